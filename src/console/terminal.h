@@ -1,0 +1,18 @@
+// The real terminal behind the console: ncurses renders the cell model and
+// reads the keyboard. Only the terminal backend knows about curses.
+#pragma once
+
+// Brings the terminal up and installs it as the console backend; puts the
+// terminal back as it was when it goes out of scope. Handlers of its own for
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal and remove the
+// temporary file of an interrupted save before the run ends.
+struct TerminalSession {
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+};
+
+// Restores the terminal early (before the run-time error report is
+// printed); harmless when already restored.
+void RestoreTerminal();

@@ -1,0 +1,28 @@
+// CONFIG.PVL: the board-wide settings shared with the game. Read once at
+// start-up, written once at an orderly quit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/team_record.h"
+
+inline constexpr const char* kConfigFileName = "CONFIG.PVL";
+
+struct BbsConfigValues {
+  std::string BbsName = "Your BBS Name";  // at most 255 characters
+  std::int16_t MaxGamesPerDay = 0;
+  std::int16_t GracePeriod = 0;
+  std::int16_t CurrentDay = 0;
+  Real6 CarriedValue;  // read at start-up, written back unchanged
+};
+
+extern BbsConfigValues BbsConfig;
+
+// Creates CONFIG.PVL with the defaults when missing, then reads it. A number
+// field that is not a number is run-time error 106.
+void LoadConfig();
+void SaveConfig();
+
+// The 17-character exponent form the quit writes (" 0.0000000000E+00").
+std::string FormatExponentReal(double value);

@@ -1,0 +1,1 @@
+#include "core/dos_files.h"

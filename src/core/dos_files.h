@@ -1,0 +1,75 @@
+// The current directory as DOS saw it. Every file is reached through a DOS
+// 8.3 name compared without regard to case; only ordinary files exist
+// (directories and symbolic links do not); a name is never a path.
+// Failures that the screens do not test for are thrown as RuntimeError.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A name DOS could create: a base of 1-8 and an extension of 0-3 characters
+// from letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, and not a device
+// name (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3).
+bool IsValidDosName(std::string_view name);
+
+// The real name of the ordinary file the DOS name denotes, if there is one.
+// Where two real names differ only in case, the exact spelling wins, else the
+// first by name. A name with '/' or NUL, "." or "..", or one that is not a
+// DOS name denotes nothing.
+std::optional<std::string> FindDosFile(std::string_view name);
+
+// One lookup of exactly that name; hidden and read-only files count.
+bool FileExists(std::string_view name);
+
+// Exists and can be opened for reading and writing: how the team-file
+// prompts decide that a typed name "exists".
+bool CanOpenForUpdate(std::string_view name);
+
+struct DatFile {
+  std::string displayName;  // upper case, as the listing shows it
+  std::string realName;     // as it stands in the directory
+};
+// Every ordinary, non-hidden file whose DOS name has the extension DAT,
+// sorted by name.
+std::vector<DatFile> FindTeamFiles();
+
+// Opens for reading and writing (as the team loads do) and reads at most
+// maxBytes. A missing file is run-time error 2, one that cannot be opened so
+// error 5.
+std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name,
+                                            std::size_t maxBytes = SIZE_MAX);
+// Read-only, for the text files. A missing file is run-time error 2.
+std::string ReadTextFile(std::string_view name);
+
+// Gives the file exactly these bytes, creating it when missing. An existing
+// file is replaced atomically where that keeps its mode, owner and group,
+// else written in place. One that cannot be opened for writing is run-time
+// error 5, a failed write error 101; the atomic path then leaves the old
+// file whole.
+void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
+
+// A file being written record by record (team creation).
+struct DosFile {
+  int fd = -1;
+  std::string name;  // real name
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  ~DosFile();
+};
+// Creates the file, or empties an existing one of that name in any case.
+// Empty when the name cannot be created (not a DOS name, a device, a path).
+std::optional<DosFile> CreateDosFile(std::string_view name);
+void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
+
+// Deletes the ordinary file the DOS name denotes. False when there is none
+// or it cannot be deleted.
+bool DeleteDosFile(std::string_view name);
+
+// Removes the temporary file of a save in progress, if any. Safe to call
+// from a signal handler.
+void RemovePendingTempFile() noexcept;

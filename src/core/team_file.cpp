@@ -1,0 +1,1 @@
+#include "core/team_file.h"

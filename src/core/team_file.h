@@ -1,0 +1,55 @@
+// The loaded team and the operations every screen uses on team files.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/team_record.h"
+
+inline constexpr int kMaxSquad = 16;
+inline constexpr std::string_view kEmptySlotName = "[Empty Slot]";
+
+// Elements 1 to 16, as the screens number them.
+struct SquadArray {
+  std::array<TeamRecord, kMaxSquad> elements{};
+  TeamRecord& operator[](int i) { return elements.at(static_cast<std::size_t>(i - 1)); }
+  const TeamRecord& operator[](int i) const {
+    return elements.at(static_cast<std::size_t>(i - 1));
+  }
+};
+
+// Program-wide state: the team in memory, the count of slots that reads and
+// writes use, and the file name as the sysop typed it (at most 12 characters).
+extern SquadArray Squad;
+extern int SquadCount;
+extern std::string TeamFileName;
+
+// Whether the file last loaded is a team file (at least one whole record and
+// a SquadSize of 1 to 16). While it is not, Squad is all zero, SquadCount is
+// 0, and no command may write the loaded file.
+bool TeamLoaded();
+
+// Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
+void ResetTeamState();
+
+// Reads record 1, then records 1..SquadCount, from TeamFileName. Elements
+// past those read keep what they held. A file that cannot be opened for
+// reading and writing is a run-time error.
+void LoadTeam();
+
+// Replaces TeamFileName's contents with elements 1..count.
+void SaveTeam(int count);
+
+// A fresh player slot in element i; team size, season, club name and BBS
+// block stay as they were.
+void BlankPlayerRecord(int i);
+
+// Re-derive the average and balls faced, and the economy rate and bowling
+// average, of element i.
+void RecomputeBatting(int i);
+void RecomputeBowling(int i);
+
+// "Not a team file - nothing to change" and a key wait, for the commands that
+// would write the loaded file while it is not a team. Returns TeamLoaded().
+bool RequireTeamLoaded();

@@ -1,0 +1,4 @@
+#include "edit/player_editor.h"
+
+// Not built yet.
+void EditPlayer(int) {}

@@ -1,0 +1,4 @@
+// Main-menu key U: the squad list, club name and season, and the way into the player editor.
+#pragma once
+
+void UpdateTeamScreen();

@@ -1,0 +1,4 @@
+#include "records/reset_team_records.h"
+
+// Not built yet: the menu simply shows again.
+void ResetTeamRecords() {}

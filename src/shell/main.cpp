@@ -1,0 +1,51 @@
+// stumpmaint: the sysop's team maintenance utility, run in the game's
+// directory.
+#include <cstdio>
+#include <string_view>
+
+#include "console/terminal.h"
+#include "core/runtime_error.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: stumpmaint [--help | --version]\n"
+      "Team maintenance utility of Stumpshire, the one-day cricket game.\n"
+      "Run it in the game's directory: it creates, shows, edits and resets the\n"
+      "team files (*.DAT), CONFIG.PVL and SYSTEM.PVL of the current directory.\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--help") {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("stumpmaint %s\n", STUMP_VERSION);
+      return 0;
+    }
+    PrintUsage(stderr);
+    return 2;
+  }
+  try {
+    TerminalSession terminal;
+    try {
+      RunUtility();
+    } catch (const RuntimeError& error) {
+      RestoreTerminal();
+      std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
+      return error.code;
+    }
+  } catch (const RuntimeError& error) {
+    std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
+    return error.code;
+  }
+  return 0;
+}

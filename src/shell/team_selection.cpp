@@ -1,0 +1,5 @@
+#include "shell/team_selection.h"
+
+// Not built yet.
+void SelectTeamAtStart() {}
+void LoadNewTeam() {}

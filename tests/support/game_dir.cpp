@@ -1,0 +1,80 @@
+#include "game_dir.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/config.h"
+#include "core/team_file.h"
+
+void GameDirTest::SetUp() {
+  previousDir = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "stumpshire-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir = pattern;
+  std::filesystem::current_path(dir);
+  ResetTeamState();
+  BbsConfig = BbsConfigValues{};
+}
+
+void GameDirTest::TearDown() {
+  std::filesystem::current_path(previousDir);
+  std::error_code ignored;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir, ignored);
+}
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+TeamRecord MakePlayer(std::string_view name, std::uint8_t style, std::string_view role) {
+  TeamRecord r{};
+  r.PlayerName = name;
+  r.Style = style;
+  r.BattingRole = role;
+  r.HighScoreNotOut = ' ';
+  r.TeamBestBatMark = ' ';
+  r.TeamFlag = ' ';
+  r.PartnerMark = ' ';
+  return r;
+}
+
+void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
+                   std::string_view clubName, int squadSize) {
+  if (!records.empty()) {
+    records[0].SquadSize = static_cast<std::int16_t>(squadSize ? squadSize : records.size());
+    records[0].ClubName = clubName;
+  }
+  Bytes bytes;
+  for (const TeamRecord& r : records)
+    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  WriteBytes(path, bytes);
+}
+
+std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path) {
+  const Bytes bytes = ReadBytes(path);
+  std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    std::memcpy(RecordBytes(records[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
+  return records;
+}

@@ -1,0 +1,55 @@
+// Test fixture: a fresh, empty game directory as the current directory, a
+// scripted console, and the program-wide state as at the start of a run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "core/team_record.h"
+
+class GameDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path dir;
+  std::filesystem::path previousDir;
+  ScriptedConsole script;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Whole-file helpers relative to the current directory.
+Bytes ReadBytes(const std::filesystem::path& path);
+std::string ReadText(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+void WriteText(const std::filesystem::path& path, std::string_view text);
+
+// A record built field by field for fixtures: BlankPlayerRecord's values with
+// the given name, style and role.
+TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
+                      std::string_view role = "Opener");
+// Writes the records as a team file; record 1 gets SquadSize = squadSize (or
+// the record count when 0) and the club name.
+void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
+                   std::string_view clubName = "Test Club", int squadSize = 0);
+// The records of a team file, whole ones only.
+std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path);
+
+// Runs a screen until the script runs out; returns true if it asked for more
+// input than the script held.
+template <typename F>
+bool RunUntilScriptEnds(F&& screen) {
+  try {
+    screen();
+  } catch (const ScriptExhausted&) {
+    return true;
+  }
+  return false;
+}
