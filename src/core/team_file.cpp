@@ -1,1 +1,167 @@
 #include "core/team_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "core/dos_files.h"
+
+SquadArray Squad;
+int SquadCount = 0;
+std::string TeamFileName;
+
+namespace {
+
+bool teamLoaded = false;
+
+void ClearSquad() {
+  for (TeamRecord& r : Squad.elements) std::memset(RecordBytes(r), 0, kTeamRecordSize);
+}
+
+}  // namespace
+
+bool TeamLoaded() { return teamLoaded; }
+
+void ResetTeamState() {
+  ClearSquad();
+  SquadCount = 0;
+  TeamFileName.clear();
+  teamLoaded = false;
+}
+
+void LoadTeam() {
+  const std::vector<std::uint8_t> bytes =
+      ReadFileForUpdate(TeamFileName, kMaxSquad * kTeamRecordSize);
+  const std::size_t wholeRecords = bytes.size() / kTeamRecordSize;
+  TeamRecord first{};
+  if (wholeRecords > 0) std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
+  const int size = first.SquadSize;
+  if (wholeRecords == 0 || size < 1 || size > kMaxSquad) {
+    // Not a team: hold none, so nothing can write this file back as one.
+    ClearSquad();
+    SquadCount = 0;
+    teamLoaded = false;
+    return;
+  }
+  SquadCount = size;
+  const std::size_t toRead = std::min(wholeRecords, static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < toRead; ++i)
+    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                kTeamRecordSize);
+  teamLoaded = true;
+}
+
+void SaveTeam(int count) {
+  count = std::clamp(count, 0, kMaxSquad);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTeamRecordSize);
+  for (int i = 0; i < count; ++i)
+    std::memcpy(bytes.data() + static_cast<std::size_t>(i) * kTeamRecordSize,
+                RecordBytes(Squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
+  ReplaceFile(TeamFileName, bytes);
+}
+
+void BlankPlayerRecord(int i) {
+  // Field by field, as texts are assigned everywhere else: bytes past a
+  // text's new length stay as they were.
+  TeamRecord& r = Squad[i];
+  r.GamesPlayed = 0;
+  r.PlayerName = kEmptySlotName;
+  r.Style = 1;
+  r.BowlingType = "";
+  r.BestBowlLocation = "";
+  r.BestBowlAgainst = "";
+  r.BestBowlWickets = 0.0;
+  r.BestBowlRuns = 0.0;
+  r.HighScoreAgainst = "";
+  r.HighScore = 0.0;
+  r.HighScoreLocation = "";
+  r.HighScoreNotOut = ' ';
+  r.TeamBestBowlTextA = "";
+  r.TeamBestBowlValueA = 0.0;
+  r.TeamBestBowlValueB = 0.0;
+  r.TeamBestBowlTextB = "";
+  r.TeamBestBowlTextC = "";
+  r.TeamBestBatTextA = "";
+  r.TeamBestBatValueA = 0.0;
+  r.TeamBestBatMark = ' ';
+  r.TeamBestBatValueB = 0.0;
+  r.TeamBestBatTextB = "";
+  r.TeamBestBatTextC = "";
+  for (Real6* value : {&r.OversBowled, &r.WicketsTaken, &r.BowlingExtra, &r.RunsConceded,
+                       &r.EconomyRate, &r.BowlingAverage, &r.TimesBattedSecond, &r.AtBats,
+                       &r.TotalRuns, &r.BattingAverage, &r.StrikeRate, &r.BallsFaced,
+                       &r.NotOuts})
+    *value = 0.0;
+  r.TeamFlag = ' ';
+  r.TeamTally = 0;
+  r.TeamGamesPlayed = 0.0;
+  r.GamesWon = 0;
+  r.GamesLost = 0;
+  r.GamesTied = 0;
+  r.TeamLowAgainst = "";
+  r.TeamLowTotal = 0.0;
+  r.TeamLowLocation = "";
+  r.TeamLowWickets = 0.0;
+  r.TeamLowOvers = 0.0;
+  r.TeamLowBalls = 0;
+  r.TeamHighTotal = 0.0;
+  r.TeamHighWickets = 0.0;
+  r.TeamHighOvers = 0.0;
+  r.TeamHighBalls = 0;
+  r.TeamHighLocation = "";
+  r.TeamHighAgainst = "";
+  r.TimesWonBattingFirst = 0;
+  r.TimesWonBattingSecond = 0;
+  r.PartnerValueA = 0;
+  r.PartnerValueB = 0;
+  r.PartnerTextA = "";
+  r.PartnerTextB = "";
+  r.PartnerMark = ' ';
+  r.Catches = 0;
+  r.Stumpings = 0;
+  r.FiveWicketBags = 0;
+  r.TimesBattedFirst = 0;
+  r.Fifties = 0;
+  r.Hundreds = 0;
+  r.BattingRole = "Opener";
+}
+
+void RecomputeBatting(int i) {
+  TeamRecord& r = Squad[i];
+  const double atBats = r.AtBats;
+  const double notOuts = r.NotOuts;
+  const double runs = r.TotalRuns;
+  if (notOuts == atBats) r.BattingAverage = runs;
+  if (notOuts < atBats) r.BattingAverage = runs / (atBats - notOuts);
+  const double strikeRate = r.StrikeRate;
+  if (strikeRate == 0 || runs == 0) r.BallsFaced = 0.0;
+  if (runs != 0 && strikeRate != 0) r.BallsFaced = runs * 100 / strikeRate;
+}
+
+void RecomputeBowling(int i) {
+  TeamRecord& r = Squad[i];
+  const double overs = r.OversBowled;
+  const double wickets = r.WicketsTaken;
+  const double runs = r.RunsConceded;
+  if (runs == 0 || overs == 0) r.EconomyRate = 0.0;
+  if (wickets == 0 || runs == 0) r.BowlingAverage = 0.0;
+  if (runs != 0 && overs != 0) r.EconomyRate = runs / overs;
+  if (runs != 0 && wickets != 0) r.BowlingAverage = runs / wickets;
+}
+
+bool RequireTeamLoaded() {
+  if (TeamLoaded()) return true;
+  ClrScr();
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn("Not a team file - nothing to change");
+  WriteLn();
+  TextColor(kLightRed);
+  WriteLn("Press ANY key to continue");
+  TextColor(kWhite);
+  WaitAnyKey();
+  return false;
+}
