@@ -1,4 +1,228 @@
 #include "edit/player_editor.h"
 
-// Not built yet.
-void EditPlayer(int) {}
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "console/number_format.h"
+#include "core/team_file.h"
+#include "edit/screen_title.h"
+#include "view/style_label.h"
+
+namespace {
+
+constexpr int kPromptRow = 24;
+constexpr int kRightColumn = 40;
+
+constexpr std::array<std::string_view, 4> kRoles = {"Opener", "Top", "Mid", "Tail"};
+constexpr std::array<std::string_view, 3> kBowlingTypes = {"Spin", "Medium", "Fast"};
+
+bool IsBowlingStyle(std::uint8_t style) { return style == 2 || style == 4; }
+bool IsKeeperStyle(std::uint8_t style) { return style == 3; }
+
+// The prompt stays on its row until the read gives a value.
+template <typename Read>
+auto AskUntil(int row, std::string_view prompt, Read read) {
+  for (;;) {
+    TextColor(kWhite);
+    PromptAt(row, prompt);
+    if (const auto value = read()) return *value;
+  }
+}
+
+std::int16_t AskWhole(int row, std::string_view prompt) {
+  return AskUntil(row, prompt, InputInteger);
+}
+
+double AskReal(int row, std::string_view prompt) { return AskUntil(row, prompt, InputReal); }
+
+// A numbered choice 1..count, as an index into its table of texts.
+std::size_t AskChoice(int row, std::string_view prompt, std::size_t count) {
+  const std::int16_t choice = AskUntil(row, prompt, [count]() -> std::optional<std::int16_t> {
+    const auto value = InputInteger();
+    if (value && *value >= 1 && static_cast<std::size_t>(*value) <= count) return value;
+    return std::nullopt;
+  });
+  return static_cast<std::size_t>(choice - 1);
+}
+
+// The range test applies to the byte actually stored, so 257 is style 1.
+std::uint8_t AskStyle(int row) {
+  return AskUntil(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ",
+                  []() -> std::optional<std::uint8_t> {
+                    const auto value = InputByte();
+                    if (value && *value >= 1 && *value <= 4) return value;
+                    return std::nullopt;
+                  });
+}
+
+std::string AskText(int row, std::string_view prompt, std::size_t capacity) {
+  TextColor(kWhite);
+  PromptAt(row, prompt);
+  return InputText(capacity);
+}
+
+void ClearRow(int row) {
+  GotoXY(1, row);
+  ClrEol();
+}
+
+std::string Whole(std::int16_t value) { return FormatInt(value); }
+std::string Count(double value) { return FormatReal(value); }
+
+// Right-column entries clear their row from column 40 first, which is what
+// cuts a long name on row 6.
+void RightEntry(int row, std::string_view text) {
+  GotoXY(kRightColumn, row);
+  ClrEol();
+  Write(text);
+}
+
+void RightValue(int row, std::string_view text) {
+  GotoXY(kRightColumn, row);
+  ClrEol();
+  TextColor(kYellow);
+  Write("  ");
+  Write(text);
+  TextColor(kWhite);
+}
+
+void WriteHeading(std::string_view heading) {
+  TextColor(kLightRed);
+  WriteLn(heading);
+  TextColor(kWhite);
+}
+
+// Rows 15 to 22 of a Bowler or All Rounder; the two styles' labels differ by
+// the blank after the colon.
+void DrawBowlingBlock(const TeamRecord& p) {
+  const bool allRounder = p.Style == 4;
+  WriteHeading("Bowling");
+  WriteLn((allRounder ? "[I] Type : " : "[I] Type :") + p.BowlingType.String());
+  WriteLn((allRounder ? "[J] Total Overs Bowled : " : "[J] Total Overs Bowled :") +
+          Count(p.OversBowled));
+  WriteLn("[K] Total Wickets : " + Count(p.WicketsTaken));
+  WriteLn("[L] Runs Conceeded : " + Count(p.RunsConceded));
+  WriteLn("[M] Best Bowl : " + FormatReal(p.BestBowlWickets, 3) + "/" +
+          FormatReal(p.BestBowlRuns, 3));
+  RightEntry(16, "[6] Location of best bowl :");
+  RightValue(17, p.BestBowlLocation);
+  RightEntry(18, "[7] Best Bowl against     :");
+  RightValue(19, p.BestBowlAgainst);
+  RightEntry(20, "[8] Five wicket bags : " + Whole(p.FiveWicketBags));
+  GotoXY(1, 22);
+  Write("[Q] Quit");
+}
+
+// The right column goes last, so a long location wraps over the start of
+// the row below it.
+void DrawPage(int slot) {
+  const TeamRecord& p = Squad[slot];
+  TextColor(kWhite);
+  ClrScr();
+  WriteLn();
+  WriteTitle("Editing Individual Statistics");
+  WriteLn();
+  WriteHeading("Batting");
+  WriteLn("[A] Player " + std::to_string(slot) + " Name : " + p.PlayerName.String());
+  WriteLn("[B] Total Games Played : " + Whole(p.GamesPlayed));
+  WriteLn("[C] Player Style : " + std::string(StyleLabel(p.Style)));
+  WriteLn("[D] Total At Bats : " + Count(p.AtBats));
+  WriteLn("[E] Total Not Outs : " + Count(p.NotOuts));
+  WriteLn("[F] Total Runs : " + Count(p.TotalRuns));
+  WriteLn("[G] Strike Rate : " + FormatReal(p.StrikeRate, 0, 2));
+  WriteLn("[H] Highest Score : " + FormatReal(p.HighScore, 3) + p.HighScoreNotOut);
+  WriteLn();
+  if (IsBowlingStyle(p.Style)) {
+    DrawBowlingBlock(p);
+  } else {
+    WriteLn();
+    Write("[Q] Quit");
+  }
+  RightEntry(4, "[X] Batting Role : " + p.BattingRole.String());
+  RightEntry(6, "[1] Location of highest score : ");
+  RightValue(7, p.HighScoreLocation);
+  RightEntry(8, "[2] Highest score against     :");
+  RightValue(9, p.HighScoreAgainst);
+  RightEntry(10, "[3] 50's     : " + Whole(p.Fifties));
+  RightEntry(11, "[4] 100's    : " + Whole(p.Hundreds));
+  RightEntry(12, "[W] Catches  : " + Whole(p.Catches));
+  if (IsKeeperStyle(p.Style)) RightEntry(13, "[S] Stumpings: " + Whole(p.Stumpings));
+}
+
+void AskHighScore(TeamRecord& p) {
+  p.HighScore = AskReal(kPromptRow, "Enter Highest Score : ");
+  char notOut = ' ';
+  if (p.NotOuts > 0) {
+    const std::string answer = AskText(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
+    if (answer == "Y" || answer == "y") notOut = '*';
+  }
+  p.HighScoreNotOut = notOut;
+  ClearRow(kPromptRow);
+}
+
+// One pass of the key steps, in their fixed order; the style tests read
+// Style as it is at each step, so a C in this pass governs what follows it.
+void ApplyKey(int key, int slot) {
+  TeamRecord& p = Squad[slot];
+  const int row = kPromptRow;
+  if (key == 'X')
+    p.BattingRole = kRoles[AskChoice(
+        row, "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ", 4)];
+  if (IsBowlingStyle(p.Style)) {
+    if (key == '6') p.BestBowlLocation = AskText(row, "New Location : ", 70);
+    if (key == '7') p.BestBowlAgainst = AskText(row, "New Opposition : ", 30);
+    if (key == '8') p.FiveWicketBags = AskWhole(row, "Total Five Wicket Bags : ");
+  }
+  if (key == '1') p.HighScoreLocation = AskText(row, "New Location : ", 70);
+  if (key == '2') p.HighScoreAgainst = AskText(row, "New Oppostion : ", 30);
+  if (key == '3') p.Fifties = AskWhole(row, "Total 50's : ");
+  if (key == '4') p.Hundreds = AskWhole(row, "Total 100's : ");
+  if (key == 'W') p.Catches = AskWhole(row, "New Catches : ");
+  if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskWhole(row, "Total Stumpings : ");
+  if (key == 'A') p.PlayerName = AskText(row, "New Name : ", 25);
+  if (key == 'B') p.GamesPlayed = AskWhole(row, "Enter Total Games Played : ");
+  if (key == 'C') p.Style = AskStyle(row);
+  // Keys above 255 (arrows and the like) must not alias a letter.
+  if (IsBowlingStyle(p.Style)) EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
+  if (key == 'D') p.AtBats = AskReal(row, "Enter Total At Bats : ");
+  if (key == 'E') p.NotOuts = AskReal(row, "Enter Total Not Outs: ");
+  if (key == 'F') p.TotalRuns = AskReal(row, "Enter Total Runs : ");
+  ClearRow(row);
+  if (key == 'G') p.StrikeRate = AskReal(row, "Enter Strike Rate : ");
+  // The average depends only on D, E and F and the balls faced also on G,
+  // so one full recompute after G leaves both as the two separate steps would.
+  RecomputeBatting(slot);
+  if (key == 'H') AskHighScore(p);
+}
+
+}  // namespace
+
+void EditBowlingField(char key, int row, int slot) {
+  TeamRecord& p = Squad[slot];
+  if (key == 'I')
+    p.BowlingType =
+        kBowlingTypes[AskChoice(row, "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ", 3)];
+  if (key == 'J') p.OversBowled = AskReal(row, "Enter Overs Bowled : ");
+  if (key == 'K') p.WicketsTaken = AskReal(row, "Enter Wickets Taken : ");
+  if (key == 'L') p.RunsConceded = AskReal(row, "Enter Runs Conceeded : ");
+  RecomputeBowling(slot);
+  if (key == 'M') {
+    p.BestBowlRuns = AskReal(row, "Enter Best Bowl - Runs : ");
+    p.BestBowlWickets = AskReal(row, "Enter Best Bowl - Wickets : ");
+    ClearRow(row);
+  }
+}
+
+void EditPlayer(int slot) {
+  for (;;) {
+    DrawPage(slot);
+    const int key = ReadMenuKey();
+    ApplyKey(key, slot);
+    if (key == 'Q') return;
+  }
+}

@@ -1,4 +1,75 @@
 #include "edit/update_screen.h"
 
-// Not built yet: the menu simply shows again.
-void UpdateTeamScreen() {}
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "console/number_format.h"
+#include "core/team_file.h"
+#include "edit/player_editor.h"
+#include "edit/screen_title.h"
+#include "view/squad_check.h"
+#include "view/style_label.h"
+
+namespace {
+
+constexpr int kPromptRow = 24;
+
+void DrawSquadList() {
+  const TeamRecord& team = Squad[1];
+  TextColor(kWhite);
+  ClrScr();
+  WriteLn();
+  WriteTitle("Statistics");
+  WriteLn();
+  WriteLn("[A] Name of Club: " + team.ClubName.String());
+  WriteLn("[B] Year/Season : " + team.Season.String());
+  for (int slot = 1; slot <= SquadCount; ++slot) {
+    const TeamRecord& p = Squad[slot];
+    const std::string_view label = StyleLabel(p.Style);
+    WriteLn(FormatInt(slot, 2) + "   " + p.PlayerName.String() + NamePad(p.PlayerName) +
+            std::string(label) + TypePad(label));
+  }
+  WriteLn();
+}
+
+// Only the exact texts "1" to "16" name a slot: not "01", not " 1".
+std::optional<int> ChosenSlot(std::string_view choice) {
+  for (int slot = 1; slot <= kMaxSquad; ++slot)
+    if (choice == std::to_string(slot)) return slot;
+  return std::nullopt;
+}
+
+std::string AskTeamText(std::string_view prompt) {
+  TextColor(kWhite);
+  PromptAt(kPromptRow, prompt);
+  return InputText(30);
+}
+
+}  // namespace
+
+void UpdateTeamScreen() {
+  LoadTeam();
+  // A file that is not a team has no slots to list, and must not be
+  // overwritten by the save of the first pass.
+  if (!RequireTeamLoaded()) return;
+  for (;;) {
+    DrawSquadList();
+    Write("Enter Player Number/Record To Change, or press Q to quit  ");
+    const std::string choice = InputText(2);
+    if (const auto slot = ChosenSlot(choice)) {
+      EditPlayer(*slot);
+    } else if (choice == "A" || choice == "a") {
+      Squad[1].ClubName = AskTeamText("New Club name: ");
+    } else if (choice == "B" || choice == "b") {
+      Squad[1].Season = AskTeamText("New Year/Season is: ");
+    }
+    SaveTeam(kMaxSquad);
+    if (choice == "Q" || choice == "q") {
+      CheckSquadComposition();
+      return;
+    }
+  }
+}
