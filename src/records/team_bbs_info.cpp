@@ -1,4 +1,63 @@
 #include "records/team_bbs_info.h"
 
-// Not built yet: the menu simply shows again.
-void EditTeamBbsInfo() {}
+#include <string>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "console/number_format.h"
+#include "core/team_file.h"
+#include "records/screen_parts.h"
+
+using records::AskInteger;
+using records::WriteTitle;
+
+namespace {
+
+constexpr int kPromptRow = 11;
+
+void DrawBbsInfo() {
+  const TeamRecord& team = Squad[1];
+  ClrScr();
+  WriteTitle("BBS Related Information");
+  WriteLn("[1] Managed by : " + team.Manager.String());
+  WriteLn("[2] Games Left Today : " + FormatInt(team.GamesLeftToday));
+  WriteLn("[3] Last Played : " + FormatInt(team.LastPlayed));
+  WriteLn("[4] Never Delete Team : " + std::string(1, team.NeverDelete));
+  WriteLn();
+  Write("[Q] Quit");
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void EnterManager() {
+  PromptAt(kPromptRow, "Enter new manager OR Blank for empty");
+  const std::string entry = UpperCase(InputText(60));
+  Squad[1].Manager = entry.empty() ? std::string_view("[Vacant]") : std::string_view(entry);
+}
+
+void EnterNeverDelete() {
+  PromptAt(kPromptRow, "Type Y to never delete team, or N for normal ");
+  const std::string entry = InputText(1);
+  Squad[1].NeverDelete = (entry == "Y" || entry == "y") ? 'Y' : 'N';
+}
+
+}  // namespace
+
+void EditTeamBbsInfo() {
+  if (!RequireTeamLoaded()) return;
+  for (;;) {
+    DrawBbsInfo();
+    switch (ReadMenuKey()) {
+      case '1': EnterManager(); break;
+      case '2': Squad[1].GamesLeftToday = AskInteger(kPromptRow, "How many games "); break;
+      case '3': Squad[1].LastPlayed = AskInteger(kPromptRow, "Last played on  "); break;
+      case '4': EnterNeverDelete(); break;
+      case 'Q': SaveTeam(SquadCount); return;
+      default: break;
+    }
+  }
+}
