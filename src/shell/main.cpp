@@ -1,6 +1,7 @@
 // stumpmaint: the sysop's team maintenance utility, run in the game's
 // directory.
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -9,13 +10,24 @@
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
+void PrintAbout(std::FILE* out) {
   std::fputs(
-      "Usage: stumpmaint [--help | --version]\n"
       "Team maintenance utility of Stumpshire, the one-day cricket game.\n"
       "Run it in the game's directory: it creates, shows, edits and resets the\n"
       "team files (*.DAT), CONFIG.PVL and SYSTEM.PVL of the current directory.\n",
       out);
+}
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("Usage: stumpmaint [--help | --version]\n", out);
+  PrintAbout(out);
+  std::fprintf(out, "Version %s\n", STUMP_VERSION);
+}
+
+int ReportRuntimeError(const RuntimeError& error) {
+  std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
+  std::fflush(stdout);
+  return error.code;
 }
 
 }  // namespace
@@ -29,6 +41,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && arg == "--version") {
       std::printf("stumpmaint %s\n", STUMP_VERSION);
+      PrintAbout(stdout);
       return 0;
     }
     PrintUsage(stderr);
@@ -39,13 +52,19 @@ int main(int argc, char** argv) {
     try {
       RunUtility();
     } catch (const RuntimeError& error) {
+      // The report must land on a normal screen, not inside the curses one.
       RestoreTerminal();
-      std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
-      return error.code;
+      return ReportRuntimeError(error);
+    } catch (const std::exception& error) {
+      RestoreTerminal();
+      std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+      return 1;
     }
   } catch (const RuntimeError& error) {
-    std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
-    return error.code;
+    return ReportRuntimeError(error);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+    return 1;
   }
   return 0;
 }

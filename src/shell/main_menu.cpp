@@ -38,7 +38,9 @@ void DrawMenu() {
   WriteLn("                        ------------------------");
   TextColor(kWhite);
   WriteLn();
-  WriteLn(std::string("                       Current Team : ") + Squad[1].ClubName.String());
+  // A file that is not a team has no club name to show, whatever it holds.
+  const std::string club = TeamLoaded() ? Squad[1].ClubName.String() : std::string();
+  WriteLn("                       Current Team : " + club);
   WriteLn();
   TextColor(kLightMagenta);
   WriteLn(std::string(kIndent) + "[S] Setup BBS Configuration");

@@ -1,4 +1,23 @@
 #include "shell/quit.h"
 
-// Not built yet: the menu simply shows again.
-void QuitUtility() {}
+#include "console/console.h"
+#include "core/config.h"
+
+namespace {
+constexpr std::string_view kContactAddress = "sysop-tools@stumpshire.invalid";
+}
+
+void QuitUtility() {
+  SaveConfig();
+  TextColor(kWhite);
+  ClrScr();
+  WriteLn("Thanks for using this product");
+  WriteLn();
+  WriteLn("Comments and suggestions are very welcome");
+  Write("send to ");
+  TextColor(kLightRed);
+  WriteLn(kContactAddress);
+  WriteLn();
+  WriteLn();
+  WriteLn();
+}

@@ -1,4 +1,23 @@
 #include "shell/team_listing.h"
 
-// Not built yet: the menu simply shows again.
-void ShowTeamsOnDisk() {}
+#include "console/console.h"
+#include "core/dos_files.h"
+
+void ShowTeamsOnDisk() {
+  const std::vector<DatFile> files = FindTeamFiles();
+  ClrScr();
+  TextColor(kGreen);
+  WriteLn("Teams On Disk");
+  TextColor(kYellow);
+  WriteLn("-------------");
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn("Valid DATA files avialable");
+  WriteLn();
+  for (const DatFile& file : files) {
+    TextColor(kLightMagenta);
+    WriteLn(file.displayName);
+    TextColor(kWhite);
+  }
+  WriteLn();
+}

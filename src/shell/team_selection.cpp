@@ -1,5 +1,43 @@
 #include "shell/team_selection.h"
 
-// Not built yet.
-void SelectTeamAtStart() {}
-void LoadNewTeam() {}
+#include <string>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "core/dos_files.h"
+#include "core/team_file.h"
+#include "shell/team_listing.h"
+
+namespace {
+
+constexpr std::size_t kTeamFileNameLength = 12;
+
+enum class EmptyEntry { kAskAgain, kKeepCurrentTeam };
+
+// The prompt loop of start-up and of key L. TeamFileName changes only once a
+// name has been opened, so leaving with an empty entry keeps the loaded team.
+void ChooseTeamFile(EmptyEntry onEmpty) {
+  for (;;) {
+    ShowTeamsOnDisk();
+    Write("Name of File to Load : ");
+    const std::string name = InputText(kTeamFileNameLength);
+    if (name.empty()) {
+      if (onEmpty == EmptyEntry::kKeepCurrentTeam) return;
+      continue;
+    }
+    if (!CanOpenForUpdate(name)) {
+      WriteLn("File DOES NOT Exist!!  Press ENTER to reselect");
+      WaitEnter();
+      // The sysop may have put the file in place while the message was up.
+      if (!CanOpenForUpdate(name)) continue;
+    }
+    TeamFileName = name;
+    return;
+  }
+}
+
+}  // namespace
+
+void SelectTeamAtStart() { ChooseTeamFile(EmptyEntry::kAskAgain); }
+
+void LoadNewTeam() { ChooseTeamFile(EmptyEntry::kKeepCurrentTeam); }
