@@ -2,6 +2,9 @@
 // 8.3 name compared without regard to case; only ordinary files exist
 // (directories and symbolic links do not); a name is never a path.
 // Failures that the screens do not test for are thrown as RuntimeError.
+// A file or directory with no write bit for anyone is read-only as DOS's
+// attribute was: for root too, it is not written, emptied or deleted, and a
+// directory so marked takes no new file.
 #pragma once
 
 #include <cstdint>
