@@ -1,4 +1,64 @@
 #include "create/erase_team_file.h"
 
-// Not built yet: the menu simply shows again.
-void EraseTeamFile() {}
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "core/dos_files.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+#include "shell/team_listing.h"
+
+namespace {
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
+  WriteLn();
+  WriteLn(message);
+  WriteLn();
+  TextColor(kLightRed);
+  WriteLn(keyPrompt);
+  TextColor(kWhite);
+  WaitAnyKey();
+}
+
+}  // namespace
+
+void EraseTeamFile() {
+  for (;;) {
+    ShowTeamsOnDisk();
+    Write("Name of File to Delete : ");
+    const std::string name = InputText(12);
+    if (name.empty()) return;
+    // Only a plain name of the current directory can be reached, never a path.
+    if (!IsValidDosName(name) || !CanOpenForUpdate(name)) {
+      WriteLn("File DOES NOT Exist!!  Press ENTER to reselect");
+      WaitEnter();
+      continue;
+    }
+    WriteLn();
+    Write("Confirm deletion");
+    TextColor(kYellow);
+    Write(" Y N ");
+    const std::string answer = InputText(1);
+    if (answer != "Y" && answer != "y") {
+      ShowOutcome("File NOT deleted", "Press ANY key to continue");
+    } else if (SameNameIgnoringCase(name, TeamFileName)) {
+      ShowOutcome("You CAN'T delete that file, you're currently working on it!",
+                  "Press ANY key to continue");
+    } else {
+      if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "erase " + name);
+      ShowOutcome("File successfully deleted", "Press ANY Key to Continue");
+    }
+    return;
+  }
+}

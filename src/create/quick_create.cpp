@@ -1,4 +1,56 @@
 #include "create/quick_create.h"
 
-// Not built yet: the menu simply shows again.
-void QuickCreateTeam() {}
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "core/team_file.h"
+#include "create/new_team.h"
+
+namespace {
+
+void DrawQuickCreateScreen() {
+  ClrScr();
+  WriteTitle("Quick Create");
+  WriteLn();
+  WriteLn("This utility will create a new team with fresh statistics");
+  WriteLn();
+  WriteLn("Each player record will be empty, waiting for you to input the");
+  WriteLn("required data you desire");
+  WriteLn();
+  WriteLn("Enter Filename Under Which New Team Will Be Saved");
+}
+
+// The prompt is written once; a refused entry is simply typed again on the
+// next line.
+int ReadSlotCount() {
+  WriteLn();
+  Write("How many player slots to create? [Minimum 12, Maximum 16]: ");
+  for (;;) {
+    const std::optional<std::int16_t> n = InputInteger();
+    if (n && *n >= 12 && *n <= 16) return *n;
+  }
+}
+
+}  // namespace
+
+void QuickCreateTeam() {
+  {
+    NewTeamFile created = AskNewTeamFile(&DrawQuickCreateScreen);
+    const int n = ReadSlotCount();
+    SquadCount = n;
+    for (int i = 1; i <= n; ++i) ClearSlotForNewTeam(i);
+    TeamRecord& team = Squad[1];
+    team.SquadSize = static_cast<std::int16_t>(n);
+    team.ClubName = "Team One";
+    team.Season = "1998";
+    SetNewTeamBbsValues(1, created.base);
+    for (int i = 1; i <= n; ++i) AppendSlot(created.file, i);
+  }  // closed before the sysop is told it is done
+  WriteLn();
+  WriteLn("Team Creation Complete");
+  WriteLn();
+  WriteLn("Now you must load your team to enable correct work upon it");
+  WaitAnyKey();
+}

@@ -1,0 +1,76 @@
+#include "create/new_team.h"
+
+#include <cstring>
+#include <span>
+
+#include "console/console.h"
+#include "core/team_file.h"
+
+void WriteTitle(std::string_view title) {
+  TextColor(kGreen);
+  WriteLn(title);
+  TextColor(kYellow);
+  WriteLn(std::string(title.size(), '-'));
+  TextColor(kWhite);
+}
+
+void ClearEntryRows(int row) {
+  for (int r = WhereY(); r >= row; --r) {
+    GotoXY(1, r);
+    ClrEol();
+  }
+}
+
+std::int16_t AskWholeAt(int row, std::string_view prompt) {
+  return AskAt(row, prompt, &InputInteger, [](std::int16_t) { return true; });
+}
+
+double AskRealAt(int row, std::string_view prompt) {
+  return AskAt(row, prompt, &InputReal, [](double) { return true; });
+}
+
+std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
+  PromptAt(row, prompt);
+  return InputText(capacity);
+}
+
+NewTeamFile AskNewTeamFile(void (*drawScreen)()) {
+  for (;;) {
+    drawScreen();
+    Write("[Max 8 Characters no extension necessary] : ");
+    std::string base = InputText(8);
+    const std::string name = base + ".DAT";
+    // A name DOS could not create (empty, a device, a path) is a file that
+    // cannot be created: the screen comes back without a word.
+    if (!IsValidDosName(name)) continue;
+    std::optional<DosFile> file = CreateDosFile(name);
+    if (file) return {std::move(*file), std::move(base)};
+  }
+}
+
+std::string MessageFileName(std::string_view base) {
+  std::string name(base);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name + ".MSG";
+}
+
+void ClearSlotForNewTeam(int i) {
+  std::memset(RecordBytes(Squad[i]), 0, kTeamRecordSize);
+  BlankPlayerRecord(i);
+}
+
+void SetNewTeamBbsValues(int slot, std::string_view base) {
+  TeamRecord& team = Squad[slot];
+  team.Manager = "[Vacant]";
+  team.LastPlayed = 0;
+  team.GamesLeftToday = 0;
+  team.BbsTextA = "[Empty]";
+  team.BbsTextB = "[Empty]";
+  team.MessageFile = MessageFileName(base);
+  team.NeverDelete = 'Y';
+}
+
+void AppendSlot(DosFile& file, int i) {
+  AppendBytes(file, std::span<const std::uint8_t>(RecordBytes(Squad[i]), kTeamRecordSize));
+}
