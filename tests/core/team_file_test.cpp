@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+#include "support/game_dir.h"
+
+namespace {
+
+using TeamFileTest = GameDirTest;
+
+constexpr Real6 TeamRecord::*kRealFields[] = {
+    &TeamRecord::BestBowlWickets,   &TeamRecord::BestBowlRuns,       &TeamRecord::HighScore,
+    &TeamRecord::TeamBestBowlValueA, &TeamRecord::TeamBestBowlValueB, &TeamRecord::TeamBestBatValueA,
+    &TeamRecord::TeamBestBatValueB, &TeamRecord::OversBowled,        &TeamRecord::WicketsTaken,
+    &TeamRecord::BowlingExtra,      &TeamRecord::RunsConceded,       &TeamRecord::EconomyRate,
+    &TeamRecord::BowlingAverage,    &TeamRecord::TimesBattedSecond,  &TeamRecord::AtBats,
+    &TeamRecord::TotalRuns,         &TeamRecord::BattingAverage,     &TeamRecord::StrikeRate,
+    &TeamRecord::BallsFaced,        &TeamRecord::NotOuts,            &TeamRecord::TeamGamesPlayed,
+    &TeamRecord::TeamLowTotal,      &TeamRecord::TeamLowWickets,     &TeamRecord::TeamLowOvers,
+    &TeamRecord::TeamHighTotal,     &TeamRecord::TeamHighWickets,    &TeamRecord::TeamHighOvers,
+};
+
+Bytes RecordsBytes(const std::vector<TeamRecord>& records) {
+  Bytes bytes;
+  for (const TeamRecord& r : records)
+    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  return bytes;
+}
+
+// Marks an element so a test can tell whether a load overwrote it.
+void Mark(int element, std::uint8_t value) {
+  std::memset(RecordBytes(Squad[element]), value, kTeamRecordSize);
+}
+bool IsMarked(int element, std::uint8_t value) {
+  const std::uint8_t* bytes = RecordBytes(Squad[element]);
+  for (std::size_t i = 0; i < kTeamRecordSize; ++i)
+    if (bytes[i] != value) return false;
+  return true;
+}
+
+TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
+  Mark(1, 0xAB);
+  Squad[1].SquadSize = 12;
+  Squad[1].Season = "1996";
+  Squad[1].ClubName = "Little Barwick";
+  Squad[1].Manager = "A SYSOP";
+  Squad[1].NeverDelete = 'Y';
+  BlankPlayerRecord(1);
+  TeamFileName = "TEAM1.DAT";
+  SaveTeam(1);
+
+  const Bytes file = ReadBytes("TEAM1.DAT");
+  ASSERT_EQ(file.size(), kTeamRecordSize);
+  EXPECT_EQ(file[4], 12);
+  EXPECT_EQ(std::string(file.begin() + 5, file.begin() + 17), "[Empty Slot]");
+  EXPECT_EQ(file[30], 1);
+  EXPECT_EQ(file[1038], 6);
+  EXPECT_EQ(std::string(file.begin() + 1039, file.begin() + 1045), "Opener");
+  for (std::size_t offset : {264, 447, 696, 1025}) EXPECT_EQ(file[offset], ' ') << offset;
+  TeamRecord saved;
+  std::memcpy(RecordBytes(saved), file.data(), kTeamRecordSize);
+  for (Real6 TeamRecord::*field : kRealFields)
+    EXPECT_EQ((saved.*field).bytes, (std::array<std::uint8_t, 6>{})) << ((saved.*field).Value());
+  EXPECT_EQ(saved.GamesPlayed, 0);
+  EXPECT_EQ(saved.Catches, 0);
+  EXPECT_EQ(saved.PartnerValueA, 0);
+  EXPECT_EQ(saved.TimesWonBattingSecond, 0);
+  EXPECT_EQ(saved.BowlingType.bytes[0], 0);
+  EXPECT_EQ(saved.TeamHighAgainst.bytes[0], 0);
+  EXPECT_EQ(saved.PartnerTextB.bytes[0], 0);
+  // Team size, season, club name and the BBS block are the creators' to set.
+  EXPECT_EQ(saved.SquadSize, 12);
+  EXPECT_EQ(saved.Season, "1996");
+  EXPECT_EQ(saved.ClubName, "Little Barwick");
+  EXPECT_EQ(saved.Manager, "A SYSOP");
+  EXPECT_EQ(saved.NeverDelete, 'Y');
+  EXPECT_EQ(saved.MessageFile.bytes[0], 0xAB);
+}
+
+TEST_F(TeamFileTest, LoadReadsSquadSizeRecordsAndLeavesTheRestInMemory) {
+  std::vector<TeamRecord> records;
+  for (int i = 1; i <= 16; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
+  WriteTeamFile("TEAM1.DAT", records, "Little Barwick", 12);
+  for (int i = 1; i <= 16; ++i) Mark(i, 0x5A);
+  TeamFileName = "team1.dat";
+
+  LoadTeam();
+
+  EXPECT_TRUE(TeamLoaded());
+  EXPECT_EQ(SquadCount, 12);
+  EXPECT_EQ(Squad[1].ClubName, "Little Barwick");
+  EXPECT_EQ(Squad[12].PlayerName, "Player 12");
+  for (int i = 13; i <= 16; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
+}
+
+TEST_F(TeamFileTest, LoadStopsAtTheLastWholeRecord) {
+  std::vector<TeamRecord> records;
+  for (int i = 1; i <= 3; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
+  records[0].SquadSize = 14;
+  Bytes bytes = RecordsBytes(records);
+  bytes.resize(bytes.size() + 500, 0x77);  // part of a fourth record
+  WriteBytes("TEAM1.DAT", bytes);
+  Mark(4, 0x5A);
+  TeamFileName = "TEAM1.DAT";
+
+  LoadTeam();
+
+  EXPECT_TRUE(TeamLoaded());
+  EXPECT_EQ(SquadCount, 14);
+  EXPECT_EQ(Squad[3].PlayerName, "Player 3");
+  EXPECT_TRUE(IsMarked(4, 0x5A));
+}
+
+TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
+  const auto withSize = [](int size) {
+    TeamRecord r = MakePlayer("Somebody");
+    r.SquadSize = static_cast<std::int16_t>(size);
+    r.ClubName = "Not Really";
+    return RecordsBytes({r, r});
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"one byte short of a record", Bytes(kTeamRecordSize - 1, 0x01)},
+      {"squad size 0", withSize(0)},
+      {"squad size 17", withSize(17)},
+      {"squad size -1", withSize(-1)},
+  };
+  WriteTeamFile("GOOD.DAT", {MakePlayer("Real Player")}, "Real Club");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TeamFileName = "GOOD.DAT";
+    LoadTeam();
+    ASSERT_TRUE(TeamLoaded());
+
+    WriteBytes("OTHER.DAT", c.bytes);
+    TeamFileName = "OTHER.DAT";
+    LoadTeam();
+
+    EXPECT_FALSE(TeamLoaded());
+    EXPECT_EQ(SquadCount, 0);
+    for (int i = 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
+    EXPECT_EQ(ReadBytes("OTHER.DAT"), c.bytes);
+  }
+}
+
+TEST_F(TeamFileTest, LoadOfAMissingFileIsRuntimeError2) {
+  TeamFileName = "GONE.DAT";
+  try {
+    LoadTeam();
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code, 2);
+  }
+}
+
+TEST_F(TeamFileTest, UnchangedTeamSavesByteIdentical) {
+  std::vector<TeamRecord> records = {MakePlayer("Alf Stokes"), MakePlayer("Bert Oddie", 2)};
+  records[0].SquadSize = 2;
+  // Bytes the game may leave behind: past a text's length, and in a zero real.
+  records[0].PlayerName = "Alf Stokes-Whitworth";
+  records[0].PlayerName = "Alf Stokes";
+  records[0].ClubName.bytes[0] = 40;  // length byte above the capacity
+  records[1].HighScore.bytes = {0x00, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  records[1].Manager.bytes[30] = 0xEE;
+  const Bytes original = RecordsBytes(records);
+  WriteBytes("TEAM1.DAT", original);
+  TeamFileName = "TEAM1.DAT";
+
+  LoadTeam();
+  EXPECT_EQ(Squad[1].ClubName.View().size(), 30u);
+  EXPECT_EQ(Squad[2].HighScore.Value(), 0.0);
+  SaveTeam(SquadCount);
+
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
+}
+
+TEST_F(TeamFileTest, SaveWritesExactlyCountRecords) {
+  std::vector<TeamRecord> records;
+  for (int i = 1; i <= 16; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
+  WriteTeamFile("TEAM1.DAT", records, "Little Barwick", 12);
+  TeamFileName = "TEAM1.DAT";
+  LoadTeam();
+
+  SaveTeam(SquadCount);
+  EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 12 * kTeamRecordSize);
+  SaveTeam(kMaxSquad);
+  EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 16 * kTeamRecordSize);
+  LoadTeam();
+  EXPECT_EQ(SquadCount, 12);
+}
+
+TEST(Recompute, BattingFiguresFollowTheEnteredOnes) {
+  const struct {
+    double atBats, notOuts, runs, strikeRate;
+    double average, ballsFaced;  // expected
+  } cases[] = {
+      {10, 2, 400, 80, 50, 500},
+      {5, 5, 120, 0, 120, 0},
+      {3, 4, 90, 60, 7.5, 150},  // more not outs than at bats: average kept
+      {4, 1, 100, 0, 100.0 / 3, 0},
+      {4, 1, 0, 80, 0, 0},
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.atBats << " " << c.notOuts << " " << c.runs);
+    ResetTeamState();
+    TeamRecord& r = Squad[5];
+    r.AtBats = c.atBats;
+    r.NotOuts = c.notOuts;
+    r.TotalRuns = c.runs;
+    r.StrikeRate = c.strikeRate;
+    r.BattingAverage = 7.5;
+    r.BallsFaced = 999;
+    RecomputeBatting(5);
+    EXPECT_EQ(r.BattingAverage.bytes, Real6::From(c.average).bytes);
+    EXPECT_EQ(r.BallsFaced.bytes, Real6::From(c.ballsFaced).bytes);
+  }
+}
+
+TEST(Recompute, BowlingFiguresFollowTheEnteredOnes) {
+  const struct {
+    double overs, wickets, runs;
+    double economy, average;  // expected
+  } cases[] = {
+      {20, 4, 100, 5, 25},
+      {20, 0, 100, 5, 0},
+      {0, 4, 100, 0, 25},
+      {20, 4, 0, 0, 0},
+      {10.3, 3, 50, 50 / 10.3, 50.0 / 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.overs << " " << c.wickets << " " << c.runs);
+    ResetTeamState();
+    TeamRecord& r = Squad[16];
+    r.OversBowled = c.overs;
+    r.WicketsTaken = c.wickets;
+    r.RunsConceded = c.runs;
+    r.EconomyRate = 9;
+    r.BowlingAverage = 9;
+    RecomputeBowling(16);
+    EXPECT_EQ(r.EconomyRate.bytes, Real6::From(c.economy).bytes);
+    EXPECT_EQ(r.BowlingAverage.bytes, Real6::From(c.average).bytes);
+  }
+}
+
+TEST_F(TeamFileTest, NonTeamFileRefusesChangesAfterAKey) {
+  WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");
+  TeamFileName = "CONFIG.PVL";
+  LoadTeam();
+  script.Key('x');
+
+  EXPECT_FALSE(RequireTeamLoaded());
+
+  ASSERT_EQ(script.seen.size(), 1u);
+  EXPECT_EQ(RowText(script.seen[0], 2), "Not a team file - nothing to change");
+  EXPECT_EQ(RowText(script.seen[0], 4), "Press ANY key to continue");
+  EXPECT_EQ(AttrAt(script.seen[0], 1, 4), kLightRed);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");
+}
+
+TEST_F(TeamFileTest, LoadedTeamPassesWithoutAWait) {
+  WriteTeamFile("TEAM1.DAT", {MakePlayer("Alf Stokes")});
+  TeamFileName = "TEAM1.DAT";
+  LoadTeam();
+  EXPECT_TRUE(RequireTeamLoaded());
+  EXPECT_TRUE(script.seen.empty());
+}
+
+}  // namespace
