@@ -1,4 +1,130 @@
 #include "admin/board_settings.h"
 
-// Not built yet: the menu simply shows again.
-void EditBoardSettings() {}
+#include <string>
+
+#include "admin/championship_file.h"
+#include "admin/game_reset.h"
+#include "console/console.h"
+#include "console/input.h"
+#include "console/screen_parts.h"
+#include "core/config.h"
+#include "core/dos_files.h"
+
+namespace {
+
+void DrawSettingsMenu() {
+  ClrScr();
+  WriteTitle("Setup BBS Configuration");
+  WriteLn();
+  WriteLn("[1] Name of your BBS  : " + BbsConfig.BbsName);
+  WriteLn("[2] Max games per day : " + std::to_string(BbsConfig.MaxGamesPerDay));
+  WriteLn("[3] Grace period      : " + std::to_string(BbsConfig.GracePeriod));
+  WriteLn("[4] Toggle game length options");
+  WriteLn();
+  WriteLn("[R] Reset the game");
+  WriteLn();
+  WriteLn("[Q] Quit");
+  WriteLn();
+}
+
+// A length typed after a prompt; an invalid entry is simply read again on
+// the next row.
+std::int16_t AskLength(int row, std::string_view prompt) {
+  PromptAt(row, prompt);
+  TextColor(kLightMagenta);
+  std::optional<std::int16_t> length;
+  while (!(length = ReadInteger())) {
+  }
+  TextColor(kWhite);
+  return *length;
+}
+
+void DrawNormalMode() {
+  WriteTitle("Game Length Options");
+  WriteLn();
+  Write("Game mode : ");
+  TextColor(kLightRed);
+  Write("Normal");
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn();
+  WriteLn("In normal game mode, the game will run continously with");
+  WriteLn("teams accumulating points as normal");
+  WriteLn();
+  WriteLn("[T] Toggle mode");
+  WriteLn();
+  WriteLn("[D] Done");
+  WriteLn();
+}
+
+void DrawChampionshipMode(const ChampionshipFile& file) {
+  WriteTitle("Game Length Options");
+  WriteLn();
+  Write("Game mode : ");
+  TextColor(kLightRed);
+  Write("Championship      ");
+  TextColor(kWhite);
+  Write("Length : ");
+  TextColor(kLightRed);
+  Write(std::to_string(file.ChampionshipLength) + " Days");
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn();
+  WriteLn("After the set amount days, the team with the highest amount");
+  WriteLn("of points will be awarded with the championship title, then");
+  WriteLn("all points will be reset back to zero for a new championship");
+  WriteLn("battle for points to begin");
+  WriteLn();
+  WriteLn("[T] Toggle mode");
+  WriteLn("[C] Change championship length");
+  WriteLn();
+  WriteLn("[D] Done");
+  WriteLn();
+}
+
+}  // namespace
+
+int EditGameLength() {
+  ClrScr();
+  if (!FileExists(kChampionshipFileName)) {
+    DrawNormalMode();
+    const int key = ReadMenuKey();
+    if (key != 'T') return key;
+    PromptAt(13, "Game now set to championship mode");
+    WaitAnyKey();
+    WriteChampionshipFile(AskLength(14, "Length (days) of championship competition : "));
+  }
+
+  const ChampionshipFile file = ReadChampionshipFile();
+  ClrScr();
+  DrawChampionshipMode(file);
+  const int key = ReadMenuKey();
+  if (key == 'T') {
+    DeleteOrFail(kChampionshipFileName);
+    PromptAt(16, "Game now set to normal mode");
+    WaitAnyKey();
+  } else if (key == 'C') {
+    WriteChampionshipFile(AskLength(16, "New length (days) : "));
+  }
+  return key;
+}
+
+void EditBoardSettings() {
+  for (;;) {
+    DrawSettingsMenu();
+    // One key value runs through every test: the reset's answer and the game
+    // length screen's last key act as menu keys too.
+    int key = ReadMenuKey();
+    if (key == 'R') key = ResetWholeGame();
+    if (key == '1') {
+      PromptAt(12, "Enter BBS Name : ");
+      BbsConfig.BbsName = InputText(255);
+    }
+    if (key == '2')
+      BbsConfig.MaxGamesPerDay = AskIntegerAt(12, "Set maximum games allowed per day for players ");
+    if (key == '3')
+      BbsConfig.GracePeriod = AskIntegerAt(12, "Delete players after how many inactive days ");
+    if (key == '4') key = EditGameLength();
+    if (key == 'Q') return;
+  }
+}

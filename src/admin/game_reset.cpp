@@ -1,4 +1,136 @@
 #include "admin/game_reset.h"
 
-// Not built yet: the menu simply shows again.
-void ResetWholeGame() {}
+#include <string>
+
+#include "admin/championship_file.h"
+#include "console/console.h"
+#include "console/input.h"
+#include "console/screen_parts.h"
+#include "core/config.h"
+#include "core/dos_files.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+#include "shell/team_listing.h"
+
+namespace {
+
+constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"};
+
+int AskConfirmation() {
+  GotoXY(1, 12);
+  TextColor(kWhite);
+  WriteLn("A complete reset will - Remove all managers from teams");
+  WriteLn("                      - Delete all teams set not set to NEVERDELETE");
+  WriteLn("                      - Reset all the stats in NEVERDELETE teams to 0");
+  WriteLn("                      - Reset all records");
+  WriteLn();
+  TextColor(kLightRed);
+  Write("Are you sure you want to do this ");
+  TextColor(kWhite);
+  WriteLn("Y/N");
+  return ReadMenuKey();
+}
+
+void DeleteMessageFileOf(const TeamRecord& first) {
+  const std::string name = first.MessageFile.String();
+  if (IsDeletableMessageFile(name) && FileExists(name)) DeleteOrFail(name);
+}
+
+// A kept team loses its manager and every figure; its players keep their
+// names, styles, bowling types and roles.
+void ClearKeptTeam() {
+  Squad[1].Manager = "[Vacant]";
+  Squad[1].BbsTextA = "[Empty]";
+  Squad[1].BbsTextB = "[Empty]";
+  Squad[1].LastPlayed = 0;
+  for (int i = 1; i <= SquadCount; ++i) {
+    const TeamRecord before = Squad[i];
+    BlankPlayerRecord(i);
+    Squad[i].PlayerName = before.PlayerName;
+    Squad[i].Style = before.Style;
+    Squad[i].BowlingType = before.BowlingType;
+    Squad[i].BattingRole = before.BattingRole;
+  }
+}
+
+void ResetTeamFile(const std::string& realName) {
+  // Gone since the listing, or not one we could rewrite: leave it alone
+  // rather than stop the reset half done.
+  if (!CanOpenForUpdate(realName)) return;
+  TeamFileName = realName;
+  LoadTeam();
+  if (!TeamLoaded()) return;
+  if (Squad[1].NeverDelete != 'Y') {
+    DeleteOrFail(realName);
+    DeleteMessageFileOf(Squad[1]);
+    return;
+  }
+  DeleteMessageFileOf(Squad[1]);
+  ClearKeptTeam();
+  SaveTeam(SquadCount);
+}
+
+void ShowCompletion() {
+  ClrScr();
+  WriteTitle("Reset is Complete!");
+  WriteLn();
+  WriteLn("Game has been reset.  The only teams left are the teams set to never");
+  WriteLn("delete, and all these teams are now vacant in respects to managers (BBS");
+  WriteLn("players), as well as having all statistics reset to 0");
+  WriteLn();
+  WriteLn("You will now be prompted to load in a new team to work upon");
+  WaitAnyKey();
+}
+
+// The loaded team may have been deleted, so the sysop must name one again.
+void ForceTeamLoad() {
+  for (;;) {
+    ShowTeamsOnDisk();
+    TextColor(kWhite);
+    Write("Name of File to Load : ");
+    std::string name;
+    while ((name = InputText(12)).empty()) {
+    }
+    TeamFileName = name;
+    if (!CanOpenForUpdate(name)) {
+      WriteLn("File DOES NOT Exist!!  Press ENTER to reselect");
+      WaitEnter();
+      if (!CanOpenForUpdate(name)) continue;
+    }
+    LoadTeam();
+    return;
+  }
+}
+
+}  // namespace
+
+void DeleteOrFail(std::string_view name) {
+  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
+}
+
+bool IsDeletableMessageFile(std::string_view name) {
+  if (!IsValidDosName(name)) return false;
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot + 1);
+  return extension.size() == 3 && (extension[0] | 0x20) == 'm' && (extension[1] | 0x20) == 's' &&
+         (extension[2] | 0x20) == 'g';
+}
+
+int ResetWholeGame() {
+  const int answer = AskConfirmation();
+  if (answer != 'Y') return answer;
+
+  for (const char* name : kGameStateFiles)
+    if (FileExists(name)) DeleteOrFail(name);
+  BbsConfig.CurrentDay = 0;
+  // A running championship starts again with its full length.
+  if (FileExists(kChampionshipFileName))
+    WriteChampionshipFile(ReadChampionshipFile().ChampionshipLength);
+  // Listed before any is changed, so a rewritten team is not met twice.
+  for (const DatFile& team : FindTeamFiles()) ResetTeamFile(team.realName);
+
+  ShowCompletion();
+  ForceTeamLoad();
+  return answer;
+}

@@ -1,0 +1,20 @@
+// SYSTEM.PVL: present only in championship mode. Two CR LF lines, the
+// championship's length in days and the day it ends.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
+
+struct ChampionshipFile {
+  std::int16_t ChampionshipLength = 0;
+  std::int16_t ChampionshipEndDay = 0;
+};
+
+// Two whole numbers separated by blanks or line ends; missing ones read as 0,
+// text that is not a number is run-time error 106.
+ChampionshipFile ReadChampionshipFile();
+
+// Writes the length with an end day counted from CurrentDay (16-bit
+// arithmetic, as the game counts days).
+void WriteChampionshipFile(std::int16_t length);

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "admin/board_settings.h"
+#include "console/console.h"
+#include "core/config.h"
+#include "core/runtime_error.h"
+#include "support/game_dir.h"
+
+namespace {
+
+class BoardSettings : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    BbsConfig.BbsName = "Long Room BBS";
+    BbsConfig.MaxGamesPerDay = 1;
+    BbsConfig.GracePeriod = 10;
+  }
+  // Runs the settings screen; true when it returned by itself.
+  bool Run() { return !RunUntilScriptEnds(EditBoardSettings); }
+};
+
+TEST_F(BoardSettings, MenuRowsAndColours) {
+  script.Key('q');
+  ASSERT_TRUE(Run());
+  const ScreenModel& menu = script.seen.at(0);
+  const char* rows[] = {"Setup BBS Configuration",
+                        "-----------------------",
+                        "",
+                        "[1] Name of your BBS  : Long Room BBS",
+                        "[2] Max games per day : 1",
+                        "[3] Grace period      : 10",
+                        "[4] Toggle game length options",
+                        "",
+                        "[R] Reset the game",
+                        "",
+                        "[Q] Quit",
+                        ""};
+  for (int row = 1; row <= 12; ++row) EXPECT_EQ(RowText(menu, row), rows[row - 1]) << row;
+  EXPECT_EQ(AttrAt(menu, 1, 1), kGreen);
+  EXPECT_EQ(AttrAt(menu, 1, 2), kYellow);
+  EXPECT_EQ(AttrAt(menu, 1, 4), kWhite);
+  EXPECT_FALSE(std::filesystem::exists("CONFIG.PVL"));
+  EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
+}
+
+TEST_F(BoardSettings, KeysOneToThreeChangeTheValuesInMemoryOnly) {
+  script.Key('1').Line("");
+  script.Key('2').Line("abc").Line("-3");
+  script.Key('3').Line("  ").Line("$10 days");
+  script.Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(BbsConfig.BbsName, "");
+  EXPECT_EQ(BbsConfig.MaxGamesPerDay, -3);
+  EXPECT_EQ(BbsConfig.GracePeriod, 16);
+  // The invalid entry brought the prompt back on a cleared row 12.
+  EXPECT_EQ(RowText(script.seen.at(3), 12), "Set maximum games allowed per day for players");
+  EXPECT_EQ(RowText(script.seen.at(4), 12), "Set maximum games allowed per day for players");
+  EXPECT_EQ(RowText(script.seen.at(4), 13), "");
+  EXPECT_EQ(RowText(script.seen.at(2), 4), "[1] Name of your BBS  :");
+  EXPECT_EQ(RowText(script.seen.at(1), 12), "Enter BBS Name :");
+  EXPECT_FALSE(std::filesystem::exists("CONFIG.PVL"));
+}
+
+TEST_F(BoardSettings, NormalToChampionshipCreatesTheFile) {
+  script.Keys("4T").Key(' ').Line("x").Line("30").Key('D').Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "30\r\n30\r\n");
+
+  const ScreenModel& normal = script.seen.at(1);
+  EXPECT_EQ(RowText(normal, 1), "Game Length Options");
+  EXPECT_EQ(RowText(normal, 2), "-------------------");
+  EXPECT_EQ(RowText(normal, 4), "Game mode : Normal");
+  EXPECT_EQ(AttrAt(normal, 13, 4), kLightRed);
+  EXPECT_EQ(RowText(normal, 6), "In normal game mode, the game will run continously with");
+  EXPECT_EQ(RowText(normal, 9), "[T] Toggle mode");
+  EXPECT_EQ(RowText(normal, 11), "[D] Done");
+  EXPECT_EQ(RowText(script.seen.at(2), 13), "Game now set to championship mode");
+  // The invalid length is read again on the next row, without the prompt.
+  EXPECT_EQ(RowText(script.seen.at(4), 14), "Length (days) of championship competition : x");
+  EXPECT_EQ(RowText(script.seen.at(4), 15), "");
+
+  const ScreenModel& championship = script.seen.at(5);
+  EXPECT_EQ(RowText(championship, 4), "Game mode : Championship      Length : 30 Days");
+  EXPECT_EQ(AttrAt(championship, 13, 4), kLightRed);
+  EXPECT_EQ(AttrAt(championship, 31, 4), kWhite);
+  EXPECT_EQ(AttrAt(championship, 40, 4), kLightRed);
+  EXPECT_EQ(RowText(championship, 6), "After the set amount days, the team with the highest amount");
+  EXPECT_EQ(RowText(championship, 9), "battle for points to begin");
+  EXPECT_EQ(RowText(championship, 12), "[C] Change championship length");
+  EXPECT_EQ(RowText(championship, 14), "[D] Done");
+  // D went back to the settings menu.
+  EXPECT_EQ(RowText(script.seen.at(6), 1), "Setup BBS Configuration");
+}
+
+TEST_F(BoardSettings, ToggleInChampionshipModeDeletesTheFile) {
+  WriteText("SYSTEM.PVL", "30\r\n67\r\n");
+  script.Keys("4T").Key(' ').Keys("4D").Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
+  EXPECT_EQ(RowText(script.seen.at(2), 16), "Game now set to normal mode");
+  EXPECT_EQ(RowText(script.seen.at(4), 4), "Game mode : Normal");
+}
+
+TEST_F(BoardSettings, ChangingTheLengthCountsFromTheCurrentDay) {
+  BbsConfig.CurrentDay = 12;
+  WriteText("SYSTEM.PVL", "30\r\n42\r\n");
+  script.Keys("4C").Line("45").Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "45\r\n57\r\n");
+  EXPECT_EQ(RowText(script.seen.at(2), 16), "New length (days) :");
+}
+
+TEST_F(BoardSettings, EndDayWrapsIn16Bits) {
+  BbsConfig.CurrentDay = 32000;
+  script.Keys("4T").Key(' ').Line("1000").Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "1000\r\n-32536\r\n");
+}
+
+TEST_F(BoardSettings, QOnTheGameLengthScreenOrAtTheResetQuestionLeavesTheSettingsToo) {
+  script.Keys("4Q");
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(script.Finished());
+
+  ScriptedConsole reset;
+  reset.Keys("RN").Keys("RQ");
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(reset.Finished());
+  EXPECT_EQ(RowText(reset.seen.at(1), 12), "A complete reset will - Remove all managers from teams");
+  EXPECT_EQ(RowText(reset.seen.at(2), 1), "Setup BBS Configuration");
+}
+
+TEST_F(BoardSettings, ChampionshipFileContents) {
+  WriteText("SYSTEM.PVL", "");
+  script.Keys("4D").Key('Q');
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(RowText(script.seen.at(1), 4), "Game mode : Championship      Length : 0 Days");
+
+  WriteText("SYSTEM.PVL", "thirty\r\n67\r\n");
+  ScriptedConsole bad;
+  bad.Key('4');
+  try {
+    EditBoardSettings();
+    FAIL() << "a SYSTEM.PVL that is not a number must end the run";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, 106);
+  }
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "thirty\r\n67\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "admin/board_settings.h"
+#include "admin/game_reset.h"
+#include "core/config.h"
+#include "core/team_file.h"
+#include "shell/quit.h"
+#include "support/game_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record whose every byte carries something, so any field the reset
+// should not touch shows up when it changes.
+TeamRecord BusyRecord(int seed, std::string_view name, std::uint8_t style) {
+  TeamRecord r;
+  std::uint8_t* bytes = RecordBytes(r);
+  for (std::size_t i = 0; i < kTeamRecordSize; ++i)
+    bytes[i] = static_cast<std::uint8_t>(0x40 + (i * 7 + static_cast<std::size_t>(seed)) % 60);
+  r.PlayerName = name;
+  r.Style = style;
+  r.BowlingType = "Medium";
+  r.BattingRole = "Mid";
+  r.GamesLeftToday = 3;
+  r.LastPlayed = 9;
+  r.Manager = "SOMEBODY";
+  r.NeverDelete = 'N';
+  return r;
+}
+
+std::vector<TeamRecord> BusyTeam(int count, char neverDelete, std::string_view messageFile) {
+  std::vector<TeamRecord> team;
+  for (int i = 1; i <= count; ++i)
+    team.push_back(BusyRecord(i, "Player " + std::to_string(i), static_cast<std::uint8_t>(1 + i % 4)));
+  team[0].NeverDelete = neverDelete;
+  team[0].MessageFile = messageFile;
+  return team;
+}
+
+struct Field {
+  std::size_t offset;
+  std::size_t size;
+};
+
+// What the reset keeps in every element, and what only element 1 loses.
+constexpr Field kKeptEverywhere[] = {
+    {2, 2},       // SquadSize
+    {4, 26},      // PlayerName
+    {30, 1},      // Style
+    {31, 11},     // BowlingType
+    {634, 31},    // Season
+    {665, 31},    // ClubName
+    {1038, 11},   // BattingRole
+    {1112, 2},    // GamesLeftToday
+    {1176, 13},   // MessageFile
+    {1189, 1},    // NeverDelete
+};
+constexpr Field kBbsOfElementOne[] = {{1049, 61}, {1110, 2}, {1114, 31}, {1145, 31}};
+constexpr std::size_t kTexts[] = {42, 113, 156, 193, 265, 308, 379, 410, 454, 485,
+                                  711, 748, 853, 924, 963, 994};
+constexpr std::size_t kReals[] = {144, 150, 187, 296, 302, 441, 448, 556, 562, 568, 574,
+                                  580, 586, 592, 598, 604, 610, 616, 622, 628, 699, 742,
+                                  819, 825, 833, 839, 845};
+constexpr std::size_t kIntegers[] = {0, 697, 705, 707, 709, 831, 851, 955, 957, 959, 961,
+                                     1026, 1028, 1030, 1032, 1034, 1036};
+constexpr std::size_t kMarks[] = {264, 447, 696, 1025};
+
+bool Same(const TeamRecord& a, const TeamRecord& b, Field f) {
+  return std::memcmp(RecordBytes(a) + f.offset, RecordBytes(b) + f.offset, f.size) == 0;
+}
+
+void ExpectReset(const TeamRecord& before, const TeamRecord& after, int element) {
+  SCOPED_TRACE("element " + std::to_string(element));
+  const std::uint8_t* bytes = RecordBytes(after);
+  for (Field f : kKeptEverywhere) EXPECT_TRUE(Same(before, after, f)) << "offset " << f.offset;
+  for (std::size_t at : kTexts) EXPECT_EQ(bytes[at], 0) << "text at " << at;
+  for (std::size_t at : kReals) EXPECT_EQ(bytes[at], 0) << "real at " << at;
+  for (std::size_t at : kIntegers)
+    EXPECT_TRUE(bytes[at] == 0 && bytes[at + 1] == 0) << "integer at " << at;
+  for (std::size_t at : kMarks) EXPECT_EQ(bytes[at], ' ') << "mark at " << at;
+  if (element == 1) {
+    EXPECT_EQ(after.Manager.View(), "[Vacant]");
+    EXPECT_EQ(after.BbsTextA.View(), "[Empty]");
+    EXPECT_EQ(after.BbsTextB.View(), "[Empty]");
+    EXPECT_EQ(after.LastPlayed, 0);
+  } else {
+    for (Field f : kBbsOfElementOne) EXPECT_TRUE(Same(before, after, f)) << "offset " << f.offset;
+  }
+}
+
+class GameReset : public GameDirTest {
+ protected:
+  // R, Y, the completion key wait, the forced load of `load`, then Q.
+  void RunReset(std::string_view load) {
+    script.Keys("RY").Key(' ').Line(load).Key('Q');
+    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings)) << ScreenDump(CurrentScreen());
+  }
+};
+
+TEST_F(GameReset, AnyAnswerButYChangesNothing) {
+  WriteTeamFile("A.DAT", BusyTeam(12, 'N', "A.MSG"));
+  WriteText("A.MSG", "hello");
+  WriteText("RECORD.PVL", "r");
+  WriteText("SYSTEM.PVL", "30\r\n67\r\n");
+  BbsConfig.CurrentDay = 40;
+  const Bytes team = ReadBytes("A.DAT");
+  for (int answer : {int{'N'}, int{'x'}, int{'Z'}, int{kKeyEnter}}) {
+    ScriptedConsole keys;
+    keys.Key('R').Key(answer).Key('Q');
+    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  }
+  EXPECT_EQ(ReadBytes("A.DAT"), team);
+  EXPECT_TRUE(fs::exists("A.MSG"));
+  EXPECT_TRUE(fs::exists("RECORD.PVL"));
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "30\r\n67\r\n");
+  EXPECT_EQ(BbsConfig.CurrentDay, 40);
+}
+
+TEST_F(GameReset, DeletesOrdinaryTeamsAndClearsNeverDeleteOnes) {
+  WriteTeamFile("A.DAT", BusyTeam(12, 'N', "A.MSG"), "Deleted XI");
+  WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
+  WriteTeamFile("C.DAT", BusyTeam(12, 'y', "C.MSG"), "Lower Case XI");
+  for (const char* f : {"A.MSG", "B.MSG", "C.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+    WriteText(f, "x");
+  const std::vector<TeamRecord> before = ReadTeamFile("B.DAT");
+  BbsConfig.CurrentDay = 77;
+
+  RunReset("B.DAT");
+
+  for (const char* gone : {"A.DAT", "C.DAT", "A.MSG", "B.MSG", "C.MSG", "CHAMP.PVL",
+                           "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_EQ(BbsConfig.CurrentDay, 0);
+  const std::vector<TeamRecord> after = ReadTeamFile("B.DAT");
+  ASSERT_EQ(after.size(), 12u);
+  for (int i = 0; i < 12; ++i) ExpectReset(before[static_cast<std::size_t>(i)], after[static_cast<std::size_t>(i)], i + 1);
+  EXPECT_EQ(TeamFileName, "B.DAT");
+  EXPECT_EQ(Squad[1].ClubName.View(), "Kept XI");
+}
+
+TEST_F(GameReset, AKeptTeamIsWrittenBackWithItsSquadSize) {
+  WriteTeamFile("B.DAT", BusyTeam(16, 'Y', "B.MSG"), "Kept XI", 12);
+  RunReset("B.DAT");
+  EXPECT_EQ(ReadBytes("B.DAT").size(), 12 * kTeamRecordSize);
+}
+
+TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
+  WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"));
+  WriteText("SYSTEM.PVL", "30\r\n67\r\n");
+  BbsConfig.CurrentDay = 37;
+  RunReset("B.DAT");
+  EXPECT_EQ(ReadText("SYSTEM.PVL"), "30\r\n30\r\n");
+
+  fs::remove("SYSTEM.PVL");
+  WriteText("RECORD.PVL", "only this one");
+  ScriptedConsole again;
+  again.Keys("RY").Key(' ').Line("B.DAT").Key('Q');
+  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  EXPECT_FALSE(fs::exists("SYSTEM.PVL"));
+  EXPECT_FALSE(fs::exists("RECORD.PVL"));
+  EXPECT_FALSE(fs::exists("CHAMP.PVL"));
+}
+
+TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
+  WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
+  script.Keys("RY").Key(' ').Line("").Line("B").Line("").Line("b.dat").Key('Q');
+  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+
+  const ScreenModel& completion = script.seen.at(2);
+  EXPECT_EQ(RowText(completion, 1), "Reset is Complete!");
+  EXPECT_EQ(AttrAt(completion, 1, 1), kGreen);
+  EXPECT_EQ(RowText(completion, 2), "------------------");
+  EXPECT_EQ(RowText(completion, 4),
+            "Game has been reset.  The only teams left are the teams set to never");
+  EXPECT_EQ(RowText(completion, 8), "You will now be prompted to load in a new team to work upon");
+
+  // The empty entry is read again on the next row without the prompt.
+  const ScreenModel& second = script.seen.at(4);
+  const int promptRow = 8;  // after title, hyphens, empty, "Valid…", empty, B.DAT, empty
+  EXPECT_EQ(RowText(second, promptRow), "Name of File to Load :");
+  EXPECT_EQ(RowText(second, promptRow + 1), "");
+  EXPECT_EQ(RowText(script.seen.at(5), promptRow + 2), "File DOES NOT Exist!!  Press ENTER to reselect");
+  EXPECT_EQ(TeamFileName, "b.dat");
+  EXPECT_EQ(Squad[1].ClubName.View(), "Kept XI");
+
+  // With no team left, CONFIG.PVL still leads back to the menu.
+  fs::remove("B.DAT");
+  WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
+  ScriptedConsole empty;
+  empty.Keys("RY").Key(' ').Line("CONFIG.PVL").Key('Q');
+  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  EXPECT_EQ(TeamFileName, "CONFIG.PVL");
+  EXPECT_FALSE(TeamLoaded());
+  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
+}
+
+TEST_F(GameReset, StrayFilesAndUnsafeMessageFileNamesAreLeftAlone) {
+  WriteTeamFile("A.DAT", BusyTeam(12, 'N', "../OUTSIDE.MSG"));
+  WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "D.DAT"));
+  WriteTeamFile("C.DAT", BusyTeam(12, 'N', "CONFIG.PVL"));
+  WriteTeamFile("D.DAT", BusyTeam(12, 'Y', "D.MSG"));
+  WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
+  WriteText("X.DAT", "");
+  auto badSize = BusyTeam(12, 'N', "BAD.MSG");
+  WriteTeamFile("BAD.DAT", badSize, "Bad", 40);
+  fs::create_directory("sub");
+  WriteText("sub/OUTSIDE.MSG", "keep");
+  WriteText("../OUTSIDE.MSG", "keep");
+  const Bytes bad = ReadBytes("BAD.DAT");
+
+  RunReset("D.DAT");
+
+  EXPECT_FALSE(fs::exists("A.DAT"));
+  EXPECT_FALSE(fs::exists("C.DAT"));
+  EXPECT_TRUE(fs::exists("../OUTSIDE.MSG"));
+  fs::remove("../OUTSIDE.MSG");
+  EXPECT_TRUE(fs::exists("D.DAT")) << "B's MessageFile named another team's file";
+  EXPECT_TRUE(fs::exists("CONFIG.PVL"));
+  EXPECT_TRUE(fs::exists("X.DAT"));
+  EXPECT_EQ(ReadBytes("BAD.DAT"), bad);
+  EXPECT_EQ(ReadTeamFile("B.DAT").at(0).Manager.View(), "[Vacant]");
+}
+
+TEST_F(GameReset, TheNewDayReachesConfigAtQuit) {
+  WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"));
+  BbsConfig.MaxGamesPerDay = 2;
+  BbsConfig.GracePeriod = 10;
+  BbsConfig.CurrentDay = 321;
+  RunReset("B.DAT");
+  QuitUtility();
+  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n2\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
+}
+
+TEST(MessageFileNames, OnlyPlainMsgNamesMayBeDeleted) {
+  EXPECT_TRUE(IsDeletableMessageFile("LIONS.MSG"));
+  EXPECT_TRUE(IsDeletableMessageFile("lions.msg"));
+  for (const char* name : {"../LIONS.MSG", "sub/A.MSG", "/tmp/A.MSG", "A.DAT", "CONFIG.PVL",
+                           "SYSTEM.PVL", "LIONS", "", "VERYLONGNAME.MSG", "CON.MSG", "A.MSGX"})
+    EXPECT_FALSE(IsDeletableMessageFile(name)) << name;
+}
+
+}  // namespace
