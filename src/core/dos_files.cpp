@@ -333,8 +333,9 @@ std::optional<DosFile> CreateDosFile(std::string_view name) {
   // An existing file in another spelling is emptied, so no two names that
   // differ only in case are ever left behind.
   if (const std::optional<std::string> real = FindDosFile(name)) {
-    Fd f = OpenOrdinary(*real, O_WRONLY | O_TRUNC);
-    if (!f) return std::nullopt;
+    // Emptied only after the checks: O_TRUNC would cut a read-only file.
+    Fd f = OpenOrdinary(*real, O_WRONLY);
+    if (!f || ::ftruncate(f.fd, 0) != 0) return std::nullopt;
     file.fd = std::exchange(f.fd, -1);
     file.name = *real;
     return file;

@@ -1,0 +1,362 @@
+#include "core/dos_files.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include "core/runtime_error.h"
+#include "support/game_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Entries(const fs::path& dir = ".") {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+Bytes Filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+struct stat StatOf(const char* path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path, &st), 0) << path;
+  return st;
+}
+
+// Writes past `bytes` fail with EFBIG instead of killing the process.
+struct FileSizeLimit {
+  rlimit previous{};
+  void (*previousHandler)(int) = nullptr;
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+};
+
+template <typename F>
+RuntimeError CaughtError(F&& call) {
+  try {
+    call();
+  } catch (const RuntimeError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no run-time error";
+  return RuntimeError(0, "");
+}
+
+using DosFilesTest = GameDirTest;
+
+TEST(DosName, WhatDosCouldCreate) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"A", true},
+      {"ABCDEFGH.ABC", true},
+      {"team1.dat", true},
+      {"{}~!#$%&.'()", true},
+      {"-@^_`.A1", true},
+      {"ABCDEFGHI", false},     // base of 9
+      {"A.ABCD", false},        // extension of 4
+      {".DAT", false},          // empty base
+      {"TEAM.", false},         // dot without extension
+      {"A.B.C", false},
+      {"A B.DAT", false},
+      {"A+B.DAT", false},
+      {"A*.DAT", false},
+      {"\x82T.DAT", false},     // beyond ASCII
+      {"CON", false},
+      {"prn", false},
+      {"Aux.DAT", false},       // a device whatever the extension
+      {"NUL.TXT", false},
+      {"COM1", false},
+      {"com4.dat", false},
+      {"LPT1", false},
+      {"lpt3.x", false},
+      {"COM5", true},
+      {"LPT4.DAT", true},
+      {"CONS.DAT", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidDosName(c.name), c.valid) << c.name;
+}
+
+TEST_F(DosFilesTest, LookupIgnoresCaseAndPrefersTheExactSpelling) {
+  WriteText("TEAM1.DAT", "upper");
+  WriteText("Team1.dat", "mixed");
+  WriteText("lions.dat", "lions");
+  fs::create_directory("CLUB.DAT");
+  WriteText("club.dat", "club");
+  fs::create_directory("EMPTY.DAT");
+  fs::create_symlink("lions.dat", "LINK.DAT");
+  struct Case {
+    std::string typed;
+    std::optional<std::string> real;
+  };
+  const Case cases[] = {
+      {"TEAM1.DAT", "TEAM1.DAT"},
+      {"Team1.dat", "Team1.dat"},
+      {"team1.dat", "TEAM1.DAT"},  // neither exact: the first by name
+      {"LIONS.DAT", "lions.dat"},
+      {"CLUB.DAT", "club.dat"},    // the exact name is a directory
+      {"EMPTY.DAT", std::nullopt},
+      {"LINK.DAT", std::nullopt},
+      {"LIONS", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindDosFile(c.typed), c.real) << c.typed;
+    EXPECT_EQ(FileExists(c.typed), c.real.has_value()) << c.typed;
+  }
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileExistsButCannotBeOpenedForUpdate) {
+  WriteText("TEAM1.DAT", "team");
+  fs::permissions("TEAM1.DAT", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_TRUE(FileExists("team1.dat"));
+  EXPECT_FALSE(CanOpenForUpdate("team1.dat"));
+  WriteText("TEAM2.DAT", "team");
+  EXPECT_TRUE(CanOpenForUpdate("team2.dat"));
+  EXPECT_FALSE(CanOpenForUpdate("TEAM3.DAT"));
+}
+
+TEST_F(DosFilesTest, PathsAndNonDosNamesDenoteNothingAndAreNeverCreated) {
+  WriteText("TEAM1.DAT", "team");
+  fs::create_directory("sub");
+  WriteText("sub/TEAM1.DAT", "inner");
+  WriteText(".HIDDEN", "hidden");
+  const std::string absolute = (dir / "TEAM1.DAT").string();
+  const std::string names[] = {
+      "", ".", "..", "./TEAM1.DAT", "sub/TEAM1.DAT", "TEAM1.DAT/", "../TEAM1.DAT",
+      absolute, std::string("TEAM1.DAT\0", 10), std::string("TE\0M1.DAT", 9), ".HIDDEN",
+      "sub", "NUL", "CON.DAT",
+  };
+  const std::set<std::string> before = Entries();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FindDosFile(name), std::nullopt);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_FALSE(CanOpenForUpdate(name));
+    EXPECT_FALSE(CreateDosFile(name).has_value());
+    EXPECT_FALSE(DeleteDosFile(name));
+    EXPECT_EQ(CaughtError([&] { ReadFileForUpdate(name); }).code, kErrorFileNotFound);
+  }
+  EXPECT_EQ(Entries(), before);
+  EXPECT_EQ(ReadText("TEAM1.DAT"), "team");
+  EXPECT_EQ(ReadText("sub/TEAM1.DAT"), "inner");
+  EXPECT_EQ(ReadText(".HIDDEN"), "hidden");
+}
+
+TEST_F(DosFilesTest, TeamFileSearchListsOrdinaryDatFilesSorted) {
+  WriteText("zulu.dat", "");
+  WriteText("ALPHA.DAT", "");
+  WriteText("Mid.Dat", "");
+  WriteText("NOTES.TXT", "");
+  WriteText("ALPHA.DATA", "");
+  WriteText(".HIDE.DAT", "");
+  WriteText("TOOLONGNAME.DAT", "");
+  WriteText("TWO WORD.DAT", "");
+  fs::create_directory("FOLDER.DAT");
+  fs::create_symlink("ALPHA.DAT", "LINK.DAT");
+  fs::create_symlink("MISSING", "DANGLE.DAT");
+  WriteText("RO.DAT", "");
+  fs::permissions("RO.DAT", fs::perms::owner_read);
+  const std::vector<DatFile> files = FindTeamFiles();
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const DatFile& f : files) got.emplace_back(f.displayName, f.realName);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"ALPHA.DAT", "ALPHA.DAT"}, {"MID.DAT", "Mid.Dat"}, {"RO.DAT", "RO.DAT"},
+      {"ZULU.DAT", "zulu.dat"}};
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(DosFilesTest, ReadsReportMissingAndUnopenableFiles) {
+  WriteBytes("TEAM1.DAT", Bytes{1, 2, 3, 4, 5});
+  EXPECT_EQ(ReadFileForUpdate("team1.dat"), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ReadFileForUpdate("team1.dat", 3), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadFileForUpdate("team1.dat", 0), Bytes{});
+
+  const RuntimeError missing = CaughtError([] { ReadFileForUpdate("TEAM2.DAT"); });
+  EXPECT_EQ(missing.code, kErrorFileNotFound);
+  EXPECT_EQ(missing.location, "open TEAM2.DAT");
+
+  WriteText("config.pvl", "Board\r\n1\r\n");
+  fs::permissions("config.pvl", fs::perms::owner_read);
+  const RuntimeError denied = CaughtError([] { ReadFileForUpdate("CONFIG.PVL"); });
+  EXPECT_EQ(denied.code, kErrorAccessDenied);
+  EXPECT_EQ(denied.location, "open config.pvl");
+  // Text files are only read, so read-only ones are fine.
+  EXPECT_EQ(ReadTextFile("CONFIG.PVL"), "Board\r\n1\r\n");
+  EXPECT_EQ(CaughtError([] { ReadTextFile("SYSTEM.PVL"); }).code, kErrorFileNotFound);
+}
+
+TEST_F(DosFilesTest, CreatingOverAnotherCaseEmptiesThatFileAndKeepsItsSpelling) {
+  WriteBytes("Lions.Dat", Filled(3000, 7));
+  std::optional<DosFile> file = CreateDosFile("LIONS.DAT");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->name, "Lions.Dat");
+  AppendBytes(*file, Bytes{1, 2});
+  AppendBytes(*file, Bytes{3});
+  file.reset();
+  EXPECT_EQ(Entries(), std::set<std::string>{"Lions.Dat"});
+  EXPECT_EQ(ReadBytes("Lions.Dat"), (Bytes{1, 2, 3}));
+
+  // A new name is created as typed.
+  std::optional<DosFile> fresh = CreateDosFile("tigers.DAT");
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(fresh->name, "tigers.DAT");
+  EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{});
+}
+
+TEST_F(DosFilesTest, CreationRefusedByReadOnlyFileOrDirectory) {
+  WriteText("TEAM1.DAT", "keep");
+  fs::permissions("TEAM1.DAT", fs::perms::owner_read);
+  EXPECT_FALSE(CreateDosFile("team1.dat").has_value());
+  EXPECT_EQ(ReadText("TEAM1.DAT"), "keep");
+
+  WriteText("TEAM2.DAT", "old");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(CreateDosFile("NEW.DAT").has_value());
+  // Emptying an existing file needs no new entry in the directory.
+  EXPECT_TRUE(CreateDosFile("TEAM2.DAT").has_value());
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TEAM1.DAT", "TEAM2.DAT"}));
+  EXPECT_EQ(ReadText("TEAM2.DAT"), "");
+}
+
+TEST_F(DosFilesTest, ReplaceIsAtomicAndKeepsModeAndOwner) {
+  WriteBytes("Team1.Dat", Filled(3000, 7));
+  fs::permissions("Team1.Dat", fs::perms::owner_read | fs::perms::owner_write |
+                                   fs::perms::group_read);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("Team1.Dat", 1234, 5678), 0);
+  }
+  const struct stat before = StatOf("Team1.Dat");
+
+  ReplaceFile("TEAM1.DAT", Filled(1190, 9));
+
+  const struct stat after = StatOf("Team1.Dat");
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed into place
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(ReadBytes("Team1.Dat"), Filled(1190, 9));
+  EXPECT_EQ(Entries(), std::set<std::string>{"Team1.Dat"});
+}
+
+TEST_F(DosFilesTest, ReplaceWritesInPlaceWhereRenamingIsUnsafe) {
+  struct Case {
+    const char* why;
+    bool hardLink;
+    bool readOnlyDir;
+  };
+  const Case cases[] = {{"several hard links", true, false},
+                        {"directory takes no new file", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::permissions(dir, fs::perms::owner_all);
+    for (const auto& name : Entries()) fs::remove(name);
+    WriteBytes("TEAM1.DAT", Filled(3000, 7));
+    if (c.hardLink) fs::create_hard_link("TEAM1.DAT", "BACKUP");
+    if (c.readOnlyDir) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const ino_t inode = StatOf("TEAM1.DAT").st_ino;
+
+    ReplaceFile("team1.dat", Filled(1190, 9));
+
+    EXPECT_EQ(StatOf("TEAM1.DAT").st_ino, inode);
+    EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(1190, 9));
+    if (c.hardLink) {
+      EXPECT_EQ(ReadBytes("BACKUP"), Filled(1190, 9));
+    }
+    EXPECT_EQ(Entries().size(), c.hardLink ? 2u : 1u);
+  }
+}
+
+TEST_F(DosFilesTest, FailedWriteLeavesOldFileWholeOnTheAtomicPath) {
+  struct Case {
+    const char* why;
+    bool hardLink;
+    Bytes expected;
+  };
+  Bytes partial = Filled(3000, 7);
+  std::fill(partial.begin(), partial.begin() + 100, std::uint8_t{9});
+  const Case cases[] = {{"atomic", false, Filled(3000, 7)},
+                        {"in place: as far as it got", true, partial}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const auto& name : Entries()) fs::remove(name);
+    WriteBytes("TEAM1.DAT", Filled(3000, 7));
+    if (c.hardLink) fs::create_hard_link("TEAM1.DAT", "BACKUP");
+    RuntimeError error(0, "");
+    {
+      FileSizeLimit limit(100);
+      error = CaughtError([] { ReplaceFile("team1.dat", Filled(2380, 9)); });
+    }
+    EXPECT_EQ(error.code, kErrorWriteFailed);
+    EXPECT_EQ(error.location, "write TEAM1.DAT");
+    EXPECT_EQ(ReadBytes("TEAM1.DAT"), c.expected);
+    EXPECT_EQ(Entries().size(), c.hardLink ? 2u : 1u);  // no temporary file left
+  }
+}
+
+TEST_F(DosFilesTest, ReplaceRefusesFileThatCannotBeOpenedForWriting) {
+  WriteText("TEAM1.DAT", "keep");
+  fs::permissions("TEAM1.DAT", fs::perms::owner_read | fs::perms::group_read);
+  const RuntimeError error = CaughtError([] { ReplaceFile("TEAM1.DAT", Filled(10, 1)); });
+  EXPECT_EQ(error.code, kErrorAccessDenied);
+  EXPECT_EQ(error.location, "open TEAM1.DAT");
+  EXPECT_EQ(ReadText("TEAM1.DAT"), "keep");
+  EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
+}
+
+TEST_F(DosFilesTest, ReplaceCreatesMissingFileWhereTheDirectoryAllows) {
+  const mode_t mask = ::umask(022);
+  ReplaceFile("CONFIG.PVL", Filled(5, 1));
+  EXPECT_EQ(ReadBytes("CONFIG.PVL"), Filled(5, 1));
+  EXPECT_EQ(StatOf("CONFIG.PVL").st_mode & 0777, 0644u);
+  ::umask(mask);
+
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const RuntimeError error = CaughtError([] { ReplaceFile("SYSTEM.PVL", Filled(5, 1)); });
+  EXPECT_EQ(error.code, kErrorAccessDenied);
+  EXPECT_EQ(error.location, "create SYSTEM.PVL");
+  EXPECT_EQ(CaughtError([] { ReplaceFile("../X.PVL", Filled(5, 1)); }).code, kErrorAccessDenied);
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(Entries(), std::set<std::string>{"CONFIG.PVL"});
+}
+
+TEST_F(DosFilesTest, DeleteFindsAnyCaseAndSparesProtectedEntries) {
+  WriteText("champ.pvl", "");
+  WriteText("RECORD.PVL", "");
+  fs::permissions("RECORD.PVL", fs::perms::owner_read);
+  fs::create_directory("WORLD.MSG");
+  WriteText("TEAM1.DAT", "");
+  fs::create_symlink("TEAM1.DAT", "LINK.DAT");
+
+  EXPECT_TRUE(DeleteDosFile("CHAMP.PVL"));
+  EXPECT_FALSE(DeleteDosFile("CHAMP.PVL"));
+  EXPECT_FALSE(DeleteDosFile("RECORD.PVL"));
+  EXPECT_FALSE(DeleteDosFile("WORLD.MSG"));
+  EXPECT_FALSE(DeleteDosFile("LINK.DAT"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"LINK.DAT", "RECORD.PVL", "TEAM1.DAT", "WORLD.MSG"}));
+
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(DeleteDosFile("TEAM1.DAT"));
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_TRUE(FileExists("TEAM1.DAT"));
+}
+
+}  // namespace
