@@ -63,6 +63,31 @@ void SaveTeam(int count) {
   ReplaceFile(TeamFileName, bytes);
 }
 
+void ClearTeamBestBowling(TeamRecord& r) {
+  r.TeamBestBowlTextA = "";
+  r.TeamBestBowlValueA = 0.0;
+  r.TeamBestBowlValueB = 0.0;
+  r.TeamBestBowlTextB = "";
+  r.TeamBestBowlTextC = "";
+}
+
+void ClearTeamBestBatting(TeamRecord& r) {
+  r.TeamBestBatTextA = "";
+  r.TeamBestBatValueA = 0.0;
+  r.TeamBestBatMark = ' ';
+  r.TeamBestBatValueB = 0.0;
+  r.TeamBestBatTextB = "";
+  r.TeamBestBatTextC = "";
+}
+
+void ClearPartnership(TeamRecord& r) {
+  r.PartnerValueA = 0;
+  r.PartnerValueB = 0;
+  r.PartnerTextA = "";
+  r.PartnerTextB = "";
+  r.PartnerMark = ' ';
+}
+
 void BlankPlayerRecord(int i) {
   // Field by field, as texts are assigned everywhere else: bytes past a
   // text's new length stay as they were.
@@ -79,17 +104,8 @@ void BlankPlayerRecord(int i) {
   r.HighScore = 0.0;
   r.HighScoreLocation = "";
   r.HighScoreNotOut = ' ';
-  r.TeamBestBowlTextA = "";
-  r.TeamBestBowlValueA = 0.0;
-  r.TeamBestBowlValueB = 0.0;
-  r.TeamBestBowlTextB = "";
-  r.TeamBestBowlTextC = "";
-  r.TeamBestBatTextA = "";
-  r.TeamBestBatValueA = 0.0;
-  r.TeamBestBatMark = ' ';
-  r.TeamBestBatValueB = 0.0;
-  r.TeamBestBatTextB = "";
-  r.TeamBestBatTextC = "";
+  ClearTeamBestBowling(r);
+  ClearTeamBestBatting(r);
   for (Real6* value : {&r.OversBowled, &r.WicketsTaken, &r.BowlingExtra, &r.RunsConceded,
                        &r.EconomyRate, &r.BowlingAverage, &r.TimesBattedSecond, &r.AtBats,
                        &r.TotalRuns, &r.BattingAverage, &r.StrikeRate, &r.BallsFaced,
@@ -115,11 +131,7 @@ void BlankPlayerRecord(int i) {
   r.TeamHighAgainst = "";
   r.TimesWonBattingFirst = 0;
   r.TimesWonBattingSecond = 0;
-  r.PartnerValueA = 0;
-  r.PartnerValueB = 0;
-  r.PartnerTextA = "";
-  r.PartnerTextB = "";
-  r.PartnerMark = ' ';
+  ClearPartnership(r);
   r.Catches = 0;
   r.Stumpings = 0;
   r.FiveWicketBags = 0;

@@ -45,6 +45,12 @@ void SaveTeam(int count);
 // block stay as they were.
 void BlankPlayerRecord(int i);
 
+// The groups of team-wide fields that the blank slot, the records reset and
+// the complete reset clear: texts empty, numbers 0, marks a space.
+void ClearTeamBestBowling(TeamRecord& r);
+void ClearTeamBestBatting(TeamRecord& r);
+void ClearPartnership(TeamRecord& r);
+
 // Re-derive the average and balls faced, and the economy rate and bowling
 // average, of element i.
 void RecomputeBatting(int i);

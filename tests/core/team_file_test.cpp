@@ -73,6 +73,8 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   EXPECT_EQ(saved.BowlingType.bytes[0], 0);
   EXPECT_EQ(saved.TeamHighAgainst.bytes[0], 0);
   EXPECT_EQ(saved.PartnerTextB.bytes[0], 0);
+  EXPECT_EQ(saved.TeamBestBowlTextC.bytes[0], 0);
+  EXPECT_EQ(saved.TeamBestBatTextA.bytes[0], 0);
   // Team size, season, club name and the BBS block are the creators' to set.
   EXPECT_EQ(saved.SquadSize, 12);
   EXPECT_EQ(saved.Season, "1996");
