@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -310,6 +311,35 @@ TEST_F(DosFilesTest, FailedWriteLeavesOldFileWholeOnTheAtomicPath) {
     EXPECT_EQ(ReadBytes("TEAM1.DAT"), c.expected);
     EXPECT_EQ(Entries().size(), c.hardLink ? 2u : 1u);  // no temporary file left
   }
+}
+
+// A save cut short by a signal: the handler's cleanup takes the temporary
+// file away and the old file stays whole.
+TEST_F(DosFilesTest, SignalDuringReplaceLeavesNoTemporaryFile) {
+  WriteBytes("TEAM1.DAT", Filled(3000, 7));
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, [](int) {
+      RemovePendingTempFile();
+      ::_exit(3);
+    });
+    rlimit limited{};
+    ::getrlimit(RLIMIT_FSIZE, &limited);
+    limited.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+      ReplaceFile("TEAM1.DAT", Filled(2380, 9));
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);  // the signal came mid-write
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(3000, 7));
+  EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
 }
 
 TEST_F(DosFilesTest, ReplaceRefusesFileThatCannotBeOpenedForWriting) {
