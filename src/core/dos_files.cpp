@@ -295,7 +295,8 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "create " + target);
     if (TryAtomicReplace(target, nullptr, bytes)) return;
     if (!DirectoryTakesWrites()) throw RuntimeError(kErrorAccessDenied, "create " + target);
-    const Fd created(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const Fd created(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!created) throw RuntimeError(kErrorAccessDenied, "create " + target);
     WriteInPlace(created, target, bytes);
     return;

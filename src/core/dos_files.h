@@ -15,8 +15,9 @@
 #include <vector>
 
 // A name DOS could create: a base of 1-8 and an extension of 0-3 characters
-// from letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, and not a device
-// name (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3).
+// from letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~ (a dot needs an
+// extension after it), and not a device name (CON, PRN, AUX, NUL, COM1-COM4,
+// LPT1-LPT3) with any extension.
 bool IsValidDosName(std::string_view name);
 
 // The real name of the ordinary file the DOS name denotes, if there is one.
@@ -49,10 +50,11 @@ std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name,
 std::string ReadTextFile(std::string_view name);
 
 // Gives the file exactly these bytes, creating it when missing. An existing
-// file is replaced atomically where that keeps its mode, owner and group,
-// else written in place. One that cannot be opened for writing is run-time
-// error 5, a failed write error 101; the atomic path then leaves the old
-// file whole.
+// file is replaced atomically (a hidden temporary file renamed over it)
+// where that keeps its mode, owner and group and it has one link, else
+// written in place. One that cannot be opened for writing (or a missing one
+// that cannot be created) is run-time error 5, a failed write error 101;
+// the atomic path then leaves the old file whole.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // A file being written record by record (team creation).
@@ -64,13 +66,14 @@ struct DosFile {
   DosFile& operator=(DosFile&& other) noexcept;
   ~DosFile();
 };
-// Creates the file, or empties an existing one of that name in any case.
-// Empty when the name cannot be created (not a DOS name, a device, a path).
+// Creates the file, or empties an existing one of that name in any case
+// (keeping its spelling). Empty when the name cannot be created: not a DOS
+// name, a device, a path, a read-only file, a directory taking no new file.
 std::optional<DosFile> CreateDosFile(std::string_view name);
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
 
 // Deletes the ordinary file the DOS name denotes. False when there is none
-// or it cannot be deleted.
+// or it cannot be deleted (read-only, like the directory).
 bool DeleteDosFile(std::string_view name);
 
 // Removes the temporary file of a save in progress, if any. Safe to call
