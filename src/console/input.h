@@ -9,7 +9,7 @@
 #include <string_view>
 
 // Largest magnitude the 6-byte real of the team file can hold.
-inline constexpr double kReal6Max = 1.7014118346015974e38;  // (2 - 2^-39) * 2^126
+inline constexpr double kReal6Max = 0x1.FFFFFFFFFEp+126;  // (2 - 2^-39) * 2^126
 
 // A whole number as typed: optional sign and decimal digits, or '$' and
 // hexadecimal digits, within the 32-bit signed range.
