@@ -7,12 +7,8 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
-#include "records/screen_parts.h"
-
-using records::AskInteger;
-using records::AskReal;
-using records::WriteTitle;
 
 namespace {
 
@@ -71,8 +67,8 @@ struct Shown {
 struct Entered {
   TeamRecord& team;
   std::string_view prompt;
-  void operator()(Real6 TeamRecord::*f) const { team.*f = AskReal(kEditRow, prompt); }
-  void operator()(Integer TeamRecord::*f) const { team.*f = AskInteger(kEditRow, prompt); }
+  void operator()(Real6 TeamRecord::*f) const { team.*f = AskRealAt(kEditRow, prompt); }
+  void operator()(Integer TeamRecord::*f) const { team.*f = AskIntegerAt(kEditRow, prompt); }
   template <std::size_t N>
   void operator()(Str<N> TeamRecord::*f) const {
     TextColor(kWhite);
@@ -88,6 +84,7 @@ void WriteStatistic(const Statistic& s) {
 void DrawStatistics() {
   ClrScr();
   WriteTitle("Freshen Team Statistics");
+  WriteLn();
   for (int i = 0; i < 16; ++i) {
     WriteStatistic(kStatistics[i]);
     if (i == 3 || i == 9 || i == 15) WriteLn();

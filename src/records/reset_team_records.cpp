@@ -2,10 +2,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
-#include "records/screen_parts.h"
-
-using records::WriteTitle;
 
 namespace {
 
@@ -16,6 +14,7 @@ constexpr int kPartnershipSlots = 10;
 void DrawResetScreen() {
   ClrScr();
   WriteTitle("Partnerships and Performances");
+  WriteLn();
   WriteLn("[R] Reset Record Partnerships For Team");
   WriteLn();
   WriteLn("[1] Reset Highest Individual Batting Statistics for Team");
@@ -26,33 +25,7 @@ void DrawResetScreen() {
 }
 
 void ClearPartnerships() {
-  for (int i = 1; i <= kPartnershipSlots; ++i) {
-    TeamRecord& slot = Squad[i];
-    slot.PartnerValueA = 0;
-    slot.PartnerValueB = 0;
-    slot.PartnerTextA = "";
-    slot.PartnerTextB = "";
-    slot.PartnerMark = ' ';
-  }
-}
-
-void ClearBestBatting() {
-  TeamRecord& team = Squad[1];
-  team.TeamBestBatTextA = "";
-  team.TeamBestBatValueA = 0.0;
-  team.TeamBestBatMark = ' ';
-  team.TeamBestBatValueB = 0.0;
-  team.TeamBestBatTextB = "";
-  team.TeamBestBatTextC = "";
-}
-
-void ClearBestBowling() {
-  TeamRecord& team = Squad[1];
-  team.TeamBestBowlTextA = "";
-  team.TeamBestBowlValueA = 0.0;
-  team.TeamBestBowlValueB = 0.0;
-  team.TeamBestBowlTextB = "";
-  team.TeamBestBowlTextC = "";
+  for (int i = 1; i <= kPartnershipSlots; ++i) ClearPartnership(Squad[i]);
 }
 
 void Report(std::string_view message) {
@@ -73,11 +46,11 @@ void ResetTeamRecords() {
         Report("Partnerships Reset");
         break;
       case '1':
-        ClearBestBatting();
+        ClearTeamBestBatting(Squad[1]);
         Report("Highest Individual Batting Statistics for Team Reset");
         break;
       case '2':
-        ClearBestBowling();
+        ClearTeamBestBowling(Squad[1]);
         Report("Best Individual Bowling Performance for Team Reset");
         break;
       case 'Q': SaveTeam(SquadCount); return;

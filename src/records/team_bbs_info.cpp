@@ -5,11 +5,8 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
-#include "records/screen_parts.h"
-
-using records::AskInteger;
-using records::WriteTitle;
 
 namespace {
 
@@ -19,6 +16,7 @@ void DrawBbsInfo() {
   const TeamRecord& team = Squad[1];
   ClrScr();
   WriteTitle("BBS Related Information");
+  WriteLn();
   WriteLn("[1] Managed by : " + team.Manager.String());
   WriteLn("[2] Games Left Today : " + FormatInt(team.GamesLeftToday));
   WriteLn("[3] Last Played : " + FormatInt(team.LastPlayed));
@@ -53,8 +51,8 @@ void EditTeamBbsInfo() {
     DrawBbsInfo();
     switch (ReadMenuKey()) {
       case '1': EnterManager(); break;
-      case '2': Squad[1].GamesLeftToday = AskInteger(kPromptRow, "How many games "); break;
-      case '3': Squad[1].LastPlayed = AskInteger(kPromptRow, "Last played on  "); break;
+      case '2': Squad[1].GamesLeftToday = AskIntegerAt(kPromptRow, "How many games "); break;
+      case '3': Squad[1].LastPlayed = AskIntegerAt(kPromptRow, "Last played on  "); break;
       case '4': EnterNeverDelete(); break;
       case 'Q': SaveTeam(SquadCount); return;
       default: break;
