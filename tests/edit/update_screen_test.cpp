@@ -1,0 +1,210 @@
+#include "edit/update_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "core/team_file.h"
+#include "support/game_dir.h"
+
+namespace {
+
+constexpr std::string_view kChoicePrompt =
+    "Enter Player Number/Record To Change, or press Q to quit  ";
+
+// Twelve players who between them meet every rule of squad make-up except
+// the keeper's: two openers, two top, four mid, three tail, five bowlers.
+std::vector<TeamRecord> TwelvePlayers() {
+  const std::vector<std::pair<std::uint8_t, std::string_view>> styles = {
+      {1, "Opener"}, {1, "Opener"}, {1, "Top"}, {4, "Top"},  {1, "Mid"},  {1, "Mid"},
+      {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}, {1, "Mid"},
+  };
+  std::vector<TeamRecord> players;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    players.push_back(MakePlayer("Player " + std::to_string(i + 1), styles[i].first,
+                                 styles[i].second));
+  return players;
+}
+
+class UpdateScreenTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    TeamFileName = "lions.dat";
+  }
+  void WriteTeam(std::vector<TeamRecord> players, int squadSize = 0) {
+    players[0].Season = "1994/95";
+    WriteTeamFile("LIONS.DAT", players, "Lions CC", squadSize);
+  }
+  // Runs the screen; true if it returned on its own.
+  bool Update() { return !RunUntilScriptEnds(UpdateTeamScreen); }
+  // The first screen taken after the given step that shows the list.
+  const ScreenModel& ListAfter(std::size_t step) {
+    for (std::size_t i = step + 1; i < script.seen.size(); ++i)
+      if (RowText(script.seen[i], 2) == "Statistics") return script.seen[i];
+    return CurrentScreen();
+  }
+};
+
+TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
+  std::vector<TeamRecord> players = TwelvePlayers();
+  players[1].PlayerName = "Bartholomew Fitzwilliam-S";  // 25: no name pad
+  players[2].Style = 3;
+  WriteTeam(players);
+  script.Line("");
+  EXPECT_FALSE(Update());
+
+  const ScreenModel& list = script.seen.at(0);
+  const std::vector<std::string> expected = {
+      "",
+      "Statistics",
+      "----------",
+      "",
+      "[A] Name of Club: Lions CC",
+      "[B] Year/Season : 1994/95",
+      " 1   Player 1                 Batsman",
+      " 2   Bartholomew Fitzwilliam-SBatsman",
+      " 3   Player 3                 W-Keeper",
+      " 4   Player 4                 All Rounder",
+      " 5   Player 5                 Batsman",
+      " 6   Player 6                 Batsman",
+      " 7   Player 7                 All Rounder",
+      " 8   Player 8                 All Rounder",
+      " 9   Player 9                 Bowler",
+      "10   Player 10                Bowler",
+      "11   Player 11                Bowler",
+      "12   Player 12                Batsman",
+      "",
+      std::string(kChoicePrompt.substr(0, kChoicePrompt.size() - 2)),
+  };
+  for (int row = 1; row <= kScreenHeight; ++row) {
+    const std::string want = row <= static_cast<int>(expected.size()) ? expected[row - 1] : "";
+    EXPECT_EQ(RowText(list, row), want) << "row " << row << "\n" << ScreenDump(list);
+  }
+  EXPECT_EQ(list.cursorX, static_cast<int>(kChoicePrompt.size()) + 1);
+  EXPECT_EQ(AttrAt(list, 1, 2), kGreen);
+  EXPECT_EQ(AttrAt(list, 1, 3), kYellow);
+  EXPECT_EQ(AttrAt(list, 1, 7), kWhite);
+}
+
+TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) {
+  WriteTeam(TwelvePlayers());
+  script.Line("14").Key('A').Line("Basil D'Oliveira").Key('Q');
+  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+
+  EXPECT_EQ(RowText(script.seen.at(1), 6),
+            "[A] Player 14 Name :                   [1] Location of highest score :");
+  const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
+  ASSERT_EQ(saved.size(), 16u);
+  EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
+  EXPECT_EQ(saved[13].PlayerName.View(), "Basil D'Oliveira");
+  EXPECT_EQ(saved[11].PlayerName.View(), "Player 12");
+  EXPECT_EQ(saved[0].SquadSize, 12);
+  // The list still ends at the squad size.
+  EXPECT_EQ(RowText(ListAfter(3), 19), "");
+}
+
+TEST_F(UpdateScreenTest, ChoiceKeepsItsFirstTwoCharacters) {
+  WriteTeam(TwelvePlayers());
+  script.Line("123").Key('Q');
+  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 30), "[A] Player 12 Name : Player 12");
+}
+
+// Anything that names no slot and no command still saves and redraws.
+TEST_F(UpdateScreenTest, UnknownChoiceOnlySavesAndRedraws) {
+  for (std::string_view choice : {"quit", "", "01", " 1", "17", "0", "C"}) {
+    SCOPED_TRACE("choice '" + std::string(choice) + "'");
+    WriteTeam(TwelvePlayers());
+    const Bytes before = ReadBytes("LIONS.DAT");
+    script.seen.clear();
+    script.Line(choice);
+    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen)) << "the screen was left";
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(RowText(2), "Statistics") << ScreenDump(CurrentScreen());
+    const Bytes after = ReadBytes("LIONS.DAT");
+    ASSERT_EQ(after.size(), 16u * kTeamRecordSize);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  }
+}
+
+TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
+  struct Case {
+    std::string_view choice;
+    std::string_view prompt;
+    int row;
+    std::string_view label;
+    std::function<std::string(const TeamRecord&)> field;
+  };
+  const std::vector<Case> cases = {
+      {"A", "New Club name: ", 5, "[A] Name of Club: ",
+       [](const TeamRecord& r) { return r.ClubName.String(); }},
+      {"b", "New Year/Season is: ", 6, "[B] Year/Season : ",
+       [](const TeamRecord& r) { return r.Season.String(); }},
+  };
+  const std::string typed = "Royal Tunbridge Wells Wanderers Cricket Club";
+  const std::string kept = typed.substr(0, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choice));
+    WriteTeam(TwelvePlayers());
+    script.seen.clear();
+    script.Line(c.choice).Line(typed);
+    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+    EXPECT_EQ(RowText(script.seen.at(1), 24), std::string(c.prompt.substr(0, c.prompt.size() - 1)));
+    EXPECT_EQ(script.seen.at(1).cursorX, static_cast<int>(c.prompt.size()) + 1);
+    EXPECT_EQ(RowText(c.row), std::string(c.label) + kept) << ScreenDump(CurrentScreen());
+    EXPECT_EQ(c.field(ReadTeamFile("LIONS.DAT").at(0)), kept);
+  }
+}
+
+TEST_F(UpdateScreenTest, ShortFileListsAndSavesSlotsLeftInMemory) {
+  std::vector<TeamRecord> players = TwelvePlayers();
+  players.pop_back();
+  WriteTeam(players, 12);
+  Squad[12] = MakePlayer("Left Over", 2);
+  script.Line("");
+  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RowText(script.seen.at(0), 18), "12   Left Over                Bowler");
+  EXPECT_EQ(ReadTeamFile("LIONS.DAT").at(11).PlayerName.View(), "Left Over");
+}
+
+// The check counts all sixteen slots: a keeper left in slot 14 from an
+// earlier load makes up for the squad's missing one.
+TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
+  for (bool keeperInSlot14 : {true, false}) {
+    SCOPED_TRACE(keeperInSlot14 ? "keeper left in slot 14" : "no keeper");
+    ResetTeamState();
+    TeamFileName = "lions.dat";
+    WriteTeam(TwelvePlayers());
+    if (keeperInSlot14) Squad[14] = MakePlayer("Alan Knott", 3, "Top");
+    script.seen.clear();
+    script.Line("q");
+    const bool returned = Update();
+    EXPECT_EQ(RowText(2), "Team DATA File Has Errors!") << ScreenDump(CurrentScreen());
+    EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
+    if (keeperInSlot14) {
+      EXPECT_TRUE(returned) << ScreenDump(CurrentScreen());
+      EXPECT_EQ(RowText(5), "");
+    } else {
+      EXPECT_FALSE(returned) << "no key wait for the missing keeper";
+      EXPECT_EQ(RowText(5), "Errors in Team : No Wicket Keeper!");
+      EXPECT_EQ(AttrAt(1, 5), kRed | kBlink);
+    }
+  }
+}
+
+TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {
+  WriteText("LIONS.DAT", "not a team");
+  script.Key(' ');
+  EXPECT_TRUE(Update());
+  EXPECT_EQ(RowText(script.seen.at(0), 2), "Not a team file - nothing to change");
+  EXPECT_EQ(ReadText("LIONS.DAT"), "not a team");
+}
+
+}  // namespace
