@@ -39,11 +39,9 @@ NewTeamFile AskNewTeamFile(void (*drawScreen)()) {
     drawScreen();
     Write("[Max 8 Characters no extension necessary] : ");
     std::string base = InputText(8);
-    const std::string name = base + ".DAT";
     // A name DOS could not create (empty, a device, a path) is a file that
     // cannot be created: the screen comes back without a word.
-    if (!IsValidDosName(name)) continue;
-    std::optional<DosFile> file = CreateDosFile(name);
+    std::optional<DosFile> file = CreateDosFile(base + ".DAT");
     if (file) return {std::move(*file), std::move(base)};
   }
 }

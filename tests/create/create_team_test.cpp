@@ -1,0 +1,496 @@
+#include "create/create_team.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/team_file.h"
+#include "create_test_support.h"
+#include "support/game_dir.h"
+
+namespace {
+
+constexpr int kRow = 8;
+const std::string kFileName = "[Max 8 Characters no extension necessary] : ";
+const std::string kSquadSize = "How many in squad? [Minimum 12, Maximum 16]: ";
+const std::string kGames = "Enter Total Games Played : ";
+const std::string kStyle = "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ";
+const std::string kRole =
+    "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ";
+const std::string kBowlType = "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ";
+const std::string kOvers = "Enter Overs Bowled : ";
+const std::string kWickets = "Enter Wickets Taken : ";
+const std::string kConceded = "Enter Runs Conceeded : ";
+const std::string kBestRuns = "Enter Best Bowl - Runs : ";
+const std::string kBestWickets = "Enter Best Bowl - Wickets : ";
+const std::string kBestWhere = "Location Of Best Bowl : ";
+const std::string kBestAgainst = "Best Bowl Against : ";
+const std::string kFiveWickets = "Five Wicket Bags : ";
+const std::string kAtBats = "Enter Total At Bats : ";
+const std::string kNotOuts = "Enter Total Not Outs: ";
+const std::string kRuns = "Enter Total Runs : ";
+const std::string kStrikeRate = "Enter Strike Rate : ";
+const std::string kHighScore = "Enter Highest Score : ";
+const std::string kHighWhere = "Where Highest Score Was Set : ";
+const std::string kHighAgainst = "Opposition When Highest Score Set : ";
+const std::string kNotOut = "Was High Score Not Out [Y/N] : ";
+const std::string kFifties = "How Many 50's : ";
+const std::string kHundreds = "How Many 100's : ";
+const std::string kCatches = "Career Catches : ";
+const std::string kStumpings = "Career Stumpings : ";
+
+const char* const kRoles[] = {"", "Opener", "Top", "Mid", "Tail"};
+
+struct Player {
+  Dialogue dialogue;
+  TeamRecord expected;
+};
+
+Dialogue AtPlayerRow(std::vector<std::pair<std::string, std::string>> questions) {
+  Dialogue d;
+  for (auto& [prompt, answer] : questions) d.push_back({kRow, prompt, answer});
+  return d;
+}
+
+std::string NamePrompt(int p) { return "Enter name " + std::to_string(p) + " : "; }
+
+// As the slot stands once blanked and then given its name, style and role.
+TeamRecord Entered(std::string_view name, std::uint8_t style, std::string_view role) {
+  TeamRecord r = MakePlayer("[Empty Slot]");
+  r.PlayerName = name;
+  r.Style = style;
+  r.BattingRole = role;
+  return r;
+}
+
+// A player with no figures at all: bowlers get spin and zeros.
+Player Plain(int p, std::string name, std::uint8_t style, int role) {
+  Player player{AtPlayerRow({{NamePrompt(p), name},
+                             {kGames, "0"},
+                             {kStyle, std::to_string(style)},
+                             {kRole, std::to_string(role)}}),
+                Entered(name, style, kRoles[role])};
+  if (style == 2 || style == 4) {
+    for (const Exchange& e : AtPlayerRow({{kBowlType, "1"}, {kOvers, "0"}, {kWickets, "0"},
+                                          {kConceded, "0"}, {kBestRuns, "0"}, {kBestWickets, "0"},
+                                          {kBestWhere, ""}, {kBestAgainst, ""}, {kFiveWickets, "0"}}))
+      player.dialogue.push_back(e);
+    player.expected.BowlingType = "Spin";
+  }
+  for (const Exchange& e : AtPlayerRow({{kAtBats, "0"}, {kNotOuts, "0"}, {kRuns, "0"},
+                                        {kStrikeRate, "0"}, {kHighScore, "0"}, {kHighWhere, ""},
+                                        {kHighAgainst, ""}, {kFifties, "0"}, {kHundreds, "0"},
+                                        {kCatches, "0"}}))
+    player.dialogue.push_back(e);
+  if (style == 3) player.dialogue.push_back({kRow, kStumpings, "0"});
+  return player;
+}
+
+// Twelve players that meet every rule of squad make-up once the four blank
+// slots after them add their openers.
+std::vector<Player> PlainSquad() {
+  const struct {
+    std::uint8_t style;
+    int role;
+  } slots[] = {{1, 2}, {1, 2}, {1, 2}, {2, 3}, {2, 3}, {2, 3},
+               {4, 3}, {3, 3}, {2, 4}, {1, 4}, {1, 4}, {1, 4}};
+  std::vector<Player> squad;
+  int p = 1;
+  for (const auto& s : slots) {
+    squad.push_back(Plain(p, "Player " + std::to_string(p), s.style, s.role));
+    ++p;
+  }
+  return squad;
+}
+
+Dialogue ZeroHistory() {
+  Dialogue d;
+  int row = 3;
+  for (const char* prompt :
+       {"Name of Club: ", "Year/Season: ", "Matches Played: ", "Total Games Won: ",
+        "Total Games Lost: ", "Total Games Tied: ", "Lowest Team Score:  (Runs) ",
+        "                    (Wickets) ", "Highest Team Score: (Runs) ",
+        "                    (Wickets) ", "Total Times Batted First : ",
+        "Total Times Won Batting First: ", "Total Times Batted Second : ",
+        "Total Times Won Batting Second: "})
+    d.push_back({++row, prompt, ""});
+  for (int i = 2; i < static_cast<int>(d.size()); ++i) d[i].answer = "0";  // after the two texts
+  return d;
+}
+
+// The values of a new team's first record that no prompt asks for.
+void ExpectNewTeamValues(TeamRecord& r, int squadSize, std::string_view messageFile) {
+  r.SquadSize = static_cast<std::int16_t>(squadSize);
+  r.Manager = "[Vacant]";
+  r.BbsTextA = "[Empty]";
+  r.BbsTextB = "[Empty]";
+  r.MessageFile = messageFile;
+  r.NeverDelete = 'Y';
+}
+
+class CreateTeamTest : public GameDirTest {
+ protected:
+  // A team in memory with something in every field a new team must not take
+  // over: BBS values, team fields of every slot, figures in slots 13-16.
+  void FillSquadWithAnotherTeam() {
+    for (int i = 1; i <= kMaxSquad; ++i) {
+      TeamRecord& r = Squad[i];
+      r = MakePlayer("Old Player", 1, "Tail");
+      r.GamesPlayed = 99;
+      r.SquadSize = 16;
+      r.ClubName = "Old Club";
+      r.Season = "1990";
+      r.Manager = "OLD MANAGER";
+      r.LastPlayed = 41;
+      r.GamesLeftToday = 2;
+      r.BbsTextA = "old text";
+      r.BbsTextB = "old text";
+      r.MessageFile = "OLDTEAM.MSG";
+      r.NeverDelete = 'N';
+      r.StrikeRate = 70.0;
+    }
+  }
+
+  // The file name, a history of zeros, squad size 12.
+  void QueueUpToPlayers(std::string_view base) {
+    script.Line(base);
+    Dialogue history = ZeroHistory();
+    Queue(script, history);
+    script.Key(' ');
+    script.Line("12");
+  }
+};
+
+TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
+  FillSquadWithAnotherTeam();
+
+  Dialogue opening = {{5, kFileName, "lions"},
+                      {4, "Name of Club: ", "Stumpshire Strollers"},
+                      {5, "Year/Season: ", "1998/99"},
+                      {6, "Matches Played: ", "25"},
+                      {7, "Total Games Won: ", "abc"},
+                      {7, "Total Games Won: ", "14"},
+                      {8, "Total Games Lost: ", "8"},
+                      {9, "Total Games Tied: ", "3"},
+                      {10, "Lowest Team Score:  (Runs) ", "67"},
+                      {11, "                    (Wickets) ", "10"},
+                      {12, "Highest Team Score: (Runs) ", "312"},
+                      {13, "                    (Wickets) ", "6"},
+                      {14, "Total Times Batted First : ", "12"},
+                      {15, "Total Times Won Batting First: ", "8"},
+                      {16, "Total Times Batted Second : ", "13.5"},
+                      {17, "Total Times Won Batting Second: ", "6"}};
+  Queue(script, opening);
+  const int historyDone = QueuedSteps(script);
+  script.Key(' ');
+  Dialogue squadSize = {{6, kSquadSize, "11"},
+                        {6, kSquadSize, "17"},
+                        {6, kSquadSize, ""},  // waits on the next row
+                        {6, kSquadSize, "abc"},
+                        {6, kSquadSize, "12"}};
+  Queue(script, squadSize);
+
+  std::vector<Player> players;
+  {  // A Batsman with a not-out high score.
+    Player p{AtPlayerRow({{NamePrompt(1), "Ann Archer"}, {kGames, "30"}, {kStyle, "1"},
+                          {kRole, "2"}, {kAtBats, "10"}, {kNotOuts, "2"}, {kRuns, "400"},
+                          {kStrikeRate, "80"}, {kHighScore, "120"}, {kHighWhere, "Lord's"},
+                          {kHighAgainst, "Kent"}, {kNotOut, "yes"}, {kFifties, "3"},
+                          {kHundreds, "1"}, {kCatches, "7"}}),
+             Entered("Ann Archer", 1, "Top")};
+    TeamRecord& r = p.expected;
+    r.GamesPlayed = 30;
+    r.AtBats = 10.0;
+    r.NotOuts = 2.0;
+    r.TotalRuns = 400.0;
+    r.BattingAverage = 50.0;
+    r.StrikeRate = 80.0;
+    r.BallsFaced = 500.0;
+    r.HighScore = 120.0;
+    r.HighScoreLocation = "Lord's";
+    r.HighScoreAgainst = "Kent";
+    r.HighScoreNotOut = '*';
+    r.Fifties = 3;
+    r.Hundreds = 1;
+    r.Catches = 7;
+    players.push_back(p);
+  }
+  {  // A Bowler: out-of-range role and bowling type first, never not out.
+    Player p{AtPlayerRow({{NamePrompt(2), "Bob Bowler"}, {kGames, "25"}, {kStyle, "2"},
+                          {kRole, "0"}, {kRole, "5"}, {kRole, "4"}, {kBowlType, "4"},
+                          {kBowlType, "3"}, {kOvers, "10"}, {kWickets, "4"}, {kConceded, "52"},
+                          {kBestRuns, "18"}, {kBestWickets, "3"}, {kBestWhere, "The Oval"},
+                          {kBestAgainst, "Surrey"}, {kFiveWickets, "1"}, {kAtBats, "4"},
+                          {kNotOuts, "0"}, {kRuns, "20"}, {kStrikeRate, "50"},
+                          {kHighScore, "12"}, {kHighWhere, "Hove"}, {kHighAgainst, "Sussex"},
+                          {kFifties, "0"}, {kHundreds, "0"}, {kCatches, "2"}}),
+             Entered("Bob Bowler", 2, "Tail")};
+    TeamRecord& r = p.expected;
+    r.GamesPlayed = 25;
+    r.BowlingType = "Fast";
+    r.OversBowled = 10.0;
+    r.WicketsTaken = 4.0;
+    r.RunsConceded = 52.0;
+    r.EconomyRate = 5.2;
+    r.BowlingAverage = 13.0;
+    r.BestBowlRuns = 18.0;
+    r.BestBowlWickets = 3.0;
+    r.BestBowlLocation = "The Oval";
+    r.BestBowlAgainst = "Surrey";
+    r.FiveWicketBags = 1;
+    r.AtBats = 4.0;
+    r.TotalRuns = 20.0;
+    r.BattingAverage = 5.0;
+    r.StrikeRate = 50.0;
+    r.BallsFaced = 40.0;
+    r.HighScore = 12.0;
+    r.HighScoreLocation = "Hove";
+    r.HighScoreAgainst = "Sussex";
+    r.Catches = 2;
+    players.push_back(p);
+  }
+  {  // An All Rounder: no wickets, all innings not out, no strike rate.
+    Player p{AtPlayerRow({{NamePrompt(3), "Cy Allround"}, {kGames, "18"}, {kStyle, "4"},
+                          {kRole, "3"}, {kBowlType, "1"}, {kOvers, "20"}, {kWickets, "0"},
+                          {kConceded, "100"}, {kBestRuns, "35"}, {kBestWickets, "2"},
+                          {kBestWhere, "Headingley"}, {kBestAgainst, "Yorkshire"},
+                          {kFiveWickets, "0"}, {kAtBats, "5"}, {kNotOuts, "5"}, {kRuns, "120"},
+                          {kStrikeRate, "0"}, {kHighScore, "45"}, {kHighWhere, "Trent Bridge"},
+                          {kHighAgainst, "Notts"}, {kNotOut, "n"}, {kFifties, "1"},
+                          {kHundreds, "0"}, {kCatches, "4"}}),
+             Entered("Cy Allround", 4, "Mid")};
+    TeamRecord& r = p.expected;
+    r.GamesPlayed = 18;
+    r.BowlingType = "Spin";
+    r.OversBowled = 20.0;
+    r.RunsConceded = 100.0;
+    r.EconomyRate = 5.0;
+    r.BestBowlRuns = 35.0;
+    r.BestBowlWickets = 2.0;
+    r.BestBowlLocation = "Headingley";
+    r.BestBowlAgainst = "Yorkshire";
+    r.AtBats = 5.0;
+    r.NotOuts = 5.0;
+    r.TotalRuns = 120.0;
+    r.BattingAverage = 120.0;
+    r.HighScore = 45.0;
+    r.HighScoreLocation = "Trent Bridge";
+    r.HighScoreAgainst = "Notts";
+    r.Fifties = 1;
+    r.Catches = 4;
+    players.push_back(p);
+  }
+  {  // A W-Keeper: more not outs than innings, stumpings after the catches.
+    Player p{AtPlayerRow({{NamePrompt(4), "Di Keeper"}, {kGames, "40"}, {kStyle, "3"},
+                          {kRole, "3"}, {kAtBats, "3"}, {kNotOuts, "4"}, {kRuns, "450"},
+                          {kStrikeRate, "75"}, {kHighScore, "88"}, {kHighWhere, "Taunton"},
+                          {kHighAgainst, "Somerset"}, {kNotOut, ""}, {kFifties, "2"},
+                          {kHundreds, "0"}, {kCatches, "20"}, {kStumpings, "9"}}),
+             Entered("Di Keeper", 3, "Mid")};
+    TeamRecord& r = p.expected;
+    r.GamesPlayed = 40;
+    r.AtBats = 3.0;
+    r.NotOuts = 4.0;
+    r.TotalRuns = 450.0;
+    r.StrikeRate = 75.0;
+    r.BallsFaced = 600.0;
+    r.HighScore = 88.0;
+    r.HighScoreLocation = "Taunton";
+    r.HighScoreAgainst = "Somerset";
+    r.Fifties = 2;
+    r.Catches = 20;
+    r.Stumpings = 9;
+    players.push_back(p);
+  }
+  {  // Styles 0, 5 and x are asked again; 257 is a Batsman.
+    Player p = Plain(5, "Ed Fifth", 1, 2);
+    p.dialogue[2].answer = "0";
+    p.dialogue.insert(p.dialogue.begin() + 3, {{kRow, kStyle, "5"}, {kRow, kStyle, "x"},
+                                               {kRow, kStyle, "257"}});
+    players.push_back(p);
+  }
+  {  // A name longer than its field keeps its first 25 characters.
+    Player p = Plain(6, "Frederick Montgomery-Smythe", 1, 2);
+    p.expected.PlayerName = "Frederick Montgomery-Smyt";
+    players.push_back(p);
+  }
+  const struct {
+    std::uint8_t style;
+    int role;
+  } rest[] = {{2, 3}, {2, 3}, {2, 3}, {1, 4}, {1, 4}, {1, 4}};
+  for (const auto& s : rest) {
+    const int p = static_cast<int>(players.size()) + 1;
+    players.push_back(Plain(p, "Player " + std::to_string(p), s.style, s.role));
+  }
+  for (Player& p : players) Queue(script, p.dialogue);
+  // No openers among the twelve: the check passes, without a key, only if
+  // it counts slots 13-16 as the blank Openers the command left there.
+  const int closing = QueuedSteps(script);
+  script.Key(' ');
+
+  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_TRUE(script.Finished());
+
+  ExpectAsked(script, opening);
+  ExpectAsked(script, squadSize);
+  for (const Player& p : players) ExpectAsked(script, p.dialogue);
+
+  const std::vector<std::string> historyScreen = {
+      "Create New Team",
+      "---------------",
+      "",
+      "Name of Club: Stumpshire Strollers",
+      "Year/Season: 1998/99",
+      "Matches Played: 25",
+      "Total Games Won: 14",
+      "Total Games Lost: 8",
+      "Total Games Tied: 3",
+      "Lowest Team Score:  (Runs) 67",
+      "                    (Wickets) 10",
+      "Highest Team Score: (Runs) 312",
+      "                    (Wickets) 6",
+      "Total Times Batted First : 12",
+      "Total Times Won Batting First: 8",
+      "Total Times Batted Second : 13.5",
+      "Total Times Won Batting Second: 6",
+      "",
+      "Team History Complete - Press ANY key"};
+  const ScreenModel& history = script.seen.at(historyDone);
+  for (int row = 1; row <= kScreenHeight; ++row)
+    EXPECT_EQ(RowText(history, row),
+              row <= static_cast<int>(historyScreen.size()) ? historyScreen[row - 1] : "")
+        << "row " << row;
+  EXPECT_EQ(AttrAt(history, 1, 1), kGreen);
+  EXPECT_EQ(AttrAt(history, 1, 2), kYellow);
+  EXPECT_EQ(AttrAt(history, 1, 4), kWhite);
+  EXPECT_EQ(AttrAt(history, 15, 4), kLightMagenta);
+
+  const ScreenModel& squadScreen = script.seen.at(squadSize.back().step);
+  EXPECT_EQ(RowText(squadScreen, 1), "Create New Players");
+  EXPECT_EQ(RowText(squadScreen, 2), "------------------");
+  EXPECT_EQ(AttrAt(squadScreen, 1, 1), kGreen);
+  EXPECT_EQ(AttrAt(squadScreen, 1, 2), kYellow);
+  EXPECT_EQ(RowText(squadScreen, 7), "");  // the abc typed there is gone
+
+  const ScreenModel& done = script.seen.at(closing);
+  const std::vector<std::string> closingScreen = {
+      "", "Team Creation Complete", "----------------------", "",
+      "You must now load this team to be able to work upon it", "", "Press ANY key to continue"};
+  for (int row = 1; row <= kScreenHeight; ++row)
+    EXPECT_EQ(RowText(done, row),
+              row <= static_cast<int>(closingScreen.size()) ? closingScreen[row - 1] : "")
+        << "row " << row << "\n" << ScreenDump(done);
+  EXPECT_EQ(AttrAt(done, 1, 2), kGreen);
+  EXPECT_EQ(AttrAt(done, 1, 3), kYellow);
+  EXPECT_EQ(AttrAt(done, 1, 7), kLightRed);
+
+  TeamRecord& team = players[0].expected;
+  ExpectNewTeamValues(team, 12, "LIONS.MSG");
+  team.ClubName = "Stumpshire Strollers";
+  team.Season = "1998/99";
+  team.TeamGamesPlayed = 25.0;
+  team.GamesWon = 14;
+  team.GamesLost = 8;
+  team.GamesTied = 3;
+  team.TeamLowTotal = 67.0;
+  team.TeamLowWickets = 10.0;
+  team.TeamHighTotal = 312.0;
+  team.TeamHighWickets = 6.0;
+  team.TimesBattedFirst = 12;
+  team.TimesWonBattingFirst = 8;
+  team.TimesBattedSecond = 13.5;
+  team.TimesWonBattingSecond = 6;
+
+  const std::vector<TeamRecord> file = ReadTeamFile("lions.DAT");
+  EXPECT_EQ(ReadBytes("lions.DAT").size(), 12 * kTeamRecordSize);
+  ASSERT_EQ(file.size(), 12u);
+  for (std::size_t i = 0; i < file.size(); ++i)
+    EXPECT_TRUE(SameRecord(file[i], players[i].expected)) << "record " << i + 1;
+  EXPECT_EQ(TeamFileName, "");  // the loaded team stays the current one
+}
+
+TEST_F(CreateTeamTest, TeamFileIsTheBaseAsTypedAndTheMessageFileItsUpperCase) {
+  const struct {
+    const char* typed;
+    const char* teamFile;
+    const char* messageFile;
+  } cases[] = {{"lions", "lions.DAT", "LIONS.MSG"},
+               {"verylongname", "verylong.DAT", "VERYLONG.MSG"},
+               {"a-1_b", "a-1_b.DAT", "A-1_B.MSG"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QueueUpToPlayers(c.typed);
+    Player first = Plain(1, "Only One", 1, 1);
+    Queue(script, first.dialogue);
+    // The script ends at player 2: player 1 is on disk already.
+    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    ASSERT_TRUE(std::filesystem::exists(c.teamFile));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
+    const std::vector<TeamRecord> file = ReadTeamFile(c.teamFile);
+    ASSERT_EQ(file.size(), 1u);
+    ExpectNewTeamValues(first.expected, 12, c.messageFile);
+    first.expected.TeamGamesPlayed = 0.0;
+    EXPECT_TRUE(SameRecord(file[0], first.expected));
+    std::filesystem::remove(c.teamFile);
+  }
+}
+
+TEST_F(CreateTeamTest, NameThatCannotBeCreatedBringsTheFileNameScreenBack) {
+  std::filesystem::create_directory("sub");
+  Dialogue names = {{5, kFileName, ""},          {5, kFileName, "a*b"},
+                    {5, kFileName, "CON"},       {5, kFileName, "../zqout"},
+                    {5, kFileName, "sub/team"},  {5, kFileName, "a.b"},
+                    {5, kFileName, "lions"}};
+  Queue(script, names);
+  EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+
+  ExpectAsked(script, names);
+  for (const Exchange& e : names) {
+    const ScreenModel& screen = script.seen.at(e.step);
+    EXPECT_EQ(RowText(screen, 1), "Create New Team");
+    EXPECT_EQ(RowText(screen, 2), "---------------");
+    EXPECT_EQ(RowText(screen, 3), "");
+    EXPECT_EQ(RowText(screen, 4), "Enter Filename Under Which New Team Will Be Saved");
+    EXPECT_EQ(RowText(screen, 6), "") << "no message after " << e.answer;
+  }
+  // Only lions.DAT, empty until its first player is complete.
+  EXPECT_EQ(ReadBytes("lions.DAT").size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists("../zqout.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty("sub"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            2);  // sub and lions.DAT
+  EXPECT_EQ(RowText(1), "Create New Team");  // the history screen that waits
+}
+
+TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
+  std::vector<TeamRecord> old(16, MakePlayer("Old Player", 2, "Tail"));
+  WriteTeamFile("TEAM1.DAT", old, "Old Club", 16);
+  TeamFileName = "TEAM1.DAT";
+  LoadTeam();
+
+  QueueUpToPlayers("team1");
+  std::vector<Player> squad = PlainSquad();
+  for (Player& p : squad) Queue(script, p.dialogue);
+  script.Key(' ');
+  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
+  const std::vector<TeamRecord> file = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(file.size(), 12u);
+  EXPECT_EQ(file[0].MessageFile, "TEAM1.MSG");
+  for (std::size_t i = 1; i < file.size(); ++i)
+    EXPECT_TRUE(SameRecord(file[i], squad[i].expected)) << "record " << i + 1;
+  LoadTeam();  // as the main menu does next
+  EXPECT_EQ(Squad[1].ClubName, "");
+  EXPECT_EQ(SquadCount, 12);
+  EXPECT_EQ(Squad[1].PlayerName, "Player 1");
+}
+
+}  // namespace
