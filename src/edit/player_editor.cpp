@@ -2,15 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
-#include "edit/screen_title.h"
 #include "view/style_label.h"
 
 namespace {
@@ -24,40 +23,23 @@ constexpr std::array<std::string_view, 3> kBowlingTypes = {"Spin", "Medium", "Fa
 bool IsBowlingStyle(std::uint8_t style) { return style == 2 || style == 4; }
 bool IsKeeperStyle(std::uint8_t style) { return style == 3; }
 
-// The prompt stays on its row until the read gives a value.
-template <typename Read>
-auto AskUntil(int row, std::string_view prompt, Read read) {
-  for (;;) {
-    TextColor(kWhite);
-    PromptAt(row, prompt);
-    if (const auto value = read()) return *value;
-  }
-}
-
-std::int16_t AskWhole(int row, std::string_view prompt) {
-  return AskUntil(row, prompt, InputInteger);
-}
-
-double AskReal(int row, std::string_view prompt) { return AskUntil(row, prompt, InputReal); }
-
-// A numbered choice 1..count, as an index into its table of texts.
+// A numbered choice 1..count, as an index into its table of texts; a number
+// outside the range is asked for again like an invalid one.
 std::size_t AskChoice(int row, std::string_view prompt, std::size_t count) {
-  const std::int16_t choice = AskUntil(row, prompt, [count]() -> std::optional<std::int16_t> {
-    const auto value = InputInteger();
-    if (value && *value >= 1 && static_cast<std::size_t>(*value) <= count) return value;
-    return std::nullopt;
-  });
-  return static_cast<std::size_t>(choice - 1);
+  for (;;) {
+    const std::int16_t choice = AskIntegerAt(row, prompt);
+    if (choice >= 1 && static_cast<std::size_t>(choice) <= count)
+      return static_cast<std::size_t>(choice - 1);
+  }
 }
 
 // The range test applies to the byte actually stored, so 257 is style 1.
 std::uint8_t AskStyle(int row) {
-  return AskUntil(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ",
-                  []() -> std::optional<std::uint8_t> {
-                    const auto value = InputByte();
-                    if (value && *value >= 1 && *value <= 4) return value;
-                    return std::nullopt;
-                  });
+  for (;;) {
+    const std::uint8_t style =
+        AskByteAt(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
+    if (style >= 1 && style <= 4) return style;
+  }
 }
 
 std::string AskText(int row, std::string_view prompt, std::size_t capacity) {
@@ -155,7 +137,7 @@ void DrawPage(int slot) {
 }
 
 void AskHighScore(TeamRecord& p) {
-  p.HighScore = AskReal(kPromptRow, "Enter Highest Score : ");
+  p.HighScore = AskRealAt(kPromptRow, "Enter Highest Score : ");
   char notOut = ' ';
   if (p.NotOuts > 0) {
     const std::string answer = AskText(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
@@ -176,24 +158,24 @@ void ApplyKey(int key, int slot) {
   if (IsBowlingStyle(p.Style)) {
     if (key == '6') p.BestBowlLocation = AskText(row, "New Location : ", 70);
     if (key == '7') p.BestBowlAgainst = AskText(row, "New Opposition : ", 30);
-    if (key == '8') p.FiveWicketBags = AskWhole(row, "Total Five Wicket Bags : ");
+    if (key == '8') p.FiveWicketBags = AskIntegerAt(row, "Total Five Wicket Bags : ");
   }
   if (key == '1') p.HighScoreLocation = AskText(row, "New Location : ", 70);
   if (key == '2') p.HighScoreAgainst = AskText(row, "New Oppostion : ", 30);
-  if (key == '3') p.Fifties = AskWhole(row, "Total 50's : ");
-  if (key == '4') p.Hundreds = AskWhole(row, "Total 100's : ");
-  if (key == 'W') p.Catches = AskWhole(row, "New Catches : ");
-  if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskWhole(row, "Total Stumpings : ");
+  if (key == '3') p.Fifties = AskIntegerAt(row, "Total 50's : ");
+  if (key == '4') p.Hundreds = AskIntegerAt(row, "Total 100's : ");
+  if (key == 'W') p.Catches = AskIntegerAt(row, "New Catches : ");
+  if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskIntegerAt(row, "Total Stumpings : ");
   if (key == 'A') p.PlayerName = AskText(row, "New Name : ", 25);
-  if (key == 'B') p.GamesPlayed = AskWhole(row, "Enter Total Games Played : ");
+  if (key == 'B') p.GamesPlayed = AskIntegerAt(row, "Enter Total Games Played : ");
   if (key == 'C') p.Style = AskStyle(row);
   // Keys above 255 (arrows and the like) must not alias a letter.
   if (IsBowlingStyle(p.Style)) EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
-  if (key == 'D') p.AtBats = AskReal(row, "Enter Total At Bats : ");
-  if (key == 'E') p.NotOuts = AskReal(row, "Enter Total Not Outs: ");
-  if (key == 'F') p.TotalRuns = AskReal(row, "Enter Total Runs : ");
+  if (key == 'D') p.AtBats = AskRealAt(row, "Enter Total At Bats : ");
+  if (key == 'E') p.NotOuts = AskRealAt(row, "Enter Total Not Outs: ");
+  if (key == 'F') p.TotalRuns = AskRealAt(row, "Enter Total Runs : ");
   ClearRow(row);
-  if (key == 'G') p.StrikeRate = AskReal(row, "Enter Strike Rate : ");
+  if (key == 'G') p.StrikeRate = AskRealAt(row, "Enter Strike Rate : ");
   // The average depends only on D, E and F and the balls faced also on G,
   // so one full recompute after G leaves both as the two separate steps would.
   RecomputeBatting(slot);
@@ -207,13 +189,13 @@ void EditBowlingField(char key, int row, int slot) {
   if (key == 'I')
     p.BowlingType =
         kBowlingTypes[AskChoice(row, "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ", 3)];
-  if (key == 'J') p.OversBowled = AskReal(row, "Enter Overs Bowled : ");
-  if (key == 'K') p.WicketsTaken = AskReal(row, "Enter Wickets Taken : ");
-  if (key == 'L') p.RunsConceded = AskReal(row, "Enter Runs Conceeded : ");
+  if (key == 'J') p.OversBowled = AskRealAt(row, "Enter Overs Bowled : ");
+  if (key == 'K') p.WicketsTaken = AskRealAt(row, "Enter Wickets Taken : ");
+  if (key == 'L') p.RunsConceded = AskRealAt(row, "Enter Runs Conceeded : ");
   RecomputeBowling(slot);
   if (key == 'M') {
-    p.BestBowlRuns = AskReal(row, "Enter Best Bowl - Runs : ");
-    p.BestBowlWickets = AskReal(row, "Enter Best Bowl - Wickets : ");
+    p.BestBowlRuns = AskRealAt(row, "Enter Best Bowl - Runs : ");
+    p.BestBowlWickets = AskRealAt(row, "Enter Best Bowl - Wickets : ");
     ClearRow(row);
   }
 }

@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "edit/player_editor.h"
-#include "edit/screen_title.h"
 #include "view/squad_check.h"
 #include "view/style_label.h"
 
