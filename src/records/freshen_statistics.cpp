@@ -52,6 +52,7 @@ constexpr std::array<Statistic, 20> kStatistics{{
      &TeamRecord::TimesWonBattingSecond},
 }};
 
+constexpr std::size_t kLeftColumn = 16;  // A to P; 1 to 4 go on the right
 constexpr int kEditRow = 24;
 
 struct Shown {
@@ -85,15 +86,16 @@ void DrawStatistics() {
   ClrScr();
   WriteTitle("Freshen Team Statistics");
   WriteLn();
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < kLeftColumn; ++i) {
     WriteStatistic(kStatistics[i]);
-    if (i == 3 || i == 9 || i == 15) WriteLn();
+    const char key = kStatistics[i].key;
+    if (key == 'D' || key == 'J' || key == 'P') WriteLn();  // ends of the three groups
   }
   // No line end: two long locations push this to the last row, and ending
   // it there would scroll the whole screen away from the right column.
   Write("[Q] Quit");
   Window(35, 4, 80, 8);
-  for (int i = 16; i < 20; ++i) WriteStatistic(kStatistics[i]);
+  for (std::size_t i = kLeftColumn; i < kStatistics.size(); ++i) WriteStatistic(kStatistics[i]);
   Window(1, 1, kScreenWidth, kScreenHeight);
 }
 
