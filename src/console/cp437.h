@@ -1,0 +1,20 @@
+// Code page 437, the character set of the DOS screen and of the bytes the
+// game's files hold. Files stay raw bytes; text is converted only where it
+// meets the terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The glyph DOS shows for the byte, including the symbols of 0x01-0x1F and
+// 0x7F; 0x00 shows as a blank.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// The byte that shows the character; none for a character the code page
+// cannot hold.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
+
+// The bytes as the UTF-8 text a terminal shows for them.
+std::string Cp437ToUtf8(std::string_view bytes);

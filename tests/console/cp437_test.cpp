@@ -1,0 +1,43 @@
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(Cp437Test, EveryByteButNulRoundTripsThroughItsGlyph) {
+  std::set<char32_t> glyphs;
+  for (int b = 1; b < 256; ++b) {
+    const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(b));
+    glyphs.insert(glyph);
+    EXPECT_EQ(UnicodeToCp437(glyph), std::optional<std::uint8_t>(b)) << "byte " << b;
+  }
+  EXPECT_EQ(glyphs.size(), 255u);  // no two bytes share a glyph
+  EXPECT_EQ(Cp437ToUnicode(0x00), U' ');
+  EXPECT_EQ(UnicodeToCp437(U' '), std::optional<std::uint8_t>(0x20));
+}
+
+TEST(Cp437Test, KnownGlyphs) {
+  const struct {
+    std::uint8_t byte;
+    char32_t glyph;
+  } cases[] = {
+      {0x01, U'\u263A'}, {0x0D, U'\u266A'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'},
+      {0x41, U'A'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9C, U'\u00A3'},
+      {0xB3, U'\u2502'}, {0xC4, U'\u2500'}, {0xDA, U'\u250C'}, {0xE1, U'\u00DF'},
+      {0xE6, U'\u00B5'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << int{c.byte};
+}
+
+TEST(Cp437Test, CharactersOutsideTheCodePageAreRefused) {
+  for (const char32_t ch : {U'\u20AC', U'\u00E3', U'\u03B2', U'\u4E2D', U'\U0001F600', U'\0',
+                            U'\t', U'\u0080'}) {
+    EXPECT_EQ(UnicodeToCp437(ch), std::nullopt) << static_cast<std::uint32_t>(ch);
+  }
+}
+
+TEST(Cp437Test, Utf8OfBytes) {
+  EXPECT_EQ(Cp437ToUtf8("\xDA\xC4\xBF M\x81" "ller \x01\x7F"),
+            "\u250C\u2500\u2510 M\u00FCller \u263A\u2302");
+  EXPECT_EQ(Cp437ToUtf8(std::string_view("\0x", 2)), " x");
+}
