@@ -1,0 +1,121 @@
+#include "create/add_player_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/team_file.h"
+#include "create_test_support.h"
+#include "support/game_dir.h"
+
+namespace {
+
+class AddPlayerSlotTest : public GameDirTest {
+ protected:
+  // A team of `records` players, each with figures, squad size `squadSize`.
+  void WriteTeam(const char* name, int records, int squadSize, std::string_view club) {
+    std::vector<TeamRecord> team;
+    for (int i = 1; i <= records; ++i) {
+      TeamRecord r = MakePlayer(std::string(club) + " player " + std::to_string(i), 2, "Mid");
+      r.TotalRuns = 100.0 * i;
+      r.Catches = static_cast<std::int16_t>(i);
+      r.Manager = "SOMEONE";
+      team.push_back(r);
+    }
+    WriteTeamFile(name, team, club, squadSize);
+  }
+
+  // As the main menu does before each command.
+  void LoadAndAdd(const char* name) {
+    TeamFileName = name;
+    LoadTeam();
+    script.Key(' ');
+    EXPECT_FALSE(RunUntilScriptEnds(AddPlayerSlot));
+  }
+
+  void ExpectRows(const std::vector<std::string>& rows) {
+    const ScreenModel& screen = script.seen.back();
+    for (int row = 1; row <= kScreenHeight; ++row)
+      EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
+          << "row " << row << "\n" << ScreenDump(screen);
+    EXPECT_EQ(AttrAt(screen, 1, 2), kGreen);
+    EXPECT_EQ(AttrAt(screen, 1, 3), kYellow);
+  }
+};
+
+TEST_F(AddPlayerSlotTest, GrowsTwelveToSixteenThenRefusesLeavingTheFileAlone) {
+  WriteTeam("TEAM1.DAT", 12, 12, "Lions");
+  const Bytes original = ReadBytes("TEAM1.DAT");
+
+  LoadAndAdd("TEAM1.DAT");
+  ExpectRows({"", "Adding New Player Slot", "----------------------", "", "New Player Slot added",
+              "", "Now use the Update utility to personalise the new player"});
+  std::vector<TeamRecord> file = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(file.size(), 13u);
+  EXPECT_EQ(file[0].SquadSize, 13);
+  EXPECT_TRUE(SameRecord(file[12], MakePlayer("[Empty Slot]")));
+  // Records 1 to 12 are as they were, but for the squad size.
+  const Bytes grown = ReadBytes("TEAM1.DAT");
+  EXPECT_TRUE(std::equal(original.begin() + 4, original.end(), grown.begin() + 4));
+
+  for (int size = 14; size <= 16; ++size) {
+    LoadAndAdd("TEAM1.DAT");
+    file = ReadTeamFile("TEAM1.DAT");
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(file[0].SquadSize, size);
+    EXPECT_EQ(file.back().PlayerName, "[Empty Slot]");
+  }
+
+  const Bytes full = ReadBytes("TEAM1.DAT");
+  LoadAndAdd("TEAM1.DAT");
+  ExpectRows({"", "Adding New Player Slot", "----------------------", "",
+              "Can't add any more players", "",
+              "The squad already has the maximum of 16 players active within it",
+              "If you wish to add another player you will have to write over one",
+              "of the existing players"});
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), full);
+}
+
+TEST_F(AddPlayerSlotTest, MessageAndKeyWaitComeBeforeTheWrite) {
+  WriteTeam("TEAM1.DAT", 12, 12, "Lions");
+  const Bytes original = ReadBytes("TEAM1.DAT");
+  TeamFileName = "TEAM1.DAT";
+  LoadTeam();
+  EXPECT_TRUE(RunUntilScriptEnds(AddPlayerSlot));  // stops at the key wait
+  EXPECT_EQ(RowText(5), "New Player Slot added");
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
+}
+
+TEST_F(AddPlayerSlotTest, RecordsPastTheSquadKeepTheirPlaceAndTheFileItsLength) {
+  WriteTeam("TEAM1.DAT", 16, 12, "Lions");
+  const std::vector<TeamRecord> before = ReadTeamFile("TEAM1.DAT");
+  LoadAndAdd("TEAM1.DAT");
+  EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 16 * kTeamRecordSize);
+  const std::vector<TeamRecord> after = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(after.size(), 16u);
+  EXPECT_EQ(after[0].SquadSize, 13);
+  EXPECT_TRUE(SameRecord(after[12], MakePlayer("[Empty Slot]")));
+  for (std::size_t i = 13; i < 16; ++i)
+    EXPECT_TRUE(SameRecord(after[i], before[i])) << "record " << i + 1;
+}
+
+TEST_F(AddPlayerSlotTest, NewSlotIsBlankEvenAfterALargerTeamWasLoaded) {
+  WriteTeam("BIG.DAT", 16, 16, "Giants");
+  TeamFileName = "BIG.DAT";
+  LoadTeam();
+  WriteTeam("TEAM1.DAT", 12, 12, "Lions");
+  LoadAndAdd("TEAM1.DAT");
+  const std::vector<TeamRecord> file = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(file.size(), 13u);
+  EXPECT_TRUE(SameRecord(file[12], MakePlayer("[Empty Slot]")));
+}
+
+TEST_F(AddPlayerSlotTest, FileThatIsNotATeamIsLeftAlone) {
+  WriteText("NOTES.TXT", "not a team\r\n");
+  LoadAndAdd("NOTES.TXT");
+  EXPECT_EQ(RowText(script.seen.back(), 2), "Not a team file - nothing to change");
+  EXPECT_EQ(ReadText("NOTES.TXT"), "not a team\r\n");
+}
+
+}  // namespace
