@@ -22,9 +22,11 @@ struct Exchange {
 };
 using Dialogue = std::vector<Exchange>;
 
+// The index in `seen` that the next step queued will have.
 inline int QueuedSteps(const ScriptedConsole& script) {
-  return static_cast<int>(std::count_if(script.pending.begin(), script.pending.end(),
-                                        [](const ScriptedConsole::Pending& p) { return p.startsStep; }));
+  const auto waiting = std::count_if(script.pending.begin(), script.pending.end(),
+                                     [](const ScriptedConsole::Pending& p) { return p.startsStep; });
+  return static_cast<int>(script.seen.size() + static_cast<std::size_t>(waiting));
 }
 
 inline void Queue(ScriptedConsole& script, Dialogue& dialogue) {
