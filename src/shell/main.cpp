@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
       PrintAbout(stdout);
       return 0;
     }
+    // After a valid option, the argument that follows it is the one too many.
+    const char* unexpected = (arg == "--help" || arg == "--version") ? argv[2] : argv[1];
+    std::fprintf(stderr, "stumpmaint: unexpected argument '%s'\n", unexpected);
     PrintUsage(stderr);
     return 2;
   }
