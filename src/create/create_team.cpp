@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
 #include "view/squad_check.h"
@@ -23,7 +24,7 @@ void DrawFileNameScreen() {
 
 // Each history prompt starts the line after the last answer.
 double AskHistoryReal(std::string_view prompt) { return AskRealAt(WhereY(), prompt); }
-std::int16_t AskHistoryWhole(std::string_view prompt) { return AskWholeAt(WhereY(), prompt); }
+std::int16_t AskHistoryWhole(std::string_view prompt) { return AskIntegerAt(WhereY(), prompt); }
 
 struct ClubText {
   std::string club;
@@ -60,16 +61,17 @@ int EnterSquadSize() {
   ClrScr();
   WriteTitle("Create New Players");
   WriteLn();
-  return AskAt(kSquadSizeRow, "How many in squad? [Minimum 12, Maximum 16]: ", &InputInteger,
-               [](std::int16_t n) { return n >= 12 && n <= 16; });
+  return AskAcceptedAt(kSquadSizeRow,
+                       "How many in squad? [Minimum 12, Maximum 16]: ", &InputInteger,
+                       [](std::int16_t n) { return n >= 12 && n <= 16; });
 }
 
 // Menu choices 1 to n, stored by their text.
 template <std::size_t N>
-std::string_view AskChoiceAt(int row, std::string_view prompt,
-                             const std::string_view (&texts)[N]) {
-  const std::int16_t choice = AskAt(row, prompt, &InputInteger,
-                                    [](std::int16_t c) { return c >= 1 && c <= static_cast<int>(N); });
+std::string_view AskChoiceAt(int row, std::string_view prompt, const std::string_view (&texts)[N]) {
+  const std::int16_t choice = AskAcceptedAt(row, prompt, &InputInteger, [](std::int16_t c) {
+    return c >= 1 && c <= static_cast<int>(N);
+  });
   return texts[choice - 1];
 }
 
@@ -81,14 +83,14 @@ void ClearRow(int row) {
 void EnterPlayer(int p) {
   TeamRecord& player = Squad[p];
   player.PlayerName = AskTextAt(kPlayerRow, "Enter name " + std::to_string(p) + " : ", 25);
-  player.GamesPlayed = AskWholeAt(kPlayerRow, "Enter Total Games Played : ");
-  player.Style =
-      AskAt(kPlayerRow, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ",
-            &InputByte, [](std::uint8_t s) { return s >= 1 && s <= 4; });
+  player.GamesPlayed = AskIntegerAt(kPlayerRow, "Enter Total Games Played : ");
+  player.Style = AskAcceptedAt(
+      kPlayerRow, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ", &InputByte,
+      [](std::uint8_t s) { return s >= 1 && s <= 4; });
   static constexpr std::string_view kRoles[] = {"Opener", "Top", "Mid", "Tail"};
   player.BattingRole = AskChoiceAt(
-      kPlayerRow, "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ",
-      kRoles);
+      kPlayerRow,
+      "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ", kRoles);
   ClearRow(kPlayerRow);
   if (player.Style == 2 || player.Style == 4) EnterBowlingFigures(p, kPlayerRow);
 
@@ -107,10 +109,10 @@ void EnterPlayer(int p) {
     if (answer == "Y" || answer == "y") player.HighScoreNotOut = '*';
     ClearRow(kPlayerRow);
   }
-  player.Fifties = AskWholeAt(kPlayerRow, "How Many 50's : ");
-  player.Hundreds = AskWholeAt(kPlayerRow, "How Many 100's : ");
-  player.Catches = AskWholeAt(kPlayerRow, "Career Catches : ");
-  if (player.Style == 3) player.Stumpings = AskWholeAt(kPlayerRow, "Career Stumpings : ");
+  player.Fifties = AskIntegerAt(kPlayerRow, "How Many 50's : ");
+  player.Hundreds = AskIntegerAt(kPlayerRow, "How Many 100's : ");
+  player.Catches = AskIntegerAt(kPlayerRow, "Career Catches : ");
+  if (player.Style == 3) player.Stumpings = AskIntegerAt(kPlayerRow, "Career Stumpings : ");
 }
 
 void ShowClosingScreen() {
@@ -141,7 +143,7 @@ void EnterBowlingFigures(int slot, int row) {
   player.BestBowlWickets = AskRealAt(row, "Enter Best Bowl - Wickets : ");
   player.BestBowlLocation = AskTextAt(row, "Location Of Best Bowl : ", 70);
   player.BestBowlAgainst = AskTextAt(row, "Best Bowl Against : ", 30);
-  player.FiveWicketBags = AskWholeAt(row, "Five Wicket Bags : ");
+  player.FiveWicketBags = AskIntegerAt(row, "Five Wicket Bags : ");
   ClearRow(row);
 }
 

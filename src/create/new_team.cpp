@@ -6,29 +6,6 @@
 #include "console/console.h"
 #include "core/team_file.h"
 
-void WriteTitle(std::string_view title) {
-  TextColor(kGreen);
-  WriteLn(title);
-  TextColor(kYellow);
-  WriteLn(std::string(title.size(), '-'));
-  TextColor(kWhite);
-}
-
-void ClearEntryRows(int row) {
-  for (int r = WhereY(); r >= row; --r) {
-    GotoXY(1, r);
-    ClrEol();
-  }
-}
-
-std::int16_t AskWholeAt(int row, std::string_view prompt) {
-  return AskAt(row, prompt, &InputInteger, [](std::int16_t) { return true; });
-}
-
-double AskRealAt(int row, std::string_view prompt) {
-  return AskAt(row, prompt, &InputReal, [](double) { return true; });
-}
-
 std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
   PromptAt(row, prompt);
   return InputText(capacity);

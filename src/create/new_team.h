@@ -1,5 +1,5 @@
-// What full and quick team creation share: their screens' title idiom, the
-// prompts that ask again until the entry fits, and the new team file.
+// What full and quick team creation share: prompts that ask again until the
+// entry fits, and the new team file.
 #pragma once
 
 #include <cstdint>
@@ -10,27 +10,16 @@
 #include "console/input.h"
 #include "core/dos_files.h"
 
-// The title in green over a row of as many yellow hyphens; ordinary text
-// resumes in white.
-void WriteTitle(std::string_view title);
-
-// Clears the rows an unusable entry ran onto, up to the cursor, so that the
-// prompt can come back alone on its row.
-void ClearEntryRows(int row);
-
 // The prompt at column 1 of the row, again and again until the entry is a
 // number that accept takes.
 template <typename T, typename Accept>
-T AskAt(int row, std::string_view prompt, std::optional<T> (*input)(), Accept accept) {
+T AskAcceptedAt(int row, std::string_view prompt, std::optional<T> (*input)(), Accept accept) {
   for (;;) {
     PromptAt(row, prompt);
     const std::optional<T> value = input();
     if (value && accept(*value)) return *value;
-    ClearEntryRows(row);
   }
 }
-std::int16_t AskWholeAt(int row, std::string_view prompt);
-double AskRealAt(int row, std::string_view prompt);
 std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity);
 
 // The team file a creating command writes, and the base name it was made

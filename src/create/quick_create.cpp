@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
 

@@ -38,7 +38,8 @@ class AddPlayerSlotTest : public GameDirTest {
     const ScreenModel& screen = script.seen.back();
     for (int row = 1; row <= kScreenHeight; ++row)
       EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n" << ScreenDump(screen);
+          << "row " << row << "\n"
+          << ScreenDump(screen);
     EXPECT_EQ(AttrAt(screen, 1, 2), kGreen);
     EXPECT_EQ(AttrAt(screen, 1, 3), kYellow);
   }

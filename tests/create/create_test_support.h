@@ -24,8 +24,9 @@ using Dialogue = std::vector<Exchange>;
 
 // The index in `seen` that the next step queued will have.
 inline int QueuedSteps(const ScriptedConsole& script) {
-  const auto waiting = std::count_if(script.pending.begin(), script.pending.end(),
-                                     [](const ScriptedConsole::Pending& p) { return p.startsStep; });
+  const auto waiting =
+      std::count_if(script.pending.begin(), script.pending.end(),
+                    [](const ScriptedConsole::Pending& p) { return p.startsStep; });
   return static_cast<int>(script.seen.size() + static_cast<std::size_t>(waiting));
 }
 
@@ -47,7 +48,8 @@ inline void ExpectAsked(const ScriptedConsole& script, const Dialogue& dialogue)
     ASSERT_LT(e.step, static_cast<int>(script.seen.size())) << "never asked: " << e.prompt;
     const ScreenModel& screen = script.seen[static_cast<std::size_t>(e.step)];
     EXPECT_EQ(RowText(screen, e.row), TrimRight(e.prompt))
-        << "answer " << e.answer << " (step " << e.step << ")\n" << ScreenDump(screen);
+        << "answer " << e.answer << " (step " << e.step << ")\n"
+        << ScreenDump(screen);
   }
 }
 

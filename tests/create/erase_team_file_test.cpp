@@ -29,8 +29,8 @@ class EraseTeamFileTest : public GameDirTest {
   void ExpectEnding(const std::vector<std::string>& rows) {
     const ScreenModel& screen = CurrentScreen();
     for (std::size_t i = 0; i < rows.size(); ++i)
-      EXPECT_EQ(RowText(screen, static_cast<int>(9 + i)), rows[i])
-          << "row " << 9 + i << "\n" << ScreenDump(screen);
+      EXPECT_EQ(RowText(screen, static_cast<int>(9 + i)), rows[i]) << "row " << 9 + i << "\n"
+                                                                   << ScreenDump(screen);
   }
 };
 
@@ -60,8 +60,8 @@ TEST_F(EraseTeamFileTest, AnswerDecidesAndOnlyTheDatFileGoes) {
       ExpectEnding({"Name of File to Delete : TEAM2.DAT", "", confirm, "",
                     "File successfully deleted", "", "Press ANY Key to Continue"});
     else
-      ExpectEnding({"Name of File to Delete : TEAM2.DAT", "", confirm, "", "File NOT deleted",
-                    "", "Press ANY key to continue"});
+      ExpectEnding({"Name of File to Delete : TEAM2.DAT", "", confirm, "", "File NOT deleted", "",
+                    "Press ANY key to continue"});
     EXPECT_EQ(AttrAt(17, 11), kYellow);  // " Y N "
     EXPECT_EQ(AttrAt(1, 15), kLightRed);
     EXPECT_EQ(fs::exists("TEAM2.DAT"), !c.deleted);

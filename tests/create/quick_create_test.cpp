@@ -43,7 +43,8 @@ class QuickCreateTest : public GameDirTest {
   void ExpectScreen(const ScreenModel& screen, const std::vector<std::string>& rows) {
     for (int row = 1; row <= kScreenHeight; ++row)
       EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n" << ScreenDump(screen);
+          << "row " << row << "\n"
+          << ScreenDump(screen);
   }
 };
 
