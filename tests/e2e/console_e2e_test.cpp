@@ -2,22 +2,35 @@
 // the terminal shows, keys arrive as the console's codes, and the terminal is
 // restored however the program ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "console/console.h"
 #include "e2e/tmux_harness.h"
 
 namespace {
 
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 class ConsoleE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("stump-console-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    std::string pattern = (std::filesystem::temp_directory_path() / "stump-console-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
+
+  const std::string demo = ShellQuote(CONSOLE_DEMO_PATH);
   std::filesystem::path dir;
 };
 
@@ -34,13 +47,144 @@ TEST_F(ConsoleE2eTest, HarnessReadsColoursGlyphsAndExitStatus) {
   const auto cells = tmux.Cells();
   ASSERT_EQ(cells.size(), 25u);
   EXPECT_EQ(cells[0].size(), 80u);
-  EXPECT_EQ(cells[0][0].DosColour(), 2);   // green
-  EXPECT_EQ(cells[0][2].DosColour(), 14);  // bold brown = yellow
+  EXPECT_EQ(cells[0][0].DosColour(), kGreen);
+  EXPECT_EQ(cells[0][2].DosColour(), kYellow);  // bold brown
   EXPECT_FALSE(cells[0][2].blink);
-  EXPECT_EQ(cells[0][3].DosColour(), 12);  // bright red
+  EXPECT_EQ(cells[0][3].DosColour(), kLightRed);
   EXPECT_TRUE(cells[0][3].blink);
   EXPECT_EQ(cells[0][4].glyph, "\u2502");
   EXPECT_EQ(cells[0][4].DosColour(), -1);
+}
+
+TEST_F(ConsoleE2eTest, ScreenShowsTheModelsGlyphsColoursAndBlink) {
+  TmuxSession tmux(demo, dir);
+  ASSERT_TRUE(tmux.WaitForText("Press a key"));
+  const std::vector<std::string> expected = {
+      "Console Demo", "------------", "Blinking Warning", "\u250C\u2500\u2510 \u00DF \u263A \u2302",
+      "A yellow word", "Press a key", ""};
+  const auto screen = tmux.Screen();
+  ASSERT_EQ(screen.size(), 25u);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(screen[i], expected[i]) << "row " << i + 1;
+
+  const struct {
+    int x, y;
+    int dos;
+    bool blink;
+  } cells[] = {
+      {1, 1, kGreen, false}, {12, 1, kGreen, false}, {1, 2, kYellow, false},
+      {1, 3, kRed, true},    {16, 3, kRed, true},    {1, 4, kWhite, false},
+      {1, 5, kWhite, false}, {3, 5, kYellow, false}, {8, 5, kYellow, false},
+      {10, 5, kWhite, false}, {1, 6, kLightRed, false},
+  };
+  const auto captured = tmux.Cells();
+  for (const auto& c : cells) {
+    const CapturedCell& cell = captured[c.y - 1][c.x - 1];
+    EXPECT_EQ(cell.DosColour(), c.dos) << c.x << "," << c.y;
+    EXPECT_EQ(cell.blink, c.blink) << c.x << "," << c.y;
+    EXPECT_EQ(cell.background, kBlack) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(captured[4][1].background, kBlack);  // a written blank
+  EXPECT_EQ(tmux.PaneFormat("#{cursor_x},#{cursor_y}"), "0,6");
+}
+
+// The key pressed at the demo's first wait, and the code it read.
+TEST_F(ConsoleE2eTest, KeysArriveAsTheConsolesCodes) {
+  const struct {
+    std::string_view key;
+    bool literal;
+    int code;
+  } cases[] = {
+      {"Up", false, kKeyUp},
+      {"Left", false, kKeyLeft},
+      {"PageDown", false, kKeyPageDown},
+      {"Delete", false, kKeyDelete},
+      {"F1", false, kKeyFunction},
+      {"F12", false, kKeyFunction},
+      {"C-Up", false, kKeyFunction},
+      {"Escape", false, kKeyEscape},
+      {"BSpace", false, kKeyBackspace},
+      {"Enter", false, kKeyEnter},
+      {"q", true, 'q'},
+      {"\u00DF", true, 0xE1},           // typed as UTF-8, read as its code page byte
+      {"\u2591", true, 0xB0},
+      {"\u20ACz", true, 'z'},           // no byte for the euro sign: refused
+      {"\u266Az", true, 'z'},           // the glyph of 0x0D would pass for Enter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    TmuxSession tmux(demo, dir);
+    ASSERT_TRUE(tmux.WaitForText("Press a key"));
+    if (c.literal) {
+      tmux.SendText(c.key);
+    } else {
+      tmux.SendKeys({c.key});
+    }
+    ASSERT_TRUE(tmux.WaitForText("Press a key to end"));
+    EXPECT_EQ(tmux.Row(7), "Key " + std::to_string(c.code));
+    tmux.SendText("x");
+    const auto status = tmux.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+  }
+}
+
+// However the run ends, the shell gets its terminal back as it was.
+TEST_F(ConsoleE2eTest, TerminalIsRestoredOnEveryEnd) {
+  const struct {
+    std::string_view name;
+    std::string_view keys;  // sent to end the run; empty: a signal by kill
+    int signal;
+  } cases[] = {
+      {"orderly end", "ab", 0},
+      {"Ctrl-C", "C-c", SIGINT},
+      {"Ctrl-\\", "C-\\", SIGQUIT},
+      {"SIGTERM", "", SIGTERM},
+      {"SIGHUP", "", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    for (const char* file : {"before", "code", "after"}) std::filesystem::remove(dir / file);
+    // The pane is kept alive after the run: tmux forgets its modes once
+    // the pane's process is gone.
+    TmuxSession tmux("stty -g > before; " + demo + "; echo $? > code; stty -g > after; sleep 60",
+                     dir);
+    ASSERT_TRUE(tmux.WaitForText("Press a key"));
+    EXPECT_EQ(tmux.PaneFormat("#{alternate_on}"), "1");
+    if (c.signal == 0) {
+      tmux.SendText("a");
+      ASSERT_TRUE(tmux.WaitForText("Press a key to end"));
+      tmux.SendText("b");
+    } else if (!c.keys.empty()) {
+      tmux.SendKeys({c.keys});
+    } else {
+      const int pid = tmux.WaitForProcess("console_demo");
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, c.signal), 0);
+    }
+    ASSERT_TRUE(tmux.WaitUntil([&] { return !FileText(dir / "after").empty(); }, "stty after"));
+    EXPECT_EQ(FileText(dir / "code"), std::to_string(c.signal == 0 ? 0 : 128 + c.signal) + "\n");
+    EXPECT_EQ(FileText(dir / "after"), FileText(dir / "before"));
+    EXPECT_FALSE(FileText(dir / "before").empty());
+    EXPECT_EQ(tmux.PaneFormat("#{alternate_on},#{cursor_flag},#{keypad_cursor_flag}"), "0,1,0");
+    if (c.signal == 0) {
+      // What the run showed last stays on the terminal, as on DOS.
+      EXPECT_EQ(tmux.Row(1), "Console Demo");
+      EXPECT_EQ(tmux.Row(7), "Key 97");
+    }
+  }
+}
+
+TEST_F(ConsoleE2eTest, SmallTerminalShowsANoticeUntilResized) {
+  TmuxSession tmux(demo, dir, 60, 20);
+  ASSERT_TRUE(tmux.WaitForRow(1, "Please make the terminal at least 80x25"));
+  EXPECT_EQ(tmux.Row(2), "");
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.PaneFormat("#{pane_height}") == "24"; }, "resize"));
+  ASSERT_TRUE(tmux.WaitForRow(1, "Please make the terminal at least 80x25"));
+  tmux.Resize(100, 30);
+  ASSERT_TRUE(tmux.WaitForRow(1, "Console Demo"));
+  EXPECT_EQ(tmux.Row(6), "Press a key");
+  EXPECT_EQ(tmux.CellAt(1, 1).DosColour(), kGreen);
 }
 
 }  // namespace

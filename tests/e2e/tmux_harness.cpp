@@ -132,13 +132,20 @@ void ApplySgr(std::string_view params, CapturedCell& style) {
       style.colour = c - 90 + 8;
     } else if (c == 39) {
       style.colour = -1;
+    } else if (c >= 40 && c <= 47) {
+      style.background = c - 40;
+    } else if (c >= 100 && c <= 107) {
+      style.background = c - 100 + 8;
+    } else if (c == 49) {
+      style.background = -1;
     } else if (c == 38 || c == 48) {
-      // Extended colours: 5;N or 2;R;G;B. Only the foreground is kept.
-      if (i + 1 < codes.size() && codes[i + 1] == 5 && i + 2 < codes.size()) {
-        if (c == 38) style.colour = codes[i + 2];
+      // Extended colours: 5;N or 2;R;G;B (a true colour has no palette index).
+      int& target = c == 38 ? style.colour : style.background;
+      if (i + 2 < codes.size() && codes[i + 1] == 5) {
+        target = codes[i + 2];
         i += 2;
       } else if (i + 1 < codes.size() && codes[i + 1] == 2) {
-        if (c == 38) style.colour = 1000;  // a true colour, no palette index
+        target = 1000;
         i += 4;
       }
     }
@@ -289,6 +296,10 @@ void TmuxSession::Resize(int width, int height) {
   Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
+std::string TmuxSession::PaneFormat(std::string_view format) {
+  return WithoutNewline(Tmux({"display-message", "-p", "-t", "e2e", std::string(format)}));
+}
+
 std::vector<std::string> TmuxSession::Screen() {
   const std::string text = Tmux({"capture-pane", "-p", "-t", "e2e"});
   std::vector<std::string> rows;
@@ -318,7 +329,7 @@ std::string TmuxSession::ScreenDump() {
 }
 
 std::vector<std::vector<CapturedCell>> TmuxSession::Cells() {
-  const int width = std::stoi(Tmux({"display-message", "-p", "-t", "e2e", "#{pane_width}"}));
+  const int width = std::stoi(PaneFormat("#{pane_width}"));
   return ParseStyledCapture(Tmux({"capture-pane", "-p", "-e", "-t", "e2e"}), width);
 }
 
@@ -376,7 +387,7 @@ std::optional<ExitStatus> TmuxSession::WaitForExit(std::chrono::milliseconds tim
 }
 
 int TmuxSession::PanePid() {
-  return std::atoi(Tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"}).c_str());
+  return std::atoi(PaneFormat("#{pane_pid}").c_str());
 }
 
 int TmuxSession::WaitForProcess(std::string_view name, std::chrono::milliseconds timeout) {

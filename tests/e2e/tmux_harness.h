@@ -40,6 +40,7 @@ inline constexpr std::chrono::milliseconds kE2eTimeout = 10s;
 struct CapturedCell {
   std::string glyph = " ";  // UTF-8
   int colour = -1;          // terminal palette index; -1 = the terminal's default
+  int background = -1;      // the same for the background
   bool bold = false;
   bool blink = false;
   // The DOS colour number (blue-green-red order, bold lifts 0-7 to 8-15);
@@ -66,6 +67,8 @@ class TmuxSession {
   void SendText(std::string_view text);
   void SendKeys(std::initializer_list<std::string_view> keyNames);
   void Resize(int width, int height);
+  // A tmux format expanded for the pane, e.g. "#{alternate_on}", "#{cursor_x}".
+  std::string PaneFormat(std::string_view format);
 
   // The visible screen now: one string per row, trailing blanks dropped.
   std::vector<std::string> Screen();
