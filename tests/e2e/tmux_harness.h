@@ -15,7 +15,9 @@
 // The command runs under `sh`, which ignores the signals it passes on
 // (a Ctrl-C ends the program, not the wrapper), so "prog; stty -a > out"
 // runs the second part after the program is interrupted. The exit status is
-// the shell's $? of the last command: 128+N for a program ended by signal N.
+// the shell's $? after the whole command line, so of its LAST command (in
+// "prog; stty -a > out" that of stty; write "prog; echo $? > code; ..." to
+// keep the program's): 128+N for a program ended by signal N.
 // The screen stays readable after the program ends. Nothing is written into
 // the working directory; the server is killed when the session goes out of
 // scope.
