@@ -1,0 +1,117 @@
+// Key U on the real binary: a player's runs changed in the editor reach the
+// file and the display, and leaving runs the squad check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "core/team_record.h"
+#include "e2e/tmux_harness.h"
+#include "support/game_dir.h"
+
+namespace {
+
+// Twelve players meeting every rule of squad make-up, the keeper in slot 12.
+std::vector<TeamRecord> BalancedSquad() {
+  const std::vector<std::pair<std::uint8_t, const char*>> styles = {
+      {1, "Opener"}, {1, "Opener"}, {1, "Top"},  {4, "Top"},  {1, "Mid"},  {1, "Mid"},
+      {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}, {3, "Mid"},
+  };
+  std::vector<TeamRecord> team;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    TeamRecord p = MakePlayer("Player " + std::to_string(i + 1), styles[i].first,
+                              styles[i].second);
+    p.AtBats = 10.0;
+    p.NotOuts = 2.0;
+    p.TotalRuns = 80.0;
+    p.BattingAverage = 10.0;
+    team.push_back(p);
+  }
+  return team;
+}
+
+// Starts the program in the test's directory with TEAM.DAT loaded.
+void StartWithTeam(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+  tmux.SendText("x");
+  ASSERT_TRUE(tmux.WaitForText("Name of File to Load"));
+  tmux.SendText("team.dat");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
+}
+
+void QuitToDos(TmuxSession& tmux) {
+  tmux.SendText("q");
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+}
+
+using EditE2eTest = GameDirTest;
+
+TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
+  WriteTeamFile(dir / "TEAM.DAT", BalancedSquad(), "Test Club");
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  StartWithTeam(tmux);
+
+  tmux.SendText("u");
+  ASSERT_TRUE(tmux.WaitForRow(2, "Statistics"));
+  EXPECT_EQ(tmux.Row(9), " 3   Player 3                 Batsman");
+  tmux.SendText("3");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForRow(2, "Editing Individual Statistics"));
+  EXPECT_EQ(tmux.CellAt(1, 2).DosColour(), kGreen);
+  tmux.SendText("f");
+  ASSERT_TRUE(tmux.WaitForRow(24, "Enter Total Runs :"));
+  tmux.SendText("400");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(11).starts_with("[F] Total Runs : 400 "); },
+                             "runs shown as 400"));
+  tmux.SendText("q");
+  ASSERT_TRUE(tmux.WaitForRow(2, "Statistics"));
+  tmux.SendText("q");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
+
+  const std::vector<TeamRecord> saved = ReadTeamFile(dir / "TEAM.DAT");
+  ASSERT_EQ(saved.size(), 16u);
+  EXPECT_EQ(static_cast<double>(saved[2].TotalRuns), 400.0);
+  EXPECT_EQ(static_cast<double>(saved[2].BattingAverage), 50.0);
+
+  // The display sorts by average, so the edited player now heads the table.
+  tmux.SendText("d");
+  ASSERT_TRUE(tmux.WaitForText("Press ENTER For Bowlers"));
+  const std::string top = tmux.Row(6);
+  EXPECT_TRUE(top.starts_with("Player 3 ") && top.ends_with(" 400  50.00")) << tmux.ScreenDump();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Press ENTER To Continue"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
+  QuitToDos(tmux);
+}
+
+TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
+  std::vector<TeamRecord> team = BalancedSquad();
+  team[11].Style = 1;
+  WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  StartWithTeam(tmux);
+
+  tmux.SendText("u");
+  ASSERT_TRUE(tmux.WaitForRow(2, "Statistics"));
+  tmux.SendText("Q");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForRow(5, "Errors in Team : No Wicket Keeper!"));
+  const CapturedCell title = tmux.CellAt(1, 5);
+  EXPECT_EQ(title.DosColour(), kRed);
+  EXPECT_TRUE(title.blink);
+  EXPECT_EQ(tmux.CellAt(1, 7).DosColour(), kWhite);
+  EXPECT_FALSE(tmux.CellAt(1, 7).blink);
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
+  EXPECT_EQ(ReadBytes(dir / "TEAM.DAT").size(), 16 * kTeamRecordSize);
+  QuitToDos(tmux);
+}
+
+}  // namespace
