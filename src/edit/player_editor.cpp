@@ -170,7 +170,8 @@ void ApplyKey(int key, int slot) {
   if (key == 'B') p.GamesPlayed = AskIntegerAt(row, "Enter Total Games Played : ");
   if (key == 'C') p.Style = AskStyle(row);
   // Keys above 255 (arrows and the like) must not alias a letter.
-  if (IsBowlingStyle(p.Style)) EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
+  if (IsBowlingStyle(p.Style))
+    EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
   if (key == 'D') p.AtBats = AskRealAt(row, "Enter Total At Bats : ");
   if (key == 'E') p.NotOuts = AskRealAt(row, "Enter Total Not Outs: ");
   if (key == 'F') p.TotalRuns = AskRealAt(row, "Enter Total Runs : ");
