@@ -286,7 +286,8 @@ TEST_F(PlayerEditorTest, BestBowlAsksRunsThenWickets) {
   EXPECT_EQ(RowText(script.seen.at(2), 24), "Enter Best Bowl - Wickets :");
   EXPECT_EQ(static_cast<double>(Squad[2].BestBowlRuns), 41.0);
   EXPECT_EQ(static_cast<double>(Squad[2].BestBowlWickets), 6.0);
-  EXPECT_EQ(RowText(script.seen.at(3), 20), Row("[M] Best Bowl :   6/ 41", "[8] Five wicket bags : 2"));
+  EXPECT_EQ(RowText(script.seen.at(3), 20),
+            Row("[M] Best Bowl :   6/ 41", "[8] Five wicket bags : 2"));
 }
 
 TEST_F(PlayerEditorTest, DerivedFiguresFollowEachPassIncludingTheLast) {
