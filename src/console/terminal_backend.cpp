@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,7 @@ void PrepareResetBytes() {
   resetLength = static_cast<sig_atomic_t>(bytes.size());
 }
 
-void OnSignal(int sig) {
+[[noreturn]] void OnSignal(int sig) {
   RemovePendingTempFile();
   if (active) {
     if (resetLength > 0) {
@@ -231,11 +232,25 @@ int FromCharacter(wint_t ch) {
   return *byte;
 }
 
+// No more input can come (the terminal hung up or input ended): the run
+// ends as on a hangup, so a pending save's temporary file goes too.
+[[noreturn]] void TerminalLost() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  sigaction(SIGHUP, &defaults, nullptr);
+  OnSignal(SIGHUP);
+}
+
 int ReadTerminalKey() {
   for (;;) {
     wint_t ch = 0;
+    errno = 0;
     const int got = get_wch(&ch);
-    if (got == ERR) continue;  // an interrupted read
+    if (got == ERR) {
+      if (errno == EINTR) continue;
+      TerminalLost();
+    }
     if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
       PrepareResetBytes();
       Draw();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "e2e/tmux_harness.h"
@@ -20,6 +21,8 @@ std::string FileText(const std::filesystem::path& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+void ExpectDemoScreen(TmuxSession& tmux);
 
 class ConsoleE2eTest : public ::testing::Test {
  protected:
@@ -56,8 +59,17 @@ TEST_F(ConsoleE2eTest, HarnessReadsColoursGlyphsAndExitStatus) {
   EXPECT_EQ(cells[0][4].DosColour(), -1);
 }
 
+// Also on a terminal of 8 colours (bright ones bold) in an environment that
+// names no UTF-8 locale.
 TEST_F(ConsoleE2eTest, ScreenShowsTheModelsGlyphsColoursAndBlink) {
-  TmuxSession tmux(demo, dir);
+  for (const std::string environment : {"", "TERM=xterm LC_ALL=C "}) {
+    SCOPED_TRACE(environment);
+    TmuxSession tmux(environment + demo, dir);
+    ExpectDemoScreen(tmux);
+  }
+}
+
+void ExpectDemoScreen(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.WaitForText("Press a key"));
   const std::vector<std::string> expected = {
       "Console Demo", "------------", "Blinking Warning", "\u250C\u2500\u2510 \u00DF \u263A \u2302",
@@ -170,6 +182,33 @@ TEST_F(ConsoleE2eTest, TerminalIsRestoredOnEveryEnd) {
       // What the run showed last stays on the terminal, as on DOS.
       EXPECT_EQ(tmux.Row(1), "Console Demo");
       EXPECT_EQ(tmux.Row(7), "Key 97");
+    }
+  }
+}
+
+// A terminal that goes away (tmux killed, a dropped line) ends the run, also
+// where the hangup signal is ignored, instead of leaving it spinning on a
+// dead terminal.
+TEST_F(ConsoleE2eTest, LostTerminalEndsTheRun) {
+  for (const std::string prefix : {"", "trap '' HUP; "}) {
+    SCOPED_TRACE(prefix);
+    int pid = 0;
+    {
+      TmuxSession tmux(prefix + demo, dir);
+      ASSERT_TRUE(tmux.WaitForText("Press a key"));
+      pid = tmux.WaitForProcess("console_demo");
+      ASSERT_GT(pid, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kE2eTimeout;
+    const std::filesystem::path stat = "/proc/" + std::to_string(pid) + "/stat";
+    while (std::filesystem::exists(stat) && FileText(stat).find(") Z") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(!std::filesystem::exists(stat) || FileText(stat).find(") Z") != std::string::npos)
+        << "console_demo " << pid << " still running";
+    if (std::filesystem::exists(stat) && FileText(stat).find(") Z") == std::string::npos) {
+      kill(pid, SIGKILL);
     }
   }
 }

@@ -242,8 +242,9 @@ TmuxSession::TmuxSession(std::string_view command, const std::filesystem::path& 
 
   const std::string statusFile = (scratch_ / "status").string();
   // The subshell keeps `exit` and `exec` in the command from skipping the
-  // status file.
-  const std::string traps = "trap : INT QUIT TERM HUP\n";
+  // status file. Only the keyboard's signals are caught: a hangup (the
+  // server killed) ends the shell and so reaches the program.
+  const std::string traps = "trap : INT QUIT\n";
   const std::string paneScript = traps + "(\n" + traps + std::string(command) +
                                  "\n)\necho $? > " + ShellQuote(statusFile + ".tmp") + " && mv " +
                                  ShellQuote(statusFile + ".tmp") + " " + ShellQuote(statusFile) +

@@ -12,7 +12,7 @@
 //   ASSERT_TRUE(status);
 //   EXPECT_EQ(status->code, 0);
 //
-// The command runs under `sh`, which ignores the signals it passes on
+// The command runs under `sh`, which survives the keyboard's signals
 // (a Ctrl-C ends the program, not the wrapper), so "prog; stty -a > out"
 // runs the second part after the program is interrupted. The exit status is
 // the shell's $? after the whole command line, so of its LAST command (in
