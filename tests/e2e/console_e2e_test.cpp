@@ -113,6 +113,7 @@ TEST_F(ConsoleE2eTest, KeysArriveAsTheConsolesCodes) {
       {"F1", false, kKeyFunction},
       {"F12", false, kKeyFunction},
       {"C-Up", false, kKeyFunction},
+      {"\x1b[99~", true, kKeyFunction},  // a sequence the terminal's entry lacks
       {"Escape", false, kKeyEscape},
       {"BSpace", false, kKeyBackspace},
       {"Enter", false, kKeyEnter},
