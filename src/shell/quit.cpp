@@ -20,4 +20,7 @@ void QuitUtility() {
   WriteLn();
   WriteLn();
   WriteLn();
+  // No key is read after this, so the screen would never be brought up to
+  // date: a wait of nothing does it, and the farewell stays on the terminal.
+  Delay(0);
 }

@@ -1,0 +1,125 @@
+// The real binary from start to quit: splash, team prompt, the menu showing
+// the chosen club, the quit's exit code and settings file, the run-time
+// error report, and the command-line options.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "console/console.h"
+#include "e2e/tmux_harness.h"
+#include "support/game_dir.h"
+
+namespace {
+
+const std::string kCreatedConfig = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
+
+class ShellE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("stump-shell-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = root / "game";
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  // Starts the utility, passes the splash and names the team file.
+  void StartWithTeam(TmuxSession& tmux, const std::string& typed) {
+    ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+    tmux.SendText(" ");
+    ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+    tmux.SendText(typed);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForText("[Q] Quit To Dos"));
+  }
+
+  std::filesystem::path root;  // holds the game directory and captured output
+  std::filesystem::path dir;
+};
+
+TEST_F(ShellE2eTest, PicksTheTeamShowsItsClubInWhiteAndQuitsWithExitCodeZero) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease"), MakePlayer("Al Edge")}, "Lions CC");
+  const Bytes team = ReadBytes(dir / "LIONS.DAT");
+
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+  EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), kCreatedConfig);
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForRow(6, "LIONS.DAT"));
+  EXPECT_EQ(tmux.CellAt(1, 6).DosColour(), kLightMagenta);
+  tmux.SendText("lions.dat");
+  tmux.SendKeys({"Enter"});
+
+  ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Lions CC"));
+  for (int x = 39; x <= 46; ++x) EXPECT_EQ(tmux.CellAt(x, 9).DosColour(), kWhite) << x;
+  EXPECT_EQ(tmux.CellAt(26, 11).DosColour(), kLightMagenta);
+  EXPECT_EQ(tmux.CellAt(25, 6).DosColour(), kGreen);
+
+  tmux.SendText("q");
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  // The farewell stays on the terminal, though no key is read after it.
+  EXPECT_EQ(tmux.Row(1), "Thanks for using this product") << tmux.ScreenDump();
+  EXPECT_EQ(tmux.Row(4).rfind("send to ", 0), 0u) << tmux.ScreenDump();
+  EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
+  EXPECT_EQ(ReadBytes(dir / "LIONS.DAT"), team);
+}
+
+// The team file vanishes behind the utility's back: the next reload ends
+// the run with the report on a restored terminal, and the settings file
+// keeps what it held.
+TEST_F(ShellE2eTest, ALostTeamFileEndsTheRunWithTheRuntimeErrorReport) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH) + "; code=$?; stty -a > ../stty.txt; exit $code",
+                   dir);
+  StartWithTeam(tmux, "LIONS.DAT");
+  std::filesystem::remove(dir / "LIONS.DAT");
+  tmux.SendText("x");
+
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 2);
+  EXPECT_NE(tmux.ScreenDump().find("Runtime error 2 at "), std::string::npos) << tmux.ScreenDump();
+  EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), kCreatedConfig);
+  const std::string stty = ReadText(root / "stty.txt");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo"), std::string::npos) << stty;
+}
+
+// Options are answered without a terminal and without touching the
+// directory; anything else is a usage error.
+TEST_F(ShellE2eTest, CommandLineOptions) {
+  struct Case {
+    std::string args;
+    int exitCode;
+    bool usageOnStderr;
+  };
+  for (const Case& c : {Case{"--help", 0, false}, Case{"--version", 0, false},
+                        Case{"-h", 2, true}, Case{"TEAM1.DAT", 2, true},
+                        Case{"--help --version", 2, true}}) {
+    SCOPED_TRACE(c.args);
+    const std::string command = "cd " + ShellQuote(dir.string()) + " && " +
+                                ShellQuote(STUMPMAINT_PATH) + " " + c.args + " >../out.txt 2>../err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.exitCode);
+    const std::string out = ReadText(root / "out.txt");
+    const std::string err = ReadText(root / "err.txt");
+    const std::string& text = c.usageOnStderr ? err : out;
+    EXPECT_EQ((c.usageOnStderr ? out : err), "");
+    EXPECT_NE(text.find("current directory"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\b\d+\.\d+\.\d+\b)"))) << text;
+    if (c.usageOnStderr) {
+      EXPECT_NE(err.find("Usage: stumpmaint"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+}
+
+}  // namespace
