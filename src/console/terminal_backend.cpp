@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -274,24 +275,55 @@ void ChooseLocale() {
     std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
-// The final screen as plain text, so what the run showed last stays on the
-// terminal once the alternate screen is gone, as it did on DOS.
+// The terminal's bytes for a cell attribute, for text written after curses.
+std::string AttributeBytes(std::uint8_t attr) {
+  std::string bytes;
+  AppendCapability(bytes, "sgr0");
+  const int fg = attr & 15;
+  char* setaf = tigetstr(const_cast<char*>("setaf"));
+  char* setab = tigetstr(const_cast<char*>("setab"));
+  const bool colours = has_colors() && setaf != nullptr && setaf != reinterpret_cast<char*>(-1) &&
+                       setab != nullptr && setab != reinterpret_cast<char*>(-1);
+  if (colours) {
+    bytes += tiparm(setaf, CursesColour(fg));
+    bytes += tiparm(setab, COLOR_BLACK);
+  }
+  if (fg >= 8 && (!colours || brightAsBold)) AppendCapability(bytes, "bold");
+  if (attr & kBlink) AppendCapability(bytes, "blink");
+  return bytes;
+}
+
+// The final screen written out once the alternate screen is gone, so that
+// what the run showed last stays on the terminal, as it did on DOS.
 void PrintFinalScreen() {
+  const auto blankCell = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
   int lastRow = lastScreen.cursorY - 1;
   for (int y = kScreenHeight; y > lastRow; --y) {
-    bool blank = true;
-    for (const Cell& cell : lastScreen.cells[y - 1]) blank = blank && (cell.ch == ' ' || cell.ch == 0);
-    if (!blank) {
+    const auto& row = lastScreen.cells[y - 1];
+    if (!std::all_of(row.begin(), row.end(), blankCell)) {
       lastRow = y;
       break;
     }
   }
+  std::string reset;
+  AppendCapability(reset, "sgr0");
+  std::string out;
   for (int y = 1; y <= lastRow; ++y) {
-    std::string bytes;
-    for (const Cell& cell : lastScreen.cells[y - 1]) bytes += static_cast<char>(cell.ch);
-    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
-    std::printf("%s\n", Cp437ToUtf8(bytes).c_str());
+    const auto& row = lastScreen.cells[y - 1];
+    int width = kScreenWidth;
+    while (width > 0 && blankCell(row[width - 1])) --width;
+    int attr = -1;
+    for (int x = 0; x < width; ++x) {
+      if (row[x].attr != attr) {
+        attr = row[x].attr;
+        out += AttributeBytes(row[x].attr);
+      }
+      const char ch = static_cast<char>(row[x].ch);
+      out += Cp437ToUtf8(std::string_view(&ch, 1));
+    }
+    out += reset + "\n";
   }
+  std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -183,6 +183,10 @@ TEST_F(ConsoleE2eTest, TerminalIsRestoredOnEveryEnd) {
       // What the run showed last stays on the terminal, as on DOS.
       EXPECT_EQ(tmux.Row(1), "Console Demo");
       EXPECT_EQ(tmux.Row(7), "Key 97");
+      EXPECT_EQ(tmux.CellAt(1, 1).DosColour(), kGreen);
+      EXPECT_EQ(tmux.CellAt(1, 3).DosColour(), kRed);
+      EXPECT_TRUE(tmux.CellAt(1, 3).blink);
+      EXPECT_EQ(tmux.Row(4), "\u250C\u2500\u2510 \u00DF \u263A \u2302");
     }
   }
 }
