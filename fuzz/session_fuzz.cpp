@@ -1,0 +1,158 @@
+// A whole run of random keys and lines over a game directory of a few team
+// files, a non-team .DAT, a read-only team, a directory and a link named like
+// team files. Running out of keys ends a run, and a run-time error report is
+// an allowed ending; anything else that escapes is a crash. Nothing outside
+// the game directory may change, nor the read-only team, and no temporary
+// file may be left behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "console/console.h"
+#include "console/scripted_console.h"
+#include "core/config.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+#include "fuzz_support.h"
+#include "shell/main_menu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path outsideDir;  // holds the game directory and the bait beside it
+fs::path gameDir;
+Bytes alphaTeam, betaTeam, lockedTeam;
+std::map<std::string, Bytes> outsideBefore;
+
+constexpr const char* kStartFiles[] = {"ALPHA.DAT", "BETA.DAT", "NOTEAM.DAT"};
+
+// A team as a creating screen leaves it, with figures in every slot.
+Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) {
+  ResetTeamState();
+  const char* styles = "1234";
+  const char* roles[] = {"Opener", "Top", "Mid", "Tail"};
+  for (int i = 1; i <= records; ++i) {
+    BlankPlayerRecord(i);
+    TeamRecord& r = Squad[i];
+    r.PlayerName = i == 5 ? std::string(kEmptySlotName) : "Player " + std::to_string(i);
+    r.Style = static_cast<std::uint8_t>(styles[i % 4] - '0');
+    r.BattingRole = roles[i % 4];
+    r.BowlingType = i % 2 ? "Spin" : "Fast";
+    r.GamesPlayed = static_cast<std::int16_t>(10 * i);
+    r.AtBats = 12.0 * i;
+    r.NotOuts = i % 3;
+    r.TotalRuns = 97.0 * i;
+    r.StrikeRate = 60.0 + i;
+    r.OversBowled = 3.3 * i;
+    r.WicketsTaken = i % 5;
+    r.RunsConceded = 21.0 * i;
+    r.HighScore = 40.0 + i;
+    r.HighScoreNotOut = i % 2 ? '*' : ' ';
+    RecomputeBatting(i);
+    RecomputeBowling(i);
+  }
+  TeamRecord& team = Squad[1];
+  team.SquadSize = static_cast<std::int16_t>(slots);
+  team.ClubName = club;
+  team.Season = "1998";
+  team.Manager = "[Vacant]";
+  team.MessageFile = std::string(club.substr(0, 4)) + ".MSG";
+  team.NeverDelete = neverDelete;
+  Bytes bytes;
+  for (int i = 1; i <= records; ++i)
+    bytes.insert(bytes.end(), RecordBytes(Squad[i]), RecordBytes(Squad[i]) + kTeamRecordSize);
+  ResetTeamState();
+  return bytes;
+}
+
+void WriteText(const fs::path& path, std::string_view text) {
+  WriteFileBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void LayGameDirectory() {
+  EmptyDirectory(gameDir);
+  WriteFileBytes(gameDir / "ALPHA.DAT", alphaTeam);
+  WriteFileBytes(gameDir / "beta.dat", betaTeam);
+  WriteText(gameDir / "NOTEAM.DAT", "not a team at all");
+  WriteFileBytes(gameDir / "LOCKED.DAT", lockedTeam);
+  ::chmod((gameDir / "LOCKED.DAT").c_str(), 0444);
+  fs::create_directory(gameDir / "DIR.DAT");
+  fs::create_symlink("../OUTSIDE.DAT", gameDir / "LINK.DAT");
+  WriteText(gameDir / "CONFIG.PVL", "Fuzz BBS\r\n3\r\n14\r\n200\r\n 1.5000000000E+00\r\n");
+  WriteText(gameDir / "SYSTEM.PVL", "10\r\n210\r\n");
+  WriteText(gameDir / "CHAMP.PVL", "game state");
+  WriteText(gameDir / "ALPH.MSG", "messages");
+}
+
+std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
+  std::map<std::string, Bytes> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : Bytes{'d'};
+  }
+  return files;
+}
+
+// Byte 255 and the byte after it stand for a key that is no character.
+void QueueKeys(ScriptedConsole& script, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 255 && i + 1 < size)
+      script.Key(kKeySpecial + 1 + data[++i] % (kKeyFunction - kKeySpecial));
+    else
+      script.Key(data[i]);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  outsideDir = MakeScratchDirectory("session");
+  gameDir = outsideDir / "game";
+  fs::create_directory(gameDir);
+  alphaTeam = MakeTeam(16, 16, "Alpha Club", 'N');
+  betaTeam = MakeTeam(12, 16, "Beta Club", 'Y');
+  lockedTeam = MakeTeam(12, 12, "Locked Club", 'N');
+  WriteFileBytes(outsideDir / "OUTSIDE.DAT", MakeTeam(12, 12, "Outside Club", 'N'));
+  WriteText(outsideDir / "CONFIG.PVL", "Outside BBS\r\n1\r\n10\r\n0\r\n0\r\n");
+  outsideBefore = Snapshot(outsideDir);
+  Require(::chdir(gameDir.c_str()) == 0, "cannot enter the game directory");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  LayGameDirectory();
+  ResetTeamState();
+  BbsConfig = BbsConfigValues{};
+  const int start = data[0] % 4;
+  {
+    ScriptedConsole script;
+    QueueKeys(script, data + 1, size - 1);
+    try {
+      if (start == 3) {
+        RunUtility();
+      } else {
+        LoadConfig();
+        TeamFileName = kStartFiles[start];
+        MainMenuLoop();
+      }
+    } catch (const ScriptExhausted&) {
+    } catch (const RuntimeError&) {
+    }
+  }
+
+  Require(fs::current_path() == gameDir, "the run left the game directory");
+  Require(Snapshot(outsideDir) == outsideBefore, "a file outside the game directory changed");
+  Require(fs::is_symlink(gameDir / "LINK.DAT") && fs::read_symlink(gameDir / "LINK.DAT") == "../OUTSIDE.DAT",
+          "the link named like a team file changed");
+  Require(fs::is_directory(gameDir / "DIR.DAT"), "the directory named like a team file changed");
+  Require(ReadFileBytes(gameDir / "LOCKED.DAT") == lockedTeam, "the read-only team file was written");
+  for (const fs::directory_entry& entry : fs::directory_iterator(gameDir))
+    Require(entry.path().filename().string()[0] != '.', "a temporary file was left behind");
+  return 0;
+}
