@@ -11,28 +11,14 @@
 
 namespace {
 
-class CreateE2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("stump-create-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using CreateE2eTest = GameDirTest;
 
 TEST_F(CreateE2eTest, QuickCreatedTeamLoadsAndDisplaysWithNoPlayers) {
   WriteTeamFile(dir / "TEAM.DAT", std::vector<TeamRecord>(12, MakePlayer("Ann Archer")),
                 "Test Club");
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
-  tmux.SendText("x");
-  ASSERT_TRUE(tmux.WaitForText("Name of File to Load"));
-  tmux.SendText("team.dat");
-  tmux.SendKeys({"Enter"});
+  StartAtMenu(tmux, "team.dat");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("k");
@@ -72,10 +58,7 @@ TEST_F(CreateE2eTest, QuickCreatedTeamLoadsAndDisplaysWithNoPlayers) {
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Team One"));
 
-  tmux.SendText("q");
-  const auto status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
+  QuitToDos(tmux);
 }
 
 }  // namespace

@@ -31,29 +31,13 @@ std::vector<TeamRecord> BalancedSquad() {
   return team;
 }
 
-// Starts the program in the test's directory with TEAM.DAT loaded.
-void StartWithTeam(TmuxSession& tmux) {
-  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
-  tmux.SendText("x");
-  ASSERT_TRUE(tmux.WaitForText("Name of File to Load"));
-  tmux.SendText("team.dat");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-}
-
-void QuitToDos(TmuxSession& tmux) {
-  tmux.SendText("q");
-  const auto status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
-}
-
 using EditE2eTest = GameDirTest;
 
 TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
   WriteTeamFile(dir / "TEAM.DAT", BalancedSquad(), "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartWithTeam(tmux);
+  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
   ASSERT_TRUE(tmux.WaitForRow(2, "Statistics"));
@@ -96,7 +80,8 @@ TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
   team[11].Style = 1;
   WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartWithTeam(tmux);
+  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
   ASSERT_TRUE(tmux.WaitForRow(2, "Statistics"));

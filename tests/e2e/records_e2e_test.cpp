@@ -11,18 +11,7 @@
 
 namespace {
 
-class RecordsE2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("stump-records-e2e-" +
-           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using RecordsE2eTest = GameDirTest;
 
 TEST_F(RecordsE2eTest, GamesWonChangedOnFreshenIsThereWhenItOpensAgain) {
   std::vector<TeamRecord> team;
@@ -33,11 +22,7 @@ TEST_F(RecordsE2eTest, GamesWonChangedOnFreshenIsThereWhenItOpensAgain) {
   WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
-  tmux.SendText("x");
-  ASSERT_TRUE(tmux.WaitForText("Name of File to Load"));
-  tmux.SendText("team.dat");
-  tmux.SendKeys({"Enter"});
+  StartAtMenu(tmux, "team.dat");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("f");
@@ -65,10 +50,7 @@ TEST_F(RecordsE2eTest, GamesWonChangedOnFreshenIsThereWhenItOpensAgain) {
   EXPECT_EQ(tmux.CellAt(35, 5).DosColour(), kWhite);
   tmux.SendText("q");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  tmux.SendText("q");
-  const auto status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
+  QuitToDos(tmux);
 }
 
 }  // namespace

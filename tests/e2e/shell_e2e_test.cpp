@@ -28,16 +28,6 @@ class ShellE2eTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  // Starts the utility, passes the splash and names the team file.
-  void StartWithTeam(TmuxSession& tmux, const std::string& typed) {
-    ASSERT_TRUE(tmux.WaitForText("V 1.0"));
-    tmux.SendText(" ");
-    ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
-    tmux.SendText(typed);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitForText("[Q] Quit To Dos"));
-  }
-
   std::filesystem::path root;  // holds the game directory and captured output
   std::filesystem::path dir;
 };
@@ -78,7 +68,7 @@ TEST_F(ShellE2eTest, ALostTeamFileEndsTheRunWithTheRuntimeErrorReport) {
   WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH) + "; code=$?; stty -a > ../stty.txt; exit $code",
                    dir);
-  StartWithTeam(tmux, "LIONS.DAT");
+  StartAtMenu(tmux, "LIONS.DAT");
   std::filesystem::remove(dir / "LIONS.DAT");
   tmux.SendText("x");
 

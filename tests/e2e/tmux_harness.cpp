@@ -409,3 +409,19 @@ int TmuxSession::WaitForProcess(std::string_view name, std::chrono::milliseconds
   if (!seen) ADD_FAILURE() << seen.message();
   return found;
 }
+
+void StartAtMenu(TmuxSession& tmux, std::string_view teamFile) {
+  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+  tmux.SendText(teamFile);
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("[Q] Quit To Dos"));
+}
+
+void QuitToDos(TmuxSession& tmux) {
+  tmux.SendText("q");
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+}

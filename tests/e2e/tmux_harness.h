@@ -102,3 +102,9 @@ class TmuxSession {
   std::filesystem::path scratch_;  // status file and tmux's stderr
   std::filesystem::path socketPath_;
 };
+
+// The steps every session of the utility begins and ends with: pass the
+// splash, name the team file and wait for the main menu; Q there and an exit
+// code of 0.
+void StartAtMenu(TmuxSession& tmux, std::string_view teamFile);
+void QuitToDos(TmuxSession& tmux);

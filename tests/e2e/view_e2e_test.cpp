@@ -11,17 +11,7 @@
 
 namespace {
 
-class ViewE2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("stump-view-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+using ViewE2eTest = GameDirTest;
 
 TeamRecord Player(const char* name, std::uint8_t style, double battingAverage,
                   double bowlingAverage) {
@@ -54,11 +44,7 @@ TEST_F(ViewE2eTest, DisplayShowsBattingThenBowlingTableAndReturnsToTheMenu) {
   }();
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
-  tmux.SendText("x");
-  ASSERT_TRUE(tmux.WaitForText("Name of File to Load"));
-  tmux.SendText("team.dat");
-  tmux.SendKeys({"Enter"});
+  StartAtMenu(tmux, "team.dat");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
   tmux.SendText("d");
 
@@ -98,10 +84,7 @@ TEST_F(ViewE2eTest, DisplayShowsBattingThenBowlingTableAndReturnsToTheMenu) {
 
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  tmux.SendText("q");
-  const auto status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
+  QuitToDos(tmux);
   EXPECT_EQ(ReadBytes(dir / "TEAM.DAT"), before);
 }
 

@@ -1,0 +1,76 @@
+// The complete reset on the real binary: S, R, Y over two teams and the
+// game's state files, then the forced team load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "e2e/tmux_harness.h"
+#include "support/game_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<TeamRecord> Team(char neverDelete, std::string_view messageFile) {
+  std::vector<TeamRecord> team;
+  for (int i = 1; i <= 12; ++i) {
+    TeamRecord p = MakePlayer("Player " + std::to_string(i), 1, "Mid");
+    p.TotalRuns = 321.0;
+    p.GamesPlayed = 9;
+    team.push_back(p);
+  }
+  team[0].Manager = "SOMEONE";
+  team[0].NeverDelete = neverDelete;
+  team[0].MessageFile = messageFile;
+  return team;
+}
+
+using AdminE2eTest = GameDirTest;
+
+TEST_F(AdminE2eTest, CompleteResetLeavesTheNeverDeleteTeamVacantAndForcesALoad) {
+  WriteTeamFile(dir / "GONE.DAT", Team('N', "GONE.MSG"), "Gone CC");
+  WriteTeamFile(dir / "KEPT.DAT", Team('Y', "KEPT.MSG"), "Kept CC");
+  for (const char* f : {"GONE.MSG", "KEPT.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+    WriteText(dir / f, "state");
+  WriteText(dir / "SYSTEM.PVL", "30\r\n67\r\n");
+  WriteText(dir / "CONFIG.PVL", "Board\r\n1\r\n10\r\n37\r\n0\r\n");
+
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  StartAtMenu(tmux, "gone.dat");
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Gone CC"));
+  tmux.SendText("s");
+  ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
+  tmux.SendText("r");
+  ASSERT_TRUE(tmux.WaitForText("Are you sure you want to do this Y/N"));
+  EXPECT_EQ(tmux.CellAt(1, 17).DosColour(), kLightRed);
+  EXPECT_EQ(tmux.CellAt(34, 17).DosColour(), kWhite);
+  tmux.SendText("y");
+
+  ASSERT_TRUE(tmux.WaitForRow(1, "Reset is Complete!"));
+  EXPECT_EQ(tmux.CellAt(1, 1).DosColour(), kGreen);
+  for (const char* gone : {"GONE.DAT", "GONE.MSG", "KEPT.MSG", "CHAMP.PVL", "RESIGN.PVL",
+                           "WORLD.MSG", "RECORD.PVL"})
+    EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+  EXPECT_EQ(ReadText(dir / "SYSTEM.PVL"), "30\r\n30\r\n");
+  const std::vector<TeamRecord> kept = ReadTeamFile(dir / "KEPT.DAT");
+  ASSERT_EQ(kept.size(), 12u);
+  EXPECT_EQ(kept[0].Manager.View(), "[Vacant]");
+  EXPECT_EQ(kept[3].PlayerName.View(), "Player 4");
+  EXPECT_EQ(static_cast<double>(kept[3].TotalRuns), 0.0);
+  EXPECT_EQ(kept[3].GamesPlayed, 0);
+
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForRow(6, "KEPT.DAT"));
+  tmux.SendText("kept.dat");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
+  tmux.SendText("q");
+  ASSERT_TRUE(tmux.WaitForText("Current Team : Kept CC"));
+  QuitToDos(tmux);
+  EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Board\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
+}
+
+}  // namespace
