@@ -1,0 +1,132 @@
+// stump_bench: what the utility costs a terminal and the disk. Prints the
+// bytes the ncurses backend sends for typical screens, and the time of the
+// complete game reset against a plain loop of the same file operations.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reset_cost.h"
+#include "terminal_cost.h"
+
+namespace {
+
+struct Options {
+  std::filesystem::path dir = std::filesystem::temp_directory_path();
+  int maxFiles = 10000;
+  bool verbose = false;
+};
+
+const char* Verdict(bool pass) { return pass ? "PASS" : "MISS"; }
+
+// Control bytes as C escapes, so a dump shows what went over the wire.
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "\\e";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void PrintTerminal(const std::vector<TerminalFigure>& figures, bool verbose) {
+  std::printf("Bytes sent to the terminal (ncurses backend, 80x25, TERM=xterm-256color)\n\n");
+  std::printf("  %-34s %7s  %-9s %s\n", "screen", "bytes", "goal", "limit from");
+  for (const TerminalFigure& f : figures) {
+    if (!f.hasGoal) {
+      std::printf("  %-34s %7ld  %-9s %s\n", f.what.c_str(), f.bytes, "-", "(no goal)");
+      continue;
+    }
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<%.0f", f.limit);
+    std::printf("  %-34s %7ld  %-6s %s %s\n", f.what.c_str(), f.bytes, goal,
+                Verdict(static_cast<double>(f.bytes) < f.limit), f.basis.c_str());
+  }
+  if (verbose)
+    for (const TerminalFigure& f : figures)
+      std::printf("\n--- %s ---\n%s\n", f.what.c_str(), Escaped(f.output).c_str());
+  std::printf("\n");
+}
+
+void PrintReset(const std::vector<ResetFigure>& figures, const std::filesystem::path& dir) {
+  std::printf("Complete reset, every other team never-delete, 12 records each (in %s)\n",
+              dir.c_str());
+  std::printf("Times per team file, medians; 'plain' is the same file operations written\n"
+              "out directly with the same fsyncs, 'no sync' the plain loop without any.\n\n");
+  std::printf("  %6s %4s %11s %11s %7s %5s %11s %5s %11s %6s\n", "files", "runs", "reset", "plain",
+              "ratio", "<1.5", "growth/x10", "lin.", "no sync", "flush");
+  const ResetFigure* previous = nullptr;
+  for (const ResetFigure& f : figures) {
+    const double n = f.files;
+    const double reset = f.resetSeconds / n, plain = f.plainSeconds / n,
+                 unsynced = f.unsyncedSeconds / n;
+    const double ratio = reset / plain;
+    char growth[32] = "-", linear[8] = "-";
+    if (previous) {
+      const double g = reset / (previous->resetSeconds / previous->files);
+      std::snprintf(growth, sizeof growth, "x%.2f", g);
+      std::snprintf(linear, sizeof linear, "%s", Verdict(g < 1.5));
+    }
+    // The flushes' share of the plain loop: what syncing alone costs.
+    const double flushShare = plain > 0 ? (plain - unsynced) / plain : 0;
+    std::printf("  %6d %4d %9.1fus %9.1fus %7.2f %5s %11s %5s %9.1fus %5.0f%%\n", f.files, f.runs,
+                reset * 1e6, plain * 1e6, ratio, Verdict(ratio < 1.5), growth, linear,
+                unsynced * 1e6, flushShare * 100);
+    previous = &f;
+  }
+  std::printf("\n  growth/x10: time per file against the row above (linear cost keeps it\n"
+              "  near x1; PASS under x1.5). flush: share of the plain loop spent in fsync.\n");
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "Usage: stump_bench [--dir DIR] [--max-files N] [--verbose]\n"
+               "  --dir DIR      where the scratch game directories go (default: %s)\n"
+               "  --max-files N  largest reset size of 10, 100, 1000, 10000 (default 10000)\n"
+               "  --verbose      also print the bytes each screen sent\n",
+               std::filesystem::temp_directory_path().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      options.dir = argv[++i];
+    } else if (arg == "--max-files" && i + 1 < argc) {
+      options.maxFiles = std::atoi(argv[++i]);
+    } else if (arg == "--verbose") {
+      options.verbose = true;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  try {
+    PrintTerminal(MeasureTerminalCost(options.dir), options.verbose);
+    std::fflush(stdout);
+    std::vector<int> sizes;
+    for (int n = 10; n <= options.maxFiles; n *= 10) sizes.push_back(n);
+    PrintReset(MeasureResetCost(options.dir, sizes), options.dir);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stump_bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
