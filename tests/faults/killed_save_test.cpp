@@ -1,0 +1,113 @@
+// A process killed outright (SIGKILL: no handler runs) in the middle of a
+// save leaves the file with the old bytes or the new ones, never a mix of
+// them, and what it leaves behind is no team file.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "core/dos_files.h"
+#include "fault_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes TeamBytes(std::vector<TeamRecord> records, std::string_view club) {
+  WriteTeamFile("MAKE.TMP", std::move(records), club);
+  Bytes bytes = ReadBytes("MAKE.TMP");
+  fs::remove("MAKE.TMP");
+  return bytes;
+}
+
+void SaveAsTeam(const Bytes& bytes) {
+  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size(); ++i)
+    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
+  SaveTeam(static_cast<int>(bytes.size() / kTeamRecordSize));
+}
+
+// The whole file in one read: the large case is read thirty times.
+Bytes ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes(fs::file_size(path));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void SaveAsFile(const Bytes& bytes) { ReplaceFile(kAlphaFile, bytes); }
+
+// Saves the two contents by turns until killed, after telling the parent it
+// has begun.
+[[noreturn]] void SaveByTurns(int readyFd, const Bytes& a, const Bytes& b,
+                              void (*save)(const Bytes&)) {
+  TeamFileName = kAlphaFile;
+  if (::write(readyFd, "s", 1) != 1) ::_exit(2);
+  try {
+    for (bool first = false;; first = !first) save(first ? a : b);
+  } catch (...) {
+  }
+  ::_exit(1);
+}
+
+class KilledSaveTest : public GameDirTest {};
+
+TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
+  std::vector<TeamRecord> twelvePlayers = AlphaPlayers();
+  twelvePlayers.resize(12);
+  for (TeamRecord& r : twelvePlayers) r.PlayerName = "Twelve";
+  struct Case {
+    const char* what;
+    Bytes old, fresh;  // of different lengths: a cut or an overlap shows too
+    void (*save)(const Bytes&);
+  };
+  const Case cases[] = {
+      {"a sixteen-slot team saved as a twelve-slot one", TeamBytes(AlphaPlayers(), "Sixteen Club"),
+       TeamBytes(twelvePlayers, "Twelve Club"), &SaveAsTeam},
+      // Large enough that the kill also lands inside one write call.
+      {"a large file", Bytes(4 << 20, 0xAA), Bytes(3 << 20, 0x55), &SaveAsFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(kAlphaFile, c.old);
+    int killedMidSave = 0;
+    for (int round = 0; round < 30; ++round) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t child = ::fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        ::close(ready[0]);
+        SaveByTurns(ready[1], c.old, c.fresh, c.save);
+      }
+      ::close(ready[1]);
+      char started = 0;
+      ASSERT_EQ(::read(ready[0], &started, 1), 1);
+      ::close(ready[0]);
+      ::usleep(static_cast<useconds_t>(300 + round * 173 % 4000));  // spread over the saves
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child ended early";
+
+      const Bytes left = ReadWhole(kAlphaFile);
+      ASSERT_TRUE(left == c.old || left == c.fresh)
+          << "round " << round << ": " << left.size() << " bytes, neither the old file nor the new";
+      // A killed save leaves its temporary file: hidden, so no listing or
+      // prompt of the utility ever sees it.
+      for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name == kAlphaFile) continue;
+        EXPECT_EQ(name[0], '.') << name;
+        ++killedMidSave;
+        fs::remove(entry.path());
+      }
+      ASSERT_EQ(FindTeamFiles().size(), 1u);
+    }
+    EXPECT_GT(killedMidSave, 0) << "no kill landed inside a save, so nothing was shown";
+  }
+}
+
+}  // namespace
