@@ -1,0 +1,134 @@
+// Entries named like team files that are not ordinary writable files of
+// this directory's own, met through the screens: a read-only file is listed
+// but never opened, written or deleted; a directory and a symbolic link are
+// neither listed nor opened, and the link's target outside is never reached.
+// A team file owned by another user is saved with its mode, owner and group.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "fault_fixture.h"
+#include "shell/main_menu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNotFound = "File DOES NOT Exist!!  Press ENTER to reselect";
+constexpr const char* kMenuTeamRow = "                       Current Team : Alpha Club";
+
+// The game directory sits one level down, so a link can point beside it.
+class FileKindsTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    fs::create_directory("game");
+    WriteText("OUTSIDE.DAT", "outside the game directory");
+    fs::current_path("game");
+    LayGameFiles();
+    StartAtMainMenu();
+  }
+
+  // The names the "Teams On Disk" listing shows, from row 6 to the first
+  // blank row.
+  static std::vector<std::string> Listed(const ScreenModel& screen) {
+    std::vector<std::string> names;
+    for (int row = 6; row <= kScreenHeight && !RowText(screen, row).empty(); ++row)
+      names.push_back(RowText(screen, row));
+    return names;
+  }
+
+  // The row `below` rows under the first one that begins with the text.
+  static std::string RowUnder(const ScreenModel& screen, std::string_view text, int below = 1) {
+    for (int row = 1; row + below <= kScreenHeight; ++row)
+      if (RowText(screen, row).starts_with(text)) return RowText(screen, row + below);
+    return "no row begins with " + std::string(text);
+  }
+};
+
+struct OddEntry {
+  const char* what;
+  std::function<void()> make;
+  bool listed;
+};
+
+const OddEntry kOddEntries[] = {
+    {"read-only team file",
+     [] {
+       WriteTeamFile("ODD.DAT", {MakePlayer("Locked")}, "Locked Club");
+       fs::permissions("ODD.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     true},
+    {"directory",
+     [] {
+       fs::create_directory("ODD.DAT");
+       WriteText("ODD.DAT/INSIDE", "kept");
+     },
+     false},
+    {"symbolic link to a file outside", [] { fs::create_symlink("../OUTSIDE.DAT", "ODD.DAT"); }, false},
+};
+
+TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
+  for (const OddEntry& odd : kOddEntries) {
+    SCOPED_TRACE(odd.what);
+    fs::permissions(".", fs::perms::owner_all);
+    std::error_code ignored;
+    fs::permissions("ODD.DAT", fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all("ODD.DAT", ignored);
+    odd.make();
+    const auto before = DirectoryState();
+    script.seen.clear();
+    script.Key('L').Line("ODD.DAT").Line("").Line("");      // steps 0-3
+    script.Key('E').Line("odd.dat").Line("").Line("");      // steps 4-7
+    script.Key('K').Line("ODD");                            // steps 8-9
+
+    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+
+    ASSERT_EQ(script.seen.size(), 10u);
+    std::vector<std::string> expected = {"ALPHA.DAT"};
+    if (odd.listed) expected.push_back("ODD.DAT");
+    EXPECT_EQ(Listed(script.seen[1]), expected);
+    EXPECT_EQ(RowUnder(script.seen[2], "Name of File to Load : ODD.DAT"), kNotFound);
+    EXPECT_EQ(RowText(script.seen[4], 9), kMenuTeamRow);  // the loaded team stays
+    EXPECT_EQ(TeamFileName, kAlphaFile);
+    EXPECT_EQ(RowUnder(script.seen[6], "Name of File to Delete : odd.dat"), kNotFound);
+    // The new team's name is refused: its screen asks again, nothing typed.
+    EXPECT_EQ(RowUnder(CurrentScreen(), "Enter Filename Under Which", 0),
+              "Enter Filename Under Which New Team Will Be Saved");
+    EXPECT_EQ(RowUnder(CurrentScreen(), "Enter Filename Under Which"),
+              "[Max 8 Characters no extension necessary] :");
+    EXPECT_EQ(DirectoryState(), before);
+    EXPECT_EQ(ReadText("../OUTSIDE.DAT"), "outside the game directory");
+  }
+}
+
+// Root may open another user's file, so it is listed and loaded like any
+// other; the save puts a new file in its place with the old mode (set-group-ID
+// bit included, which a change of owner after the mode would clear), owner
+// and group.
+TEST_F(FileKindsTest, AnotherUsersTeamKeepsModeOwnerAndGroupAfterASave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNoGroup = 65534;
+  ASSERT_EQ(::chown(kAlphaFile, kNobody, kNoGroup), 0);
+  ASSERT_EQ(::chmod(kAlphaFile, 02640), 0);
+  script.Key('L').Line("alpha.dat");  // steps 0-1
+  script.Keys("RRxQ");               // reset the partnerships, a key, save on leaving
+
+  EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+
+  EXPECT_EQ(Listed(script.seen[1]), std::vector<std::string>{"ALPHA.DAT"});
+  struct stat after {};
+  ASSERT_EQ(::stat(kAlphaFile, &after), 0);
+  EXPECT_EQ(after.st_uid, kNobody);
+  EXPECT_EQ(after.st_gid, kNoGroup);
+  EXPECT_EQ(after.st_mode & 07777, 02640u);
+  const std::vector<TeamRecord> saved = ReadTeamFile(kAlphaFile);
+  ASSERT_EQ(saved.size(), 16u);
+  EXPECT_EQ(saved[0].PartnerValueA, 0);  // the save went through
+  EXPECT_EQ(saved[10].PartnerValueA, 61);
+  EXPECT_EQ(DirectoryState().size(), 3u);  // no temporary file beside the three
+}
+
+}  // namespace
