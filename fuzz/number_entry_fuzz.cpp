@@ -44,8 +44,9 @@ std::vector<TypedLine> TypedLines(const std::vector<int>& keys) {
 }
 
 // Leading zeros add nothing to a hexadecimal value, but the entry refuses
-// more than eight digits whatever they are (FaultRegression.DISABLED_
-// HexEntryWithLeadingZeros); set this to false once that is mended.
+// more than eight digits whatever they are (the disabled case
+// FuzzFinding.HexEntryWithLeadingZerosWithinRange in tests/faults): set this
+// to false when that is mended.
 constexpr bool kLeadingHexZerosCount = true;
 
 std::optional<std::int64_t> WholeNumberByRule(const std::string& token) {

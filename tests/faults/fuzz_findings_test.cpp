@@ -1,0 +1,23 @@
+// Inputs the fuzz targets found, kept as cases so that each fault, once
+// mended, stays mended. A DISABLED_ case fails until its cause is mended
+// (the cause lies outside this folder); enable it with the fix.
+#include <gtest/gtest.h>
+
+#include "console/input.h"
+#include "console/scripted_console.h"
+
+namespace {
+
+// number_entry: the line "$015552777" (keys "$0155", NUL, "52777"). Leading
+// zeros add nothing to the value, which is well within 32 bits, yet the entry
+// refuses any hexadecimal number of more than eight digits; decimal entries
+// take leading zeros of any length.
+TEST(FuzzFinding, DISABLED_HexEntryWithLeadingZerosWithinRange) {
+  EXPECT_EQ(ParseWholeNumber("$015552777"), 0x15552777);
+  EXPECT_EQ(ParseWholeNumber("$00000000FFFF"), 0xFFFF);
+  ScriptedConsole script;
+  script.Line("$000000001");
+  EXPECT_EQ(InputInteger(), std::optional<std::int16_t>(1));
+}
+
+}  // namespace
