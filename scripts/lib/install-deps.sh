@@ -1,6 +1,7 @@
 # Installs the Debian packages the build needs, only those missing.
 # Sourced by the other scripts.
-deps_packages=(cmake g++ make libgtest-dev libncurses-dev tmux)
+# clang and its runtime libraries carry libFuzzer (scripts/fuzz).
+deps_packages=(cmake g++ make libgtest-dev libncurses-dev tmux clang libclang-rt-dev)
 
 install_deps() {
   local missing=()
