@@ -43,18 +43,12 @@ std::vector<TypedLine> TypedLines(const std::vector<int>& keys) {
   return lines;
 }
 
-// Leading zeros add nothing to a hexadecimal value, but the entry refuses
-// more than eight digits whatever they are (the disabled case
-// FuzzFinding.HexEntryWithLeadingZerosWithinRange in tests/faults): set this
-// to false when that is mended.
-constexpr bool kLeadingHexZerosCount = true;
-
 std::optional<std::int64_t> WholeNumberByRule(const std::string& token) {
   static const std::regex decimal("[+-]?[0-9]+");
   static const std::regex hex("\\$[0-9A-Fa-f]+");
   if (std::regex_match(token, hex)) {
     std::size_t first = 1;
-    while (!kLeadingHexZerosCount && first + 1 < token.size() && token[first] == '0') ++first;
+    while (first + 1 < token.size() && token[first] == '0') ++first;
     if (token.size() - first > 8) return std::nullopt;
     std::uint32_t value = 0;
     std::from_chars(token.data() + first, token.data() + token.size(), value, 16);

@@ -37,7 +37,10 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view token) {
   if (token.empty()) return std::nullopt;
   if (token.front() == '$') {
     token.remove_prefix(1);
-    if (token.empty() || token.size() > 8) return std::nullopt;
+    if (token.empty()) return std::nullopt;
+    // Leading zeros add nothing; only the digits after them must fit 32 bits.
+    while (token.size() > 1 && token.front() == '0') token.remove_prefix(1);
+    if (token.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : token) {
       if (!IsHexDigit(c)) return std::nullopt;

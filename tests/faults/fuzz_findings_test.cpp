@@ -1,6 +1,5 @@
 // Inputs the fuzz targets found, kept as cases so that each fault, once
-// mended, stays mended. A DISABLED_ case fails until its cause is mended
-// (the cause lies outside this folder); enable it with the fix.
+// mended, stays mended.
 #include <gtest/gtest.h>
 
 #include "console/input.h"
@@ -9,10 +8,10 @@
 namespace {
 
 // number_entry: the line "$015552777" (keys "$0155", NUL, "52777"). Leading
-// zeros add nothing to the value, which is well within 32 bits, yet the entry
-// refuses any hexadecimal number of more than eight digits; decimal entries
-// take leading zeros of any length.
-TEST(FuzzFinding, DISABLED_HexEntryWithLeadingZerosWithinRange) {
+// zeros add nothing to the value, which is well within 32 bits; the entry
+// once refused any hexadecimal number of more than eight digits, while
+// decimal entries took leading zeros of any length.
+TEST(FuzzFinding, HexEntryWithLeadingZerosWithinRange) {
   EXPECT_EQ(ParseWholeNumber("$015552777"), 0x15552777);
   EXPECT_EQ(ParseWholeNumber("$00000000FFFF"), 0xFFFF);
   ScriptedConsole script;
