@@ -3,7 +3,9 @@
 // team files. Running out of keys ends a run, and a run-time error report is
 // an allowed ending; anything else that escapes is a crash. Nothing outside
 // the game directory may change, nor the read-only team, and no temporary
-// file may be left behind.
+// file may be left behind. Whatever the run wrote must read back: team files
+// of whole records with a squad size, style and batting role in range, and
+// settings files without error 106.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "admin/championship_file.h"
 #include "console/scripted_console.h"
 #include "core/config.h"
 #include "core/runtime_error.h"
@@ -52,7 +55,7 @@ Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) 
     r.WicketsTaken = i % 5;
     r.RunsConceded = 21.0 * i;
     r.HighScore = 40.0 + i;
-    r.HighScoreNotOut = i % 2 ? '*' : ' ';
+    r.HighScoreNotOut = r.NotOuts > 0 ? '*' : ' ';
     RecomputeBatting(i);
     RecomputeBowling(i);
   }
@@ -87,6 +90,47 @@ void LayGameDirectory() {
   WriteText(gameDir / "SYSTEM.PVL", "10\r\n210\r\n");
   WriteText(gameDir / "CHAMP.PVL", "game state");
   WriteText(gameDir / "ALPH.MSG", "messages");
+}
+
+bool IsDatName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".DAT";
+}
+
+// Every input path range-checks what it stores in these fields.
+void CheckWrittenTeam(const Bytes& bytes) {
+  Require(bytes.size() % kTeamRecordSize == 0, "a team file holds whole records");
+  if (bytes.empty()) return;  // a creation that ran out of keys before its first record
+  std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    std::memcpy(RecordBytes(records[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
+  const int squadSize = records[0].SquadSize;
+  Require(squadSize >= 1 && squadSize <= kMaxSquad, "a written team has a squad size of 1 to 16");
+  for (int i = 0; i < squadSize && i < static_cast<int>(records.size()); ++i) {
+    const TeamRecord& r = records[static_cast<std::size_t>(i)];
+    Require(r.Style >= 1 && r.Style <= 4, "a stored style is 1 to 4");
+    const std::string_view role = r.BattingRole.View();
+    Require(role == "Opener" || role == "Top" || role == "Mid" || role == "Tail",
+            "a stored batting role is one of the four");
+  }
+}
+
+void CheckWhatTheRunWrote(const std::map<std::string, Bytes>& before) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(gameDir)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || entry.is_symlink() || !IsDatName(name)) continue;
+    const Bytes bytes = ReadFileBytes(entry.path());
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != bytes) CheckWrittenTeam(bytes);
+  }
+  try {
+    if (fs::exists(gameDir / kConfigFileName)) LoadConfig();
+    if (fs::exists(gameDir / kChampionshipFileName)) ReadChampionshipFile();
+  } catch (const RuntimeError&) {
+    Require(false, "a settings file the run wrote does not read back");
+  }
 }
 
 std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
@@ -127,6 +171,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   LayGameDirectory();
+  static const std::map<std::string, Bytes> laid = Snapshot(gameDir);
   ResetTeamState();
   BbsConfig = BbsConfigValues{};
   const int start = data[0] % 4;
@@ -154,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(ReadFileBytes(gameDir / "LOCKED.DAT") == lockedTeam, "the read-only team file was written");
   for (const fs::directory_entry& entry : fs::directory_iterator(gameDir))
     Require(entry.path().filename().string()[0] != '.', "a temporary file was left behind");
+  CheckWhatTheRunWrote(laid);
   return 0;
 }
