@@ -65,31 +65,31 @@ void PrintTerminal(const std::vector<TerminalFigure>& figures, bool verbose) {
 void PrintReset(const std::vector<ResetFigure>& figures, const std::filesystem::path& dir) {
   std::printf("Complete reset, every other team never-delete, 12 records each (in %s)\n",
               dir.c_str());
-  std::printf("Times per team file, medians; 'plain' is the same file operations written\n"
-              "out directly with the same fsyncs, 'no sync' the plain loop without any.\n\n");
-  std::printf("  %6s %4s %11s %11s %7s %5s %11s %5s %11s %6s\n", "files", "runs", "reset", "plain",
-              "ratio", "<1.5", "growth/x10", "lin.", "no sync", "flush");
+  std::printf("Microseconds per team file, medians of the runs. plain: the same file\n"
+              "operations written out directly, with the same fsyncs; no sync: the plain\n"
+              "loop without them; flushes: what the fsyncs cost (plain - no sync).\n\n");
+  std::printf("  %6s %4s %9s %9s %6s %5s %8s %5s %9s %9s %9s\n", "files", "runs", "reset", "plain",
+              "ratio", "<1.5", "growth", "lin.", "no sync", "flushes", "of reset");
   const ResetFigure* previous = nullptr;
   for (const ResetFigure& f : figures) {
     const double n = f.files;
-    const double reset = f.resetSeconds / n, plain = f.plainSeconds / n,
-                 unsynced = f.unsyncedSeconds / n;
+    const double reset = f.resetSeconds / n * 1e6, plain = f.plainSeconds / n * 1e6,
+                 unsynced = f.unsyncedSeconds / n * 1e6;
     const double ratio = reset / plain;
-    char growth[32] = "-", linear[8] = "-";
+    const double flushes = plain - unsynced;
+    char growth[16] = "-", linear[8] = "-";
     if (previous) {
-      const double g = reset / (previous->resetSeconds / previous->files);
+      const double g = reset / (previous->resetSeconds / previous->files * 1e6);
       std::snprintf(growth, sizeof growth, "x%.2f", g);
       std::snprintf(linear, sizeof linear, "%s", Verdict(g < 1.5));
     }
-    // The flushes' share of the plain loop: what syncing alone costs.
-    const double flushShare = plain > 0 ? (plain - unsynced) / plain : 0;
-    std::printf("  %6d %4d %9.1fus %9.1fus %7.2f %5s %11s %5s %9.1fus %5.0f%%\n", f.files, f.runs,
-                reset * 1e6, plain * 1e6, ratio, Verdict(ratio < 1.5), growth, linear,
-                unsynced * 1e6, flushShare * 100);
+    std::printf("  %6d %4d %9.1f %9.1f %6.2f %5s %8s %5s %9.1f %9.1f %8.0f%%\n", f.files, f.runs,
+                reset, plain, ratio, Verdict(ratio < 1.5), growth, linear, unsynced, flushes,
+                100 * flushes / reset);
     previous = &f;
   }
-  std::printf("\n  growth/x10: time per file against the row above (linear cost keeps it\n"
-              "  near x1; PASS under x1.5). flush: share of the plain loop spent in fsync.\n");
+  std::printf("\n  growth: the reset's time per file against the row above; cost linear in\n"
+              "  the number of files keeps it near x1 (PASS under x1.5).\n");
 }
 
 void Usage() {

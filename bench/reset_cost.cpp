@@ -218,7 +218,7 @@ std::vector<ResetFigure> MeasureResetCost(const std::filesystem::path& parent,
   for (const int files : sizes) {
     ResetFigure f;
     f.files = files;
-    f.runs = files >= 10000 ? 1 : files >= 1000 ? 3 : 5;
+    f.runs = files >= 10000 ? 1 : files >= 1000 ? 5 : 7;
     std::vector<double> reset, plain, unsynced;
     // Interleaved, so a slow spell of the disk hits all three alike.
     for (int run = 0; run < f.runs; ++run) {

@@ -34,6 +34,8 @@ constexpr int kColourChangeBytes = 5;
 // How long the terminal must stay silent, with the program asleep, before a
 // screen counts as finished.
 constexpr auto kQuiet = std::chrono::milliseconds(250);
+// A screen that has not settled by then never will.
+constexpr auto kGiveUp = std::chrono::seconds(30);
 
 void WriteTeam(std::string_view club) {
   WriteWholeFile(std::string(kTeamFile), BuildTeam(kMaxSquad, club, 'N', "TEAM.MSG"));
@@ -140,8 +142,11 @@ struct Terminal {
   // `until` (when given) must have arrived first, for screens that pause.
   std::string Collect(std::string_view until = {}) {
     std::string received;
-    auto lastOutput = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto lastOutput = start;
     for (;;) {
+      if (std::chrono::steady_clock::now() - start > kGiveUp)
+        throw std::runtime_error("the program did not settle; it sent: " + received);
       pollfd p{master, POLLIN, 0};
       const int ready = ::poll(&p, 1, 20);
       if (ready > 0 && (p.revents & POLLIN)) {
