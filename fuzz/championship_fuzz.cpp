@@ -8,7 +8,8 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Require(::chdir(MakeScratchDirectory("system").c_str()) == 0, "cannot enter the scratch directory");
+  Require(::chdir(MakeScratchDirectory("system").c_str()) == 0,
+          "cannot enter the scratch directory");
   return 0;
 }
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(error.code == kErrorInvalidNumber, "the only failure of a read is error 106");
     return 0;
   }
-  Require(ReadFileBytes(kChampionshipFileName) == Bytes(data, data + size), "reading changed the file");
+  Require(ReadFileBytes(kChampionshipFileName) == Bytes(data, data + size),
+          "reading changed the file");
 
   // The end day is counted in 16 bits from the current day, as the game does.
   BbsConfig.CurrentDay = read.ChampionshipEndDay;

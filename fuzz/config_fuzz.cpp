@@ -38,7 +38,8 @@ bool InQuitForm(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Require(::chdir(MakeScratchDirectory("config").c_str()) == 0, "cannot enter the scratch directory");
+  Require(::chdir(MakeScratchDirectory("config").c_str()) == 0,
+          "cannot enter the scratch directory");
   return 0;
 }
 
@@ -49,24 +50,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadConfig();
   } catch (const RuntimeError& error) {
     Require(error.code == kErrorInvalidNumber, "the only failure of a read is error 106");
-    Require(ReadFileBytes(kConfigFileName) == Bytes(data, data + size), "a failed read changed the file");
+    Require(ReadFileBytes(kConfigFileName) == Bytes(data, data + size),
+            "a failed read changed the file");
     return 0;
   }
   const BbsConfigValues first = BbsConfig;
   Require(first.BbsName.size() <= 255, "the name holds at most 255 characters");
-  Require(first.BbsName.find_first_of("\r\n") == std::string::npos, "the name stops at the line end");
+  Require(first.BbsName.find_first_of("\r\n") == std::string::npos,
+          "the name stops at the line end");
 
   SaveConfig();
   const Bytes written = ReadFileBytes(kConfigFileName);
-  Require(InQuitForm(std::string(written.begin(), written.end())), "the quit writes five lines in its form");
+  Require(InQuitForm(std::string(written.begin(), written.end())),
+          "the quit writes five lines in its form");
 
-  BbsConfig = BbsConfigValues{.BbsName = "other", .MaxGamesPerDay = 7, .GracePeriod = 7, .CurrentDay = 7};
+  BbsConfig =
+      BbsConfigValues{.BbsName = "other", .MaxGamesPerDay = 7, .GracePeriod = 7, .CurrentDay = 7};
   LoadConfig();
   Require(BbsConfig.BbsName == first.BbsName, "the name reads back as written");
-  Require(BbsConfig.MaxGamesPerDay == first.MaxGamesPerDay && BbsConfig.GracePeriod == first.GracePeriod &&
+  Require(BbsConfig.MaxGamesPerDay == first.MaxGamesPerDay &&
+              BbsConfig.GracePeriod == first.GracePeriod &&
               BbsConfig.CurrentDay == first.CurrentDay,
           "the whole numbers read back as written");
-  Require(SameCarriedValue(BbsConfig.CarriedValue, first.CarriedValue), "the carried value reads back as written");
+  Require(SameCarriedValue(BbsConfig.CarriedValue, first.CarriedValue),
+          "the carried value reads back as written");
 
   SaveConfig();
   Require(ReadFileBytes(kConfigFileName) == written, "a second quit writes the same bytes");

@@ -80,14 +80,17 @@ std::optional<std::string> FirstWord(const std::string& line) {
 void CheckParsers(const std::string& token) {
   const auto whole = ParseWholeNumber(token);
   const auto wholeByRule = WholeNumberByRule(token);
-  Require(whole.has_value() == wholeByRule.has_value(), "whole number accepted or refused against the rules");
+  Require(whole.has_value() == wholeByRule.has_value(),
+          "whole number accepted or refused against the rules");
   if (whole) Require(*whole == *wholeByRule, "whole number value");
   const auto real = ParseRealNumber(token);
   const auto realByRule = RealByRule(token);
-  Require(real.has_value() == realByRule.has_value(), "real number accepted or refused against the rules");
+  Require(real.has_value() == realByRule.has_value(),
+          "real number accepted or refused against the rules");
   if (real) Require(*real == *realByRule, "real number value");
   // A decimal whole number is a real number too, of the same value.
-  if (whole && token[0] != '$') Require(real && *real == static_cast<double>(*whole), "whole number read as real");
+  if (whole && token[0] != '$')
+    Require(real && *real == static_cast<double>(*whole), "whole number read as real");
 }
 
 }  // namespace
@@ -115,13 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");
         const auto expected = WholeNumberByRule(*FirstWord(lines[line].text));
         Require(value.has_value() == expected.has_value(), "integer entry accepted or refused");
-        if (value) Require(*value == static_cast<std::int16_t>(*expected & 0xFFFF), "integer entry keeps the low 16 bits");
+        if (value)
+          Require(*value == static_cast<std::int16_t>(*expected & 0xFFFF),
+                  "integer entry keeps the low 16 bits");
       } else if (reader == 1) {
         const auto value = InputByte();
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");
         const auto expected = WholeNumberByRule(*FirstWord(lines[line].text));
         Require(value.has_value() == expected.has_value(), "byte entry accepted or refused");
-        if (value) Require(*value == static_cast<std::uint8_t>(*expected & 0xFF), "byte entry keeps the low 8 bits");
+        if (value)
+          Require(*value == static_cast<std::uint8_t>(*expected & 0xFF),
+                  "byte entry keeps the low 8 bits");
       } else {
         const auto value = InputReal();
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");

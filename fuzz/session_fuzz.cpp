@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
-#include "console/console.h"
 #include "admin/championship_file.h"
+#include "console/console.h"
 #include "console/scripted_console.h"
 #include "core/config.h"
 #include "core/runtime_error.h"
@@ -193,10 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Require(fs::current_path() == gameDir, "the run left the game directory");
   Require(Snapshot(outsideDir) == outsideBefore, "a file outside the game directory changed");
-  Require(fs::is_symlink(gameDir / "LINK.DAT") && fs::read_symlink(gameDir / "LINK.DAT") == "../OUTSIDE.DAT",
+  Require(fs::is_symlink(gameDir / "LINK.DAT") &&
+              fs::read_symlink(gameDir / "LINK.DAT") == "../OUTSIDE.DAT",
           "the link named like a team file changed");
   Require(fs::is_directory(gameDir / "DIR.DAT"), "the directory named like a team file changed");
-  Require(ReadFileBytes(gameDir / "LOCKED.DAT") == lockedTeam, "the read-only team file was written");
+  Require(ReadFileBytes(gameDir / "LOCKED.DAT") == lockedTeam,
+          "the read-only team file was written");
   for (const fs::directory_entry& entry : fs::directory_iterator(gameDir))
     Require(entry.path().filename().string()[0] != '.', "a temporary file was left behind");
   CheckWhatTheRunWrote(laid);

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes saved = ReadFileBytes(kFileName);
   Require(saved.size() == static_cast<std::size_t>(SquadCount) * kTeamRecordSize,
           "the save writes SquadCount records");
-  const std::size_t read = std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(SquadCount));
+  const std::size_t read =
+      std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(SquadCount));
   Require(std::memcmp(saved.data(), data, read * kTeamRecordSize) == 0,
           "records saved unchanged must keep every byte");
   // Slots the short file did not fill keep what memory held: zeros here.

@@ -44,7 +44,7 @@ struct Ending {
   int signal;
   const char* where;
   std::function<void(TmuxSession&)> reach;  // from the main menu
-  const char* tmuxKeys;                      // how it is sent; empty: kill()
+  const char* tmuxKeys;                     // how it is sent; empty: kill()
 };
 
 const Ending kEndings[] = {
@@ -100,7 +100,8 @@ TEST_F(SignalsE2eTest, RestoreTheTerminalAndWriteNothing) {
       ASSERT_GT(pid, 0);
       ASSERT_EQ(kill(pid, e.signal), 0);
     }
-    ASSERT_TRUE(tmux.WaitUntil([&] { return !ReadText(root / "after").empty(); }, "stty after the run"));
+    ASSERT_TRUE(
+        tmux.WaitUntil([&] { return !ReadText(root / "after").empty(); }, "stty after the run"));
 
     EXPECT_EQ(ReadText(root / "code"), std::to_string(128 + e.signal) + "\n");
     EXPECT_FALSE(ReadText(root / "before").empty());

@@ -34,8 +34,8 @@ struct Save {
 };
 
 const Save kSaves[] = {
-    {"team file on leaving the records reset",
-     [](ScriptedConsole& s) { s.Keys("RQ"); }, "Runtime error 101 at write ALPHA.DAT"},
+    {"team file on leaving the records reset", [](ScriptedConsole& s) { s.Keys("RQ"); },
+     "Runtime error 101 at write ALPHA.DAT"},
     {"CONFIG.PVL at quit", [](ScriptedConsole& s) { s.Keys("Q"); },
      "Runtime error 101 at write CONFIG.PVL"},
     {"SYSTEM.PVL on a new championship length",

@@ -57,7 +57,8 @@ const OddEntry kOddEntries[] = {
     {"read-only team file",
      [] {
        WriteTeamFile("ODD.DAT", {MakePlayer("Locked")}, "Locked Club");
-       fs::permissions("ODD.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       fs::permissions("ODD.DAT",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
      true},
     {"directory",
@@ -66,7 +67,8 @@ const OddEntry kOddEntries[] = {
        WriteText("ODD.DAT/INSIDE", "kept");
      },
      false},
-    {"symbolic link to a file outside", [] { fs::create_symlink("../OUTSIDE.DAT", "ODD.DAT"); }, false},
+    {"symbolic link to a file outside", [] { fs::create_symlink("../OUTSIDE.DAT", "ODD.DAT"); },
+     false},
 };
 
 TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
@@ -79,9 +81,9 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     odd.make();
     const auto before = DirectoryState();
     script.seen.clear();
-    script.Key('L').Line("ODD.DAT").Line("").Line("");      // steps 0-3
-    script.Key('E').Line("odd.dat").Line("").Line("");      // steps 4-7
-    script.Key('K').Line("ODD");                            // steps 8-9
+    script.Key('L').Line("ODD.DAT").Line("").Line("");  // steps 0-3
+    script.Key('E').Line("odd.dat").Line("").Line("");  // steps 4-7
+    script.Key('K').Line("ODD");                        // steps 8-9
 
     EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
 
@@ -114,7 +116,7 @@ TEST_F(FileKindsTest, AnotherUsersTeamKeepsModeOwnerAndGroupAfterASave) {
   ASSERT_EQ(::chown(kAlphaFile, kNobody, kNoGroup), 0);
   ASSERT_EQ(::chmod(kAlphaFile, 02640), 0);
   script.Key('L').Line("alpha.dat");  // steps 0-1
-  script.Keys("RRxQ");               // reset the partnerships, a key, save on leaving
+  script.Keys("RRxQ");                // reset the partnerships, a key, save on leaving
 
   EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
 

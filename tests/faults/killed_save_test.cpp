@@ -25,7 +25,8 @@ Bytes TeamBytes(std::vector<TeamRecord> records, std::string_view club) {
 
 void SaveAsTeam(const Bytes& bytes) {
   for (std::size_t i = 0; i * kTeamRecordSize < bytes.size(); ++i)
-    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
+    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                kTeamRecordSize);
   SaveTeam(static_cast<int>(bytes.size() / kTeamRecordSize));
 }
 
@@ -90,7 +91,8 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
       ::kill(child, SIGKILL);
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving child ended early";
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+          << "the saving child ended early";
 
       const Bytes left = ReadWhole(kAlphaFile);
       ASSERT_TRUE(left == c.old || left == c.fresh)
