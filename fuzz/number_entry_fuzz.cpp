@@ -107,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const TypedLine& line : lines)
     if (const auto word = FirstWord(line.text)) CheckParsers(*word);
+  // The file readers hand the parsers words with any bytes in them.
+  CheckParsers(std::string(reinterpret_cast<const char*>(data), size));
 
   std::size_t next = 0;  // the line the next entry starts at
   for (;;) {

@@ -30,7 +30,7 @@ namespace {
 fs::path outsideDir;  // holds the game directory and the bait beside it
 fs::path gameDir;
 Bytes alphaTeam, betaTeam, lockedTeam;
-std::map<std::string, Bytes> outsideBefore;
+std::map<std::string, std::string> outsideBefore;
 
 constexpr const char* kStartFiles[] = {"ALPHA.DAT", "BETA.DAT", "NOTEAM.DAT"};
 
@@ -142,6 +142,23 @@ std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
   return files;
 }
 
+// Beside the game directory even a rewrite with the same bytes counts: each
+// entry's inode, mode and modification time, and a file's bytes.
+std::map<std::string, std::string> OutsideState() {
+  std::map<std::string, std::string> state;
+  for (const fs::directory_entry& entry : fs::directory_iterator(outsideDir)) {
+    struct stat st {};
+    Require(::lstat(entry.path().c_str(), &st) == 0, "cannot stat an entry beside the game");
+    std::string& s = state[entry.path().filename().string()];
+    s = std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + " ";
+    if (entry.path() == gameDir) continue;  // its own entries change all the time
+    s += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
+    const Bytes bytes = ReadFileBytes(entry.path());
+    s.append(bytes.begin(), bytes.end());
+  }
+  return state;
+}
+
 // Byte 255 and the byte after it stand for a key that is no character.
 void QueueKeys(ScriptedConsole& script, const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -163,7 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lockedTeam = MakeTeam(12, 12, "Locked Club", 'N');
   WriteFileBytes(outsideDir / "OUTSIDE.DAT", MakeTeam(12, 12, "Outside Club", 'N'));
   WriteText(outsideDir / "CONFIG.PVL", "Outside BBS\r\n1\r\n10\r\n0\r\n0\r\n");
-  outsideBefore = Snapshot(outsideDir);
+  outsideBefore = OutsideState();
   Require(::chdir(gameDir.c_str()) == 0, "cannot enter the game directory");
   return 0;
 }
@@ -192,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Require(fs::current_path() == gameDir, "the run left the game directory");
-  Require(Snapshot(outsideDir) == outsideBefore, "a file outside the game directory changed");
+  Require(OutsideState() == outsideBefore, "a file outside the game directory changed");
   Require(fs::is_symlink(gameDir / "LINK.DAT") &&
               fs::read_symlink(gameDir / "LINK.DAT") == "../OUTSIDE.DAT",
           "the link named like a team file changed");
