@@ -1,6 +1,9 @@
 #include "admin/game_reset.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "admin/championship_file.h"
 #include "console/console.h"
@@ -31,9 +34,37 @@ int AskConfirmation() {
   return ReadMenuKey();
 }
 
-void DeleteMessageFileOf(const TeamRecord& first) {
+std::string Upper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+// The message files present when the reset began, by upper-cased name. One
+// directory read answers every team's lookup; a lookup per team of a name
+// that is absent would read the whole directory each time.
+using MessageFiles = std::map<std::string, std::vector<std::string>>;
+
+MessageFiles ListMessageFiles() {
+  MessageFiles files;
+  for (const ListedFile& file : FindDosFiles("MSG"))
+    files[file.displayName].push_back(file.realName);
+  return files;
+}
+
+void DeleteMessageFileOf(const TeamRecord& first, MessageFiles& messageFiles) {
   const std::string name = first.MessageFile.String();
-  if (IsDeletableMessageFile(name) && FileExists(name)) DeleteOrFail(name);
+  if (!IsDeletableMessageFile(name)) return;
+  const auto found = messageFiles.find(Upper(name));
+  if (found == messageFiles.end()) return;
+  // As every lookup does: the exact spelling first, else the first by name.
+  std::vector<std::string>& spellings = found->second;
+  auto real = std::find(spellings.begin(), spellings.end(), name);
+  if (real == spellings.end()) real = spellings.begin();
+  DeleteOrFail(*real);
+  spellings.erase(real);
+  if (spellings.empty()) messageFiles.erase(found);
 }
 
 // A kept team loses its manager and every figure; its players keep their
@@ -53,7 +84,7 @@ void ClearKeptTeam() {
   }
 }
 
-void ResetTeamFile(const std::string& realName) {
+void ResetTeamFile(const std::string& realName, MessageFiles& messageFiles) {
   // Gone since the listing, or not one we could rewrite: leave it alone
   // rather than stop the reset half done.
   if (!CanOpenForUpdate(realName)) return;
@@ -62,10 +93,10 @@ void ResetTeamFile(const std::string& realName) {
   if (!TeamLoaded()) return;
   if (Squad[1].NeverDelete != 'Y') {
     DeleteOrFail(realName);
-    DeleteMessageFileOf(Squad[1]);
+    DeleteMessageFileOf(Squad[1], messageFiles);
     return;
   }
-  DeleteMessageFileOf(Squad[1]);
+  DeleteMessageFileOf(Squad[1], messageFiles);
   ClearKeptTeam();
   SaveTeam(SquadCount);
 }
@@ -128,7 +159,8 @@ int ResetWholeGame() {
   if (FileExists(kChampionshipFileName))
     WriteChampionshipFile(ReadChampionshipFile().ChampionshipLength);
   // Listed before any is changed, so a rewritten team is not met twice.
-  for (const DatFile& team : FindTeamFiles()) ResetTeamFile(team.realName);
+  MessageFiles messageFiles = ListMessageFiles();
+  for (const ListedFile& team : FindTeamFiles()) ResetTeamFile(team.realName, messageFiles);
 
   ShowCompletion();
   ForceTeamLoad();

@@ -257,23 +257,26 @@ bool CanOpenForUpdate(std::string_view name) {
   return real && static_cast<bool>(OpenOrdinary(*real, O_RDWR));
 }
 
-std::vector<DatFile> FindTeamFiles() {
-  std::vector<DatFile> files;
+std::vector<ListedFile> FindDosFiles(std::string_view extension) {
+  std::vector<ListedFile> files;
+  const std::string suffix = "." + UpperName(extension);
   DIR* dir = ::opendir(".");
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view real(entry->d_name);
-    if (!IsValidDosName(real) || real.size() < 4) continue;
-    if (UpperName(real.substr(real.size() - 4)) != ".DAT") continue;
+    if (!IsValidDosName(real) || real.size() <= suffix.size()) continue;
+    if (UpperName(real.substr(real.size() - suffix.size())) != suffix) continue;
     if (IsOrdinaryEntry(entry->d_name)) files.push_back({UpperName(real), std::string(real)});
   }
   ::closedir(dir);
-  std::sort(files.begin(), files.end(), [](const DatFile& a, const DatFile& b) {
+  std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName
                                           : a.realName < b.realName;
   });
   return files;
 }
+
+std::vector<ListedFile> FindTeamFiles() { return FindDosFiles("DAT"); }
 
 std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name, std::size_t maxBytes) {
   std::string realName;

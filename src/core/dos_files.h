@@ -33,13 +33,16 @@ bool FileExists(std::string_view name);
 // prompts decide that a typed name "exists".
 bool CanOpenForUpdate(std::string_view name);
 
-struct DatFile {
+struct ListedFile {
   std::string displayName;  // upper case, as the listing shows it
   std::string realName;     // as it stands in the directory
 };
-// Every ordinary, non-hidden file whose DOS name has the extension DAT,
-// sorted by name.
-std::vector<DatFile> FindTeamFiles();
+// Every ordinary, non-hidden file whose DOS name has the given extension
+// (compared without regard to case), sorted by name. One directory read, for
+// callers that would otherwise look names up one at a time.
+std::vector<ListedFile> FindDosFiles(std::string_view extension);
+// The team files: FindDosFiles("DAT").
+std::vector<ListedFile> FindTeamFiles();
 
 // Opens for reading and writing (as the team loads do) and reads at most
 // maxBytes. A missing file is run-time error 2, one that cannot be opened so

@@ -4,7 +4,7 @@
 #include "core/dos_files.h"
 
 void ShowTeamsOnDisk() {
-  const std::vector<DatFile> files = FindTeamFiles();
+  const std::vector<ListedFile> files = FindTeamFiles();
   ClrScr();
   TextColor(kGreen);
   WriteLn("Teams On Disk");
@@ -14,7 +14,7 @@ void ShowTeamsOnDisk() {
   WriteLn();
   WriteLn("Valid DATA files avialable");
   WriteLn();
-  for (const DatFile& file : files) {
+  for (const ListedFile& file : files) {
     TextColor(kLightMagenta);
     WriteLn(file.displayName);
     TextColor(kWhite);

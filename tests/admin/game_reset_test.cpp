@@ -126,14 +126,14 @@ TEST_F(GameReset, DeletesOrdinaryTeamsAndClearsNeverDeleteOnes) {
   WriteTeamFile("A.DAT", BusyTeam(12, 'N', "A.MSG"), "Deleted XI");
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
   WriteTeamFile("C.DAT", BusyTeam(12, 'y', "C.MSG"), "Lower Case XI");
-  for (const char* f : {"A.MSG", "B.MSG", "C.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+  for (const char* f : {"A.MSG", "b.msg", "C.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
     WriteText(f, "x");
   const std::vector<TeamRecord> before = ReadTeamFile("B.DAT");
   BbsConfig.CurrentDay = 77;
 
   RunReset("B.DAT");
 
-  for (const char* gone : {"A.DAT", "C.DAT", "A.MSG", "B.MSG", "C.MSG", "CHAMP.PVL",
+  for (const char* gone : {"A.DAT", "C.DAT", "A.MSG", "b.msg", "C.MSG", "CHAMP.PVL",
                            "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
     EXPECT_FALSE(fs::exists(gone)) << gone;
   EXPECT_EQ(BbsConfig.CurrentDay, 0);
