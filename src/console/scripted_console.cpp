@@ -1,5 +1,7 @@
 #include "console/scripted_console.h"
 
+#include <cstdio>
+
 namespace {
 ScriptedConsole* active = nullptr;
 }
@@ -70,7 +72,11 @@ std::uint8_t AttrAt(int x, int y) { return AttrAt(CurrentScreen(), x, y); }
 std::string ScreenDump(const ScreenModel& screen) {
   std::string dump;
   for (int row = 1; row <= kScreenHeight; ++row) {
-    dump += (row < 10 ? " " : "") + std::to_string(row) + "|" + RowText(screen, row) + "\n";
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d|", row);
+    dump += number;
+    dump += RowText(screen, row);
+    dump += '\n';
   }
   return dump;
 }

@@ -95,8 +95,6 @@ void SaveConfig() {
 std::string FormatExponentReal(double value) {
   if (value == 0.0) value = 0.0;  // no "-0"
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.10E", value);
-  std::string text = buffer;
-  if (text[0] != '-') text.insert(0, " ");
-  return text;
+  std::snprintf(buffer, sizeof buffer, "% .10E", value);  // a blank where no sign
+  return buffer;
 }

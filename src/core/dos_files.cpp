@@ -259,13 +259,14 @@ bool CanOpenForUpdate(std::string_view name) {
 
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
-  const std::string suffix = "." + UpperName(extension);
+  const std::string wanted = UpperName(extension);
   DIR* dir = ::opendir(".");
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view real(entry->d_name);
-    if (!IsValidDosName(real) || real.size() <= suffix.size()) continue;
-    if (UpperName(real.substr(real.size() - suffix.size())) != suffix) continue;
+    if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
+    const std::size_t dot = real.size() - wanted.size() - 1;
+    if (real[dot] != '.' || UpperName(real.substr(dot + 1)) != wanted) continue;
     if (IsOrdinaryEntry(entry->d_name)) files.push_back({UpperName(real), std::string(real)});
   }
   ::closedir(dir);
