@@ -41,9 +41,9 @@ std::string Upper(std::string_view name) {
   return upper;
 }
 
-// The message files present when the reset began, by upper-cased name. One
-// directory read answers every team's lookup; a lookup per team of a name
-// that is absent would read the whole directory each time.
+// The message files present as the walk over the teams begins, by
+// upper-cased name. One directory read answers every team's lookup; a lookup
+// per team of a name that is absent would read the whole directory each time.
 using MessageFiles = std::map<std::string, std::vector<std::string>>;
 
 MessageFiles ListMessageFiles() {
