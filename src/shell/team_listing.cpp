@@ -1,16 +1,13 @@
 #include "shell/team_listing.h"
 
 #include "console/console.h"
+#include "console/screen_parts.h"
 #include "core/dos_files.h"
 
 void ShowTeamsOnDisk() {
   const std::vector<ListedFile> files = FindTeamFiles();
   ClrScr();
-  TextColor(kGreen);
-  WriteLn("Teams On Disk");
-  TextColor(kYellow);
-  WriteLn("-------------");
-  TextColor(kWhite);
+  WriteTitle("Teams On Disk");
   WriteLn();
   WriteLn("Valid DATA files avialable");
   WriteLn();

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "console/screen_parts.h"
 #include "core/team_file.h"
 
 namespace {
@@ -61,11 +62,7 @@ void ShowBlock(const Rule& rule) {
 void CheckSquadComposition() {
   ClrScr();
   WriteLn();
-  TextColor(kGreen);
-  WriteLn("Team DATA File Has Errors!");
-  TextColor(kYellow);
-  WriteLn("--------------------------");
-  TextColor(kWhite);
+  WriteTitle("Team DATA File Has Errors!");
   WriteLn();
 
   const Counts c = CountSquad();
