@@ -13,7 +13,7 @@
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
-#include "shell/team_listing.h"
+#include "shell/team_selection.h"
 
 namespace {
 
@@ -113,26 +113,6 @@ void ShowCompletion() {
   WaitAnyKey();
 }
 
-// The loaded team may have been deleted, so the sysop must name one again.
-void ForceTeamLoad() {
-  for (;;) {
-    ShowTeamsOnDisk();
-    TextColor(kWhite);
-    Write("Name of File to Load : ");
-    std::string name;
-    while ((name = InputText(12)).empty()) {
-    }
-    TeamFileName = name;
-    if (!CanOpenForUpdate(name)) {
-      WriteLn("File DOES NOT Exist!!  Press ENTER to reselect");
-      WaitEnter();
-      if (!CanOpenForUpdate(name)) continue;
-    }
-    LoadTeam();
-    return;
-  }
-}
-
 }  // namespace
 
 void DeleteOrFail(std::string_view name) {
@@ -163,6 +143,8 @@ int ResetWholeGame() {
   for (const ListedFile& team : FindTeamFiles()) ResetTeamFile(team.realName, messageFiles);
 
   ShowCompletion();
-  ForceTeamLoad();
+  // The loaded team may have been deleted, so the sysop must name one again.
+  SelectTeamAfterReset();
+  LoadTeam();
   return answer;
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kTeamFileNameLength = 12;
 
-enum class EmptyEntry { kAskAgain, kKeepCurrentTeam };
+enum class EmptyEntry { kAskAgain, kKeepCurrentTeam, kReadAgainBelow };
 
 // The prompt loop of start-up and of key L. TeamFileName changes only once a
 // name has been opened, so leaving with an empty entry keeps the loaded team.
@@ -20,7 +20,9 @@ void ChooseTeamFile(EmptyEntry onEmpty) {
   for (;;) {
     ShowTeamsOnDisk();
     Write("Name of File to Load : ");
-    const std::string name = InputText(kTeamFileNameLength);
+    std::string name = InputText(kTeamFileNameLength);
+    while (name.empty() && onEmpty == EmptyEntry::kReadAgainBelow)
+      name = InputText(kTeamFileNameLength);
     if (name.empty()) {
       if (onEmpty == EmptyEntry::kKeepCurrentTeam) return;
       continue;
@@ -41,3 +43,5 @@ void ChooseTeamFile(EmptyEntry onEmpty) {
 void SelectTeamAtStart() { ChooseTeamFile(EmptyEntry::kAskAgain); }
 
 void LoadNewTeam() { ChooseTeamFile(EmptyEntry::kKeepCurrentTeam); }
+
+void SelectTeamAfterReset() { ChooseTeamFile(EmptyEntry::kReadAgainBelow); }
