@@ -34,13 +34,6 @@ int AskConfirmation() {
   return ReadMenuKey();
 }
 
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 // The message files present as the walk over the teams begins, by
 // upper-cased name. One directory read answers every team's lookup; a lookup
 // per team of a name that is absent would read the whole directory each time.
@@ -56,7 +49,7 @@ MessageFiles ListMessageFiles() {
 void DeleteMessageFileOf(const TeamRecord& first, MessageFiles& messageFiles) {
   const std::string name = first.MessageFile.String();
   if (!IsDeletableMessageFile(name)) return;
-  const auto found = messageFiles.find(Upper(name));
+  const auto found = messageFiles.find(UpperAscii(name));
   if (found == messageFiles.end()) return;
   // As every lookup does: the exact spelling first, else the first by name.
   std::vector<std::string>& spellings = found->second;
@@ -123,9 +116,7 @@ bool IsDeletableMessageFile(std::string_view name) {
   if (!IsValidDosName(name)) return false;
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  const std::string_view extension = name.substr(dot + 1);
-  return extension.size() == 3 && (extension[0] | 0x20) == 'm' && (extension[1] | 0x20) == 's' &&
-         (extension[2] | 0x20) == 'g';
+  return UpperAscii(name.substr(dot + 1)) == "MSG";
 }
 
 int ResetWholeGame() {

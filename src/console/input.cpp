@@ -116,6 +116,14 @@ std::optional<std::uint8_t> ReadByte() {
 
 std::optional<double> ReadReal() { return ParseRealNumber(ReadNumberToken()); }
 
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAscii(c);
+  return upper;
+}
+
 int ReadMenuKey() {
   const int key = ReadKey();
   return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;

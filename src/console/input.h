@@ -27,6 +27,10 @@ std::optional<std::int16_t> ReadInteger();  // low 16 bits of the value typed
 std::optional<std::uint8_t> ReadByte();     // low 8 bits
 std::optional<double> ReadReal();
 
+// The case rule of keys, names and stored texts alike: only a-z change.
+char UpperAscii(char c);
+std::string UpperAscii(std::string_view text);
+
 // Conventions shared by every screen.
 int ReadMenuKey();  // one key without echo, letters a-z upper-cased
 void WaitAnyKey();  // "Press ANY key": one key, discarded

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/input.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -23,16 +24,8 @@ bool IsDosNameChar(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperName(std::string_view name) {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-  return upper;
-}
-
 bool SameDosName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperName(a) == UpperName(b);
+  return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
 }
 
 // Owns a descriptor; closing errors are not reported, as every write that
@@ -228,7 +221,7 @@ bool IsValidDosName(std::string_view name) {
       !std::all_of(ext.begin(), ext.end(), IsDosNameChar))
     return false;
   // DOS opens the device for these, whatever the extension.
-  const std::string upper = UpperName(base);
+  const std::string upper = UpperAscii(base);
   static constexpr std::array<std::string_view, 11> kDevices = {
       "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
   return std::find(kDevices.begin(), kDevices.end(), upper) == kDevices.end();
@@ -259,15 +252,15 @@ bool CanOpenForUpdate(std::string_view name) {
 
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
-  const std::string wanted = UpperName(extension);
+  const std::string wanted = UpperAscii(extension);
   DIR* dir = ::opendir(".");
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view real(entry->d_name);
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperName(real.substr(dot + 1)) != wanted) continue;
-    if (IsOrdinaryEntry(entry->d_name)) files.push_back({UpperName(real), std::string(real)});
+    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
+    if (IsOrdinaryEntry(entry->d_name)) files.push_back({UpperAscii(real), std::string(real)});
   }
   ::closedir(dir);
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {

@@ -40,8 +40,7 @@ void AddPlayerSlot() {
     WaitAnyKey();
     // A fresh slot, not the figures of whichever player of another team was
     // last in this position in memory.
-    ClearSlotForNewTeam(n);
-    Squad[n].PlayerName = kEmptySlotName;
+    ClearSlotForNewTeam(n);  // named "[Empty Slot]" by the blank record
     Squad[1].SquadSize = static_cast<std::int16_t>(n);
     SquadCount = n;
     WriteSlotsKeepingTail(n);

@@ -12,17 +12,6 @@
 
 namespace {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
   WriteLn();
   WriteLn(message);
@@ -54,7 +43,7 @@ void EraseTeamFile() {
     const std::string answer = InputText(1);
     if (answer != "Y" && answer != "y") {
       ShowOutcome("File NOT deleted", "Press ANY key to continue");
-    } else if (SameNameIgnoringCase(name, TeamFileName)) {
+    } else if (UpperAscii(name) == UpperAscii(TeamFileName)) {
       ShowOutcome("You CAN'T delete that file, you're currently working on it!",
                   "Press ANY key to continue");
     } else {

@@ -24,10 +24,7 @@ NewTeamFile AskNewTeamFile(void (*drawScreen)()) {
 }
 
 std::string MessageFileName(std::string_view base) {
-  std::string name(base);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name + ".MSG";
+  return UpperAscii(base) + ".MSG";
 }
 
 void ClearSlotForNewTeam(int i) {

@@ -25,15 +25,9 @@ void DrawBbsInfo() {
   Write("[Q] Quit");
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 void EnterManager() {
   PromptAt(kPromptRow, "Enter new manager OR Blank for empty");
-  const std::string entry = UpperCase(InputText(60));
+  const std::string entry = UpperAscii(InputText(60));
   Squad[1].Manager = entry.empty() ? std::string_view("[Vacant]") : std::string_view(entry);
 }
 
