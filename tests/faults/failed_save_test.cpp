@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
 
 #include "core/runtime_error.h"
 #include "fault_fixture.h"
@@ -32,6 +33,9 @@ struct Save {
   std::function<void(ScriptedConsole&)> keys;
   const char* report;
 };
+
+// Keeps test listings readable instead of a dump of the struct's bytes.
+void PrintTo(const Save& save, std::ostream* out) { *out << save.what; }
 
 const Save kSaves[] = {
     {"team file on leaving the records reset", [](ScriptedConsole& s) { s.Keys("RQ"); },
