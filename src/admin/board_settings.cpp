@@ -117,8 +117,7 @@ void EditBoardSettings() {
     int key = ReadMenuKey();
     if (key == 'R') key = ResetWholeGame();
     if (key == '1') {
-      PromptAt(12, "Enter BBS Name : ");
-      BbsConfig.BbsName = InputText(255);
+      BbsConfig.BbsName = AskTextAt(12, "Enter BBS Name : ", 255);
     }
     if (key == '2')
       BbsConfig.MaxGamesPerDay = AskIntegerAt(12, "Set maximum games allowed per day for players ");

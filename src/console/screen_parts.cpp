@@ -31,3 +31,9 @@ std::int16_t AskIntegerAt(int row, std::string_view prompt) {
 }
 std::uint8_t AskByteAt(int row, std::string_view prompt) { return AskAt(row, prompt, InputByte); }
 double AskRealAt(int row, std::string_view prompt) { return AskAt(row, prompt, InputReal); }
+
+std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
+  TextColor(kWhite);
+  PromptAt(row, prompt);
+  return InputText(capacity);
+}

@@ -6,11 +6,6 @@
 #include "console/console.h"
 #include "core/team_file.h"
 
-std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
-  PromptAt(row, prompt);
-  return InputText(capacity);
-}
-
 NewTeamFile AskNewTeamFile(void (*drawScreen)()) {
   for (;;) {
     drawScreen();

@@ -20,7 +20,6 @@ T AskAcceptedAt(int row, std::string_view prompt, std::optional<T> (*input)(), A
     if (value && accept(*value)) return *value;
   }
 }
-std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity);
 
 // The team file a creating command writes, and the base name it was made
 // from (the first 8 characters typed).

@@ -42,12 +42,6 @@ std::uint8_t AskStyle(int row) {
   }
 }
 
-std::string AskText(int row, std::string_view prompt, std::size_t capacity) {
-  TextColor(kWhite);
-  PromptAt(row, prompt);
-  return InputText(capacity);
-}
-
 void ClearRow(int row) {
   GotoXY(1, row);
   ClrEol();
@@ -140,7 +134,7 @@ void AskHighScore(TeamRecord& p) {
   p.HighScore = AskRealAt(kPromptRow, "Enter Highest Score : ");
   char notOut = ' ';
   if (p.NotOuts > 0) {
-    const std::string answer = AskText(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
+    const std::string answer = AskTextAt(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
     if (answer == "Y" || answer == "y") notOut = '*';
   }
   p.HighScoreNotOut = notOut;
@@ -156,17 +150,17 @@ void ApplyKey(int key, int slot) {
     p.BattingRole = kRoles[AskChoice(
         row, "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ", 4)];
   if (IsBowlingStyle(p.Style)) {
-    if (key == '6') p.BestBowlLocation = AskText(row, "New Location : ", 70);
-    if (key == '7') p.BestBowlAgainst = AskText(row, "New Opposition : ", 30);
+    if (key == '6') p.BestBowlLocation = AskTextAt(row, "New Location : ", 70);
+    if (key == '7') p.BestBowlAgainst = AskTextAt(row, "New Opposition : ", 30);
     if (key == '8') p.FiveWicketBags = AskIntegerAt(row, "Total Five Wicket Bags : ");
   }
-  if (key == '1') p.HighScoreLocation = AskText(row, "New Location : ", 70);
-  if (key == '2') p.HighScoreAgainst = AskText(row, "New Oppostion : ", 30);
+  if (key == '1') p.HighScoreLocation = AskTextAt(row, "New Location : ", 70);
+  if (key == '2') p.HighScoreAgainst = AskTextAt(row, "New Oppostion : ", 30);
   if (key == '3') p.Fifties = AskIntegerAt(row, "Total 50's : ");
   if (key == '4') p.Hundreds = AskIntegerAt(row, "Total 100's : ");
   if (key == 'W') p.Catches = AskIntegerAt(row, "New Catches : ");
   if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskIntegerAt(row, "Total Stumpings : ");
-  if (key == 'A') p.PlayerName = AskText(row, "New Name : ", 25);
+  if (key == 'A') p.PlayerName = AskTextAt(row, "New Name : ", 25);
   if (key == 'B') p.GamesPlayed = AskIntegerAt(row, "Enter Total Games Played : ");
   if (key == 'C') p.Style = AskStyle(row);
   // Keys above 255 (arrows and the like) must not alias a letter.

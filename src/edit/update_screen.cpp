@@ -42,11 +42,6 @@ std::optional<int> ChosenSlot(std::string_view choice) {
   return std::nullopt;
 }
 
-std::string AskTeamText(std::string_view prompt) {
-  TextColor(kWhite);
-  PromptAt(kPromptRow, prompt);
-  return InputText(30);
-}
 
 }  // namespace
 
@@ -62,9 +57,9 @@ void UpdateTeamScreen() {
     if (const auto slot = ChosenSlot(choice)) {
       EditPlayer(*slot);
     } else if (choice == "A" || choice == "a") {
-      Squad[1].ClubName = AskTeamText("New Club name: ");
+      Squad[1].ClubName = AskTextAt(kPromptRow, "New Club name: ", 30);
     } else if (choice == "B" || choice == "b") {
-      Squad[1].Season = AskTeamText("New Year/Season is: ");
+      Squad[1].Season = AskTextAt(kPromptRow, "New Year/Season is: ", 30);
     }
     SaveTeam(kMaxSquad);
     if (choice == "Q" || choice == "q") {

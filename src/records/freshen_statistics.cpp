@@ -72,9 +72,7 @@ struct Entered {
   void operator()(Integer TeamRecord::*f) const { team.*f = AskIntegerAt(kEditRow, prompt); }
   template <std::size_t N>
   void operator()(Str<N> TeamRecord::*f) const {
-    TextColor(kWhite);
-    PromptAt(kEditRow, prompt);
-    team.*f = InputText(N);
+    team.*f = AskTextAt(kEditRow, prompt, N);
   }
 };
 

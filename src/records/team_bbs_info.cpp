@@ -26,14 +26,14 @@ void DrawBbsInfo() {
 }
 
 void EnterManager() {
-  PromptAt(kPromptRow, "Enter new manager OR Blank for empty");
-  const std::string entry = UpperAscii(InputText(60));
+  const std::string entry =
+      UpperAscii(AskTextAt(kPromptRow, "Enter new manager OR Blank for empty", 60));
   Squad[1].Manager = entry.empty() ? std::string_view("[Vacant]") : std::string_view(entry);
 }
 
 void EnterNeverDelete() {
-  PromptAt(kPromptRow, "Type Y to never delete team, or N for normal ");
-  const std::string entry = InputText(1);
+  const std::string entry =
+      AskTextAt(kPromptRow, "Type Y to never delete team, or N for normal ", 1);
   Squad[1].NeverDelete = (entry == "Y" || entry == "y") ? 'Y' : 'N';
 }
 
