@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,9 +54,15 @@ bool CursorBack() {
 
 }  // namespace
 
-void InstallConsoleBackend(ConsoleBackend newBackend) {
-  backend = std::move(newBackend);
+ConsoleState InstallConsoleBackend(ConsoleBackend newBackend) {
+  ConsoleState previous{std::exchange(backend, std::move(newBackend)), screen};
   screen = ScreenModel{};
+  return previous;
+}
+
+void RestoreConsole(ConsoleState state) {
+  backend = std::move(state.backend);
+  screen = state.screen;
 }
 
 const ScreenModel& CurrentScreen() { return screen; }
@@ -110,7 +117,8 @@ void WriteLn(std::string_view text) {
 
 int ReadKey() {
   Present();
-  return backend.readKey ? backend.readKey() : kKeyEnter;
+  if (!backend.readKey) throw ConsoleDetached();
+  return backend.readKey();
 }
 
 void Delay(int ms) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -58,9 +59,24 @@ struct ConsoleBackend {
   std::function<void(const ScreenModel&)> present;  // bring the display up to date
 };
 
+// What a console is plugged into, with the screen drawn on it: kept by a
+// console installed over another, so that it can put the outer one back.
+struct ConsoleState {
+  ConsoleBackend backend;
+  ScreenModel screen;
+};
+
 // Installs the backend every console call goes through and resets the screen
-// to an empty 80x25 window. Passing an empty backend detaches it.
-void InstallConsoleBackend(ConsoleBackend backend);
+// to an empty 80x25 window; returns what it replaced. Passing an empty
+// backend detaches it: a key read then throws ConsoleDetached.
+ConsoleState InstallConsoleBackend(ConsoleBackend backend);
+void RestoreConsole(ConsoleState state);
+
+// A read with no backend is a fault of the caller's set-up; answering it with
+// Enter would spin a prompt that retries for ever.
+struct ConsoleDetached : std::logic_error {
+  ConsoleDetached() : std::logic_error("a key was read with no console attached") {}
+};
 const ScreenModel& CurrentScreen();
 
 // Output, all inside the current text window.

@@ -1,14 +1,10 @@
 #include "console/scripted_console.h"
 
 #include <cstdio>
-
-namespace {
-ScriptedConsole* active = nullptr;
-}
+#include <utility>
 
 ScriptedConsole::ScriptedConsole() {
-  active = this;
-  InstallConsoleBackend(ConsoleBackend{
+  outer = InstallConsoleBackend(ConsoleBackend{
       .readKey =
           [this] {
             if (pending.empty()) throw ScriptExhausted();
@@ -26,12 +22,7 @@ ScriptedConsole::ScriptedConsole() {
   });
 }
 
-ScriptedConsole::~ScriptedConsole() {
-  if (active == this) {
-    InstallConsoleBackend(ConsoleBackend{});
-    active = nullptr;
-  }
-}
+ScriptedConsole::~ScriptedConsole() { RestoreConsole(std::move(outer)); }
 
 ScriptedConsole& ScriptedConsole::Key(int key) {
   pending.push_back({key, true});

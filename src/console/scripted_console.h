@@ -18,7 +18,8 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the script has no more input") {}
 };
 
-// Installs itself as the console for its lifetime (one at a time).
+// Installs itself as the console for its lifetime; one made while another is
+// installed puts that one back, screen and all, when it ends.
 struct ScriptedConsole {
   ScriptedConsole();
   ~ScriptedConsole();
@@ -36,6 +37,8 @@ struct ScriptedConsole {
   std::vector<ScreenModel> seen;
   std::vector<int> delays;  // every wait asked for, in milliseconds
   long long elapsedMs = 0;
+
+  ConsoleState outer;
 
   struct Pending {
     int key;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ struct HookedKeys {
   std::vector<std::function<int()>> steps;
   std::vector<ScreenModel> seen;
   explicit HookedKeys(std::vector<std::function<int()>> keySteps) : steps(std::move(keySteps)) {
-    InstallConsoleBackend(ConsoleBackend{
+    outer = InstallConsoleBackend(ConsoleBackend{
         .readKey =
             [this] {
               seen.push_back(CurrentScreen());
@@ -80,7 +81,8 @@ struct HookedKeys {
         .present = nullptr,
     });
   }
-  ~HookedKeys() { InstallConsoleBackend(ConsoleBackend{}); }
+  ~HookedKeys() { RestoreConsole(std::move(outer)); }
+  ConsoleState outer;
 };
 
 class MainMenu : public GameDirTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -20,7 +21,7 @@ struct FadeRecorder {
   std::size_t delaysBeforeKey = 0;
 
   FadeRecorder() {
-    InstallConsoleBackend(ConsoleBackend{
+    outer = InstallConsoleBackend(ConsoleBackend{
         .readKey =
             [this] {
               atKey.push_back(CurrentScreen());
@@ -35,7 +36,8 @@ struct FadeRecorder {
         .present = nullptr,
     });
   }
-  ~FadeRecorder() { InstallConsoleBackend(ConsoleBackend{}); }
+  ~FadeRecorder() { RestoreConsole(std::move(outer)); }
+  ConsoleState outer;
 };
 
 struct FadeLine {
