@@ -3,31 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "console/input.h"
 #include "core/config.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
 #include "core/runtime_error.h"
 
-namespace {
-
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
-
 ChampionshipFile ReadChampionshipFile() {
-  std::string text = ReadTextFile(kChampionshipFileName);
-  if (const auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
-
+  const std::string text = ReadTextFile(kChampionshipFileName);
+  PvlReader reader(text);
   std::int16_t values[2] = {0, 0};
-  std::size_t pos = 0;
   for (std::int16_t& value : values) {
-    while (pos < text.size() && IsSeparator(text[pos])) ++pos;
-    if (pos == text.size()) break;
-    const std::size_t start = pos;
-    while (pos < text.size() && !IsSeparator(text[pos])) ++pos;
-    const auto number = ParseWholeNumber(std::string_view(text).substr(start, pos - start));
+    const std::string_view word = reader.NextWord();
+    if (word.empty()) break;
+    const auto number = ParseWholeNumber(word);
     if (!number) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
-    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*number & 0xFFFF));
+    value = LowWord(*number);
   }
   return {values[0], values[1]};
 }

@@ -8,15 +8,7 @@
 #include <string>
 #include <string_view>
 
-// Largest magnitude the 6-byte real of the team file can hold.
-inline constexpr double kReal6Max = 0x1.FFFFFFFFFEp+126;  // (2 - 2^-39) * 2^126
-
-// A whole number as typed: optional sign and decimal digits, or '$' and
-// hexadecimal digits, within the 32-bit signed range.
-std::optional<std::int32_t> ParseWholeNumber(std::string_view token);
-// A real number in decimal with optional sign, fraction and exponent
-// (".5" and "5." are accepted), within the 6-byte real's range.
-std::optional<double> ParseRealNumber(std::string_view token);
+#include "core/dos_text.h"  // the number and case rules typed entries follow
 
 // Reads lines until one holds something other than blanks (each empty line
 // moves the cursor down a row), then returns its first blank-delimited word;
@@ -26,10 +18,6 @@ std::string ReadNumberToken();
 std::optional<std::int16_t> ReadInteger();  // low 16 bits of the value typed
 std::optional<std::uint8_t> ReadByte();     // low 8 bits
 std::optional<double> ReadReal();
-
-// The case rule of keys, names and stored texts alike: only a-z change.
-char UpperAscii(char c);
-std::string UpperAscii(std::string_view text);
 
 // Conventions shared by every screen.
 int ReadMenuKey();  // one key without echo, letters a-z upper-cased

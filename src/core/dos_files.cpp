@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/input.h"
+#include "core/dos_text.h"
 #include "core/runtime_error.h"
 
 namespace {
