@@ -6,9 +6,9 @@
 #include "admin/game_reset.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/config.h"
 #include "core/dos_files.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ void DrawSettingsMenu() {
 // the next row.
 std::int16_t AskLength(int row, std::string_view prompt) {
   PromptAt(row, prompt);
-  TextColor(kLightMagenta);
-  std::optional<std::int16_t> length;
-  while (!(length = ReadInteger())) {
-  }
-  TextColor(kWhite);
-  return *length;
+  return ReadIntegerUntil();
 }
 
 void DrawNormalMode() {

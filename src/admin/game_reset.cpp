@@ -8,12 +8,12 @@
 #include "admin/championship_file.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
-#include "shell/team_selection.h"
+#include "screens/screen_parts.h"
+#include "screens/team_choice.h"
 
 namespace {
 

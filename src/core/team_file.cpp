@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "console/console.h"
-#include "console/input.h"
 #include "core/dos_files.h"
 
 SquadArray Squad;
@@ -162,18 +160,4 @@ void RecomputeBowling(int i) {
   if (wickets == 0 || runs == 0) r.BowlingAverage = 0.0;
   if (runs != 0 && overs != 0) r.EconomyRate = runs / overs;
   if (runs != 0 && wickets != 0) r.BowlingAverage = runs / wickets;
-}
-
-bool RequireTeamLoaded() {
-  if (TeamLoaded()) return true;
-  ClrScr();
-  TextColor(kWhite);
-  WriteLn();
-  WriteLn("Not a team file - nothing to change");
-  WriteLn();
-  TextColor(kLightRed);
-  WriteLn("Press ANY key to continue");
-  TextColor(kWhite);
-  WaitAnyKey();
-  return false;
 }

@@ -55,7 +55,3 @@ void ClearPartnership(TeamRecord& r);
 // average, of element i.
 void RecomputeBatting(int i);
 void RecomputeBowling(int i);
-
-// "Not a team file - nothing to change" and a key wait, for the commands that
-// would write the loaded file while it is not a team. Returns TeamLoaded().
-bool RequireTeamLoaded();

@@ -5,10 +5,10 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/dos_files.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
+#include "screens/screen_parts.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
+#include "screens/player_style.h"
+#include "screens/screen_parts.h"
 #include "view/squad_check.h"
 
 namespace {
@@ -61,38 +62,19 @@ int EnterSquadSize() {
   ClrScr();
   WriteTitle("Create New Players");
   WriteLn();
-  return AskAcceptedAt(kSquadSizeRow,
-                       "How many in squad? [Minimum 12, Maximum 16]: ", &InputInteger,
-                       [](std::int16_t n) { return n >= 12 && n <= 16; });
-}
-
-// Menu choices 1 to n, stored by their text.
-template <std::size_t N>
-std::string_view AskChoiceAt(int row, std::string_view prompt, const std::string_view (&texts)[N]) {
-  const std::int16_t choice = AskAcceptedAt(row, prompt, &InputInteger, [](std::int16_t c) {
-    return c >= 1 && c <= static_cast<int>(N);
-  });
-  return texts[choice - 1];
-}
-
-void ClearRow(int row) {
-  GotoXY(1, row);
-  ClrEol();
+  return AskIntegerAt(kSquadSizeRow, "How many in squad? [Minimum 12, Maximum 16]: ",
+                      [](std::int16_t n) { return n >= 12 && n <= 16; });
 }
 
 void EnterPlayer(int p) {
   TeamRecord& player = Squad[p];
   player.PlayerName = AskTextAt(kPlayerRow, "Enter name " + std::to_string(p) + " : ", 25);
   player.GamesPlayed = AskIntegerAt(kPlayerRow, "Enter Total Games Played : ");
-  player.Style = AskAcceptedAt(
-      kPlayerRow, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ", &InputByte,
-      [](std::uint8_t s) { return s >= 1 && s <= 4; });
-  static constexpr std::string_view kRoles[] = {"Opener", "Top", "Mid", "Tail"};
-  player.BattingRole = AskChoiceAt(
-      kPlayerRow,
-      "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ", kRoles);
+  player.Style = AskStyleAt(
+      kPlayerRow, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
+  player.BattingRole = AskBattingRoleAt(kPlayerRow);
   ClearRow(kPlayerRow);
-  if (player.Style == 2 || player.Style == 4) EnterBowlingFigures(p, kPlayerRow);
+  if (IsBowlingStyle(player.Style)) EnterBowlingFigures(p, kPlayerRow);
 
   player.AtBats = AskRealAt(kPlayerRow, "Enter Total At Bats : ");
   player.NotOuts = AskRealAt(kPlayerRow, "Enter Total Not Outs: ");
@@ -106,13 +88,13 @@ void EnterPlayer(int p) {
   player.HighScoreNotOut = ' ';
   if (player.NotOuts > 0) {
     const std::string answer = AskTextAt(kPlayerRow, "Was High Score Not Out [Y/N] : ", 1);
-    if (answer == "Y" || answer == "y") player.HighScoreNotOut = '*';
+    if (IsYes(answer)) player.HighScoreNotOut = '*';
     ClearRow(kPlayerRow);
   }
   player.Fifties = AskIntegerAt(kPlayerRow, "How Many 50's : ");
   player.Hundreds = AskIntegerAt(kPlayerRow, "How Many 100's : ");
   player.Catches = AskIntegerAt(kPlayerRow, "Career Catches : ");
-  if (player.Style == 3) player.Stumpings = AskIntegerAt(kPlayerRow, "Career Stumpings : ");
+  if (IsKeeperStyle(player.Style)) player.Stumpings = AskIntegerAt(kPlayerRow, "Career Stumpings : ");
 }
 
 void ShowClosingScreen() {
@@ -122,19 +104,14 @@ void ShowClosingScreen() {
   WriteLn();
   WriteLn("You must now load this team to be able to work upon it");
   WriteLn();
-  TextColor(kLightRed);
-  WriteLn("Press ANY key to continue");
-  TextColor(kWhite);
-  WaitAnyKey();
+  PressAnyKey();
 }
 
 }  // namespace
 
 void EnterBowlingFigures(int slot, int row) {
   TeamRecord& player = Squad[slot];
-  static constexpr std::string_view kTypes[] = {"Spin", "Medium", "Fast"};
-  player.BowlingType =
-      AskChoiceAt(row, "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ", kTypes);
+  player.BowlingType = AskBowlingTypeAt(row);
   player.OversBowled = AskRealAt(row, "Enter Overs Bowled : ");
   player.WicketsTaken = AskRealAt(row, "Enter Wickets Taken : ");
   player.RunsConceded = AskRealAt(row, "Enter Runs Conceeded : ");

@@ -8,7 +8,8 @@
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
-#include "shell/team_listing.h"
+#include "screens/screen_parts.h"
+#include "screens/team_choice.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
   WriteLn();
   WriteLn(message);
   WriteLn();
-  TextColor(kLightRed);
-  WriteLn(keyPrompt);
-  TextColor(kWhite);
+  WriteKeyPrompt(keyPrompt);
   WaitAnyKey();
 }
 
@@ -41,7 +40,7 @@ void EraseTeamFile() {
     TextColor(kYellow);
     Write(" Y N ");
     const std::string answer = InputText(1);
-    if (answer != "Y" && answer != "y") {
+    if (!IsYes(answer)) {
       ShowOutcome("File NOT deleted", "Press ANY key to continue");
     } else if (UpperAscii(name) == UpperAscii(TeamFileName)) {
       ShowOutcome("You CAN'T delete that file, you're currently working on it!",

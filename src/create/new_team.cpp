@@ -4,6 +4,8 @@
 #include <span>
 
 #include "console/console.h"
+#include "console/input.h"
+#include "core/dos_text.h"
 #include "core/team_file.h"
 
 NewTeamFile AskNewTeamFile(void (*drawScreen)()) {

@@ -1,25 +1,11 @@
-// What full and quick team creation share: prompts that ask again until the
-// entry fits, and the new team file.
+// What full and quick team creation share: the new team file and the values
+// a new team starts with.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/input.h"
 #include "core/dos_files.h"
-
-// The prompt at column 1 of the row, again and again until the entry is a
-// number that accept takes.
-template <typename T, typename Accept>
-T AskAcceptedAt(int row, std::string_view prompt, std::optional<T> (*input)(), Accept accept) {
-  for (;;) {
-    PromptAt(row, prompt);
-    const std::optional<T> value = input();
-    if (value && accept(*value)) return *value;
-  }
-}
 
 // The team file a creating command writes, and the base name it was made
 // from (the first 8 characters typed).

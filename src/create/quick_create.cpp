@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ void DrawQuickCreateScreen() {
 int ReadSlotCount() {
   WriteLn();
   Write("How many player slots to create? [Minimum 12, Maximum 16]: ");
-  for (;;) {
-    const std::optional<std::int16_t> n = InputInteger();
-    if (n && *n >= 12 && *n <= 16) return *n;
-  }
+  return ReadIntegerUntil([](std::int16_t n) { return n >= 12 && n <= 16; });
 }
 
 }  // namespace

@@ -8,44 +8,14 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
-#include "view/style_label.h"
+#include "screens/player_style.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
 constexpr int kPromptRow = 24;
 constexpr int kRightColumn = 40;
-
-constexpr std::array<std::string_view, 4> kRoles = {"Opener", "Top", "Mid", "Tail"};
-constexpr std::array<std::string_view, 3> kBowlingTypes = {"Spin", "Medium", "Fast"};
-
-bool IsBowlingStyle(std::uint8_t style) { return style == 2 || style == 4; }
-bool IsKeeperStyle(std::uint8_t style) { return style == 3; }
-
-// A numbered choice 1..count, as an index into its table of texts; a number
-// outside the range is asked for again like an invalid one.
-std::size_t AskChoice(int row, std::string_view prompt, std::size_t count) {
-  for (;;) {
-    const std::int16_t choice = AskIntegerAt(row, prompt);
-    if (choice >= 1 && static_cast<std::size_t>(choice) <= count)
-      return static_cast<std::size_t>(choice - 1);
-  }
-}
-
-// The range test applies to the byte actually stored, so 257 is style 1.
-std::uint8_t AskStyle(int row) {
-  for (;;) {
-    const std::uint8_t style =
-        AskByteAt(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
-    if (style >= 1 && style <= 4) return style;
-  }
-}
-
-void ClearRow(int row) {
-  GotoXY(1, row);
-  ClrEol();
-}
 
 std::string Whole(std::int16_t value) { return FormatInt(value); }
 std::string Count(double value) { return FormatReal(value); }
@@ -67,11 +37,8 @@ void RightValue(int row, std::string_view text) {
   TextColor(kWhite);
 }
 
-void WriteHeading(std::string_view heading) {
-  TextColor(kLightRed);
-  WriteLn(heading);
-  TextColor(kWhite);
-}
+// Section headings share the key prompt's light red.
+void WriteHeading(std::string_view heading) { WriteKeyPrompt(heading); }
 
 // Rows 15 to 22 of a Bowler or All Rounder; the two styles' labels differ by
 // the blank after the colon.
@@ -135,7 +102,7 @@ void AskHighScore(TeamRecord& p) {
   char notOut = ' ';
   if (p.NotOuts > 0) {
     const std::string answer = AskTextAt(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
-    if (answer == "Y" || answer == "y") notOut = '*';
+    if (IsYes(answer)) notOut = '*';
   }
   p.HighScoreNotOut = notOut;
   ClearRow(kPromptRow);
@@ -147,8 +114,7 @@ void ApplyKey(int key, int slot) {
   TeamRecord& p = Squad[slot];
   const int row = kPromptRow;
   if (key == 'X')
-    p.BattingRole = kRoles[AskChoice(
-        row, "Enter Batting Role [1] Opener [2] Top Order [3] Mid Order [4] Tail End : ", 4)];
+    p.BattingRole = AskBattingRoleAt(row);
   if (IsBowlingStyle(p.Style)) {
     if (key == '6') p.BestBowlLocation = AskTextAt(row, "New Location : ", 70);
     if (key == '7') p.BestBowlAgainst = AskTextAt(row, "New Opposition : ", 30);
@@ -162,7 +128,8 @@ void ApplyKey(int key, int slot) {
   if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskIntegerAt(row, "Total Stumpings : ");
   if (key == 'A') p.PlayerName = AskTextAt(row, "New Name : ", 25);
   if (key == 'B') p.GamesPlayed = AskIntegerAt(row, "Enter Total Games Played : ");
-  if (key == 'C') p.Style = AskStyle(row);
+  if (key == 'C')
+    p.Style = AskStyleAt(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
   // Keys above 255 (arrows and the like) must not alias a letter.
   if (IsBowlingStyle(p.Style))
     EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
@@ -182,8 +149,7 @@ void ApplyKey(int key, int slot) {
 void EditBowlingField(char key, int row, int slot) {
   TeamRecord& p = Squad[slot];
   if (key == 'I')
-    p.BowlingType =
-        kBowlingTypes[AskChoice(row, "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ", 3)];
+    p.BowlingType = AskBowlingTypeAt(row);
   if (key == 'J') p.OversBowled = AskRealAt(row, "Enter Overs Bowled : ");
   if (key == 'K') p.WicketsTaken = AskRealAt(row, "Enter Wickets Taken : ");
   if (key == 'L') p.RunsConceded = AskRealAt(row, "Enter Runs Conceeded : ");

@@ -7,11 +7,11 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
 #include "edit/player_editor.h"
+#include "screens/player_style.h"
+#include "screens/screen_parts.h"
 #include "view/squad_check.h"
-#include "view/style_label.h"
 
 namespace {
 

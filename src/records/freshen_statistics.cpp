@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
+#include "screens/screen_parts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
+#include "screens/screen_parts.h"
 
 namespace {
 

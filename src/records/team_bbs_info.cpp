@@ -5,8 +5,8 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/number_format.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void EnterManager() {
 void EnterNeverDelete() {
   const std::string entry =
       AskTextAt(kPromptRow, "Type Y to never delete team, or N for normal ", 1);
-  Squad[1].NeverDelete = (entry == "Y" || entry == "y") ? 'Y' : 'N';
+  Squad[1].NeverDelete = IsYes(entry) ? 'Y' : 'N';
 }
 
 }  // namespace

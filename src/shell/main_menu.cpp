@@ -15,9 +15,10 @@
 #include "records/freshen_statistics.h"
 #include "records/reset_team_records.h"
 #include "records/team_bbs_info.h"
+#include "screens/screen_parts.h"
+#include "screens/team_choice.h"
 #include "shell/quit.h"
 #include "shell/splash.h"
-#include "shell/team_selection.h"
 #include "view/team_display.h"
 
 namespace {
@@ -32,11 +33,7 @@ void DrawMenu() {
   WriteLn("                           Stumpshire");
   WriteLn("                  One Day International Cricket Simulator");
   WriteLn();
-  TextColor(kGreen);
-  WriteLn("                        Team Maintanence Utility");
-  TextColor(kYellow);
-  WriteLn("                        ------------------------");
-  TextColor(kWhite);
+  WriteTitle("Team Maintanence Utility", 24);
   WriteLn();
   // A file that is not a team has no club name to show, whatever it holds.
   const std::string club = TeamLoaded() ? Squad[1].ClubName.String() : std::string();

@@ -6,8 +6,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_parts.h"
 #include "core/team_file.h"
+#include "screens/player_style.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ Counts CountSquad() {
   Counts c;
   for (int i = 1; i <= kMaxSquad; ++i) {
     const TeamRecord& player = Squad[i];
-    if (player.Style == 2 || player.Style == 4) ++c.bowlers;
-    if (player.Style == 3) ++c.keepers;
+    if (IsBowlingStyle(player.Style)) ++c.bowlers;
+    if (IsKeeperStyle(player.Style)) ++c.keepers;
     const std::string_view role = player.BattingRole.View();
     if (role == "Opener") ++c.openers;
     if (role == "Top") ++c.top;
@@ -49,9 +50,7 @@ void ShowBlock(const Rule& rule) {
   for (std::string_view line : rule.message) WriteLn(line);
   WriteLn();
   if (rule.ending != Ending::kSilentWait) {
-    TextColor(kLightRed);
-    WriteLn("Press ANY key to continue");
-    TextColor(kWhite);
+    WriteKeyPrompt("Press ANY key to continue");
     if (rule.ending == Ending::kPromptThenBlank) WriteLn();
   }
   WaitAnyKey();

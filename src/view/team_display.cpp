@@ -8,29 +8,24 @@
 #include "console/input.h"
 #include "console/number_format.h"
 #include "core/team_file.h"
-#include "view/style_label.h"
+#include "screens/player_style.h"
+#include "screens/screen_parts.h"
 
 namespace {
 
 void WriteTableTop(const TeamRecord& header, std::string_view suffix, std::string_view heading,
-                   int hyphens) {
+                   std::size_t hyphens) {
   ClrScr();
   TextColor(kWhite);
   WriteLn();
   WriteLn(header.Season.String() + " " + header.ClubName.String() + std::string(suffix));
   WriteLn();
-  TextColor(kGreen);
-  WriteLn(heading);
-  TextColor(kYellow);
-  WriteLn(std::string(static_cast<std::size_t>(hyphens), '-'));
-  TextColor(kWhite);
+  WriteTitle(heading, 0, hyphens);
 }
 
 void WriteTableEnd(std::string_view prompt) {
   WriteLn();
-  TextColor(kLightRed);
-  WriteLn(prompt);
-  TextColor(kWhite);
+  WriteKeyPrompt(prompt);
   WaitEnter();
 }
 
@@ -102,7 +97,7 @@ void DisplayTeam() {
   if (SquadCount >= 1) SortSquad(1, SquadCount, BowlingBefore);
   for (int i = 1; i <= SquadCount; ++i) {
     const TeamRecord& p = Squad[i];
-    if (!IsEmptySlot(p) && (p.Style == 2 || p.Style == 4)) WriteBowlingRow(p);
+    if (!IsEmptySlot(p) && IsBowlingStyle(p.Style)) WriteBowlingRow(p);
   }
   WriteTableEnd("Press ENTER To Continue");
 }

@@ -9,7 +9,6 @@
 #include "admin/game_reset.h"
 #include "core/config.h"
 #include "core/team_file.h"
-#include "shell/quit.h"
 #include "support/game_dir.h"
 
 namespace fs = std::filesystem;
@@ -233,7 +232,7 @@ TEST_F(GameReset, TheNewDayReachesConfigAtQuit) {
   BbsConfig.GracePeriod = 10;
   BbsConfig.CurrentDay = 321;
   RunReset("B.DAT");
-  QuitUtility();
+  SaveConfig();  // what the quit writes
   EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n2\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
 

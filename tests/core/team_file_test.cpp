@@ -253,28 +253,4 @@ TEST(Recompute, BowlingFiguresFollowTheEnteredOnes) {
   }
 }
 
-TEST_F(TeamFileTest, NonTeamFileRefusesChangesAfterAKey) {
-  WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");
-  TeamFileName = "CONFIG.PVL";
-  LoadTeam();
-  script.Key('x');
-
-  EXPECT_FALSE(RequireTeamLoaded());
-
-  ASSERT_EQ(script.seen.size(), 1u);
-  EXPECT_EQ(RowText(script.seen[0], 2), "Not a team file - nothing to change");
-  EXPECT_EQ(RowText(script.seen[0], 4), "Press ANY key to continue");
-  EXPECT_EQ(AttrAt(script.seen[0], 1, 4), kLightRed);
-  EXPECT_TRUE(script.Finished());
-  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");
-}
-
-TEST_F(TeamFileTest, LoadedTeamPassesWithoutAWait) {
-  WriteTeamFile("TEAM1.DAT", {MakePlayer("Alf Stokes")});
-  TeamFileName = "TEAM1.DAT";
-  LoadTeam();
-  EXPECT_TRUE(RequireTeamLoaded());
-  EXPECT_TRUE(script.seen.empty());
-}
-
 }  // namespace

@@ -7,8 +7,7 @@
 
 #include "console/console.h"
 #include "core/team_file.h"
-#include "shell/team_listing.h"
-#include "shell/team_selection.h"
+#include "screens/team_choice.h"
 #include "support/game_dir.h"
 
 namespace {

@@ -1,12 +1,28 @@
-#include "shell/team_selection.h"
+#include "screens/team_choice.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/input.h"
 #include "core/dos_files.h"
 #include "core/team_file.h"
-#include "shell/team_listing.h"
+#include "screens/screen_parts.h"
+
+void ShowTeamsOnDisk() {
+  const std::vector<ListedFile> files = FindTeamFiles();
+  ClrScr();
+  WriteTitle("Teams On Disk");
+  WriteLn();
+  WriteLn("Valid DATA files avialable");
+  WriteLn();
+  for (const ListedFile& file : files) {
+    TextColor(kLightMagenta);
+    WriteLn(file.displayName);
+    TextColor(kWhite);
+  }
+  WriteLn();
+}
 
 namespace {
 

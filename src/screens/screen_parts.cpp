@@ -1,0 +1,91 @@
+#include "screens/screen_parts.h"
+
+#include "console/console.h"
+#include "console/input.h"
+#include "core/team_file.h"
+
+namespace {
+
+template <typename T>
+T AskAt(int row, std::string_view prompt, std::optional<T> (*input)(),
+        const std::function<bool(T)>& accept) {
+  for (;;) {
+    TextColor(kWhite);
+    PromptAt(row, prompt);
+    if (const std::optional<T> value = input(); value && (!accept || accept(*value))) return *value;
+  }
+}
+
+}  // namespace
+
+void WriteTitle(std::string_view title, std::size_t indent, std::size_t hyphens) {
+  const std::string blanks(indent, ' ');
+  TextColor(kGreen);
+  WriteLn(blanks + std::string(title));
+  TextColor(kYellow);
+  WriteLn(blanks + std::string(hyphens ? hyphens : title.size(), '-'));
+  TextColor(kWhite);
+}
+
+void ClearRow(int row) {
+  GotoXY(1, row);
+  ClrEol();
+}
+
+std::int16_t AskIntegerAt(int row, std::string_view prompt,
+                          const std::function<bool(std::int16_t)>& accept) {
+  return AskAt(row, prompt, &InputInteger, accept);
+}
+
+std::uint8_t AskByteAt(int row, std::string_view prompt,
+                       const std::function<bool(std::uint8_t)>& accept) {
+  return AskAt(row, prompt, &InputByte, accept);
+}
+
+double AskRealAt(int row, std::string_view prompt) {
+  return AskAt<double>(row, prompt, &InputReal, {});
+}
+
+std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
+  TextColor(kWhite);
+  PromptAt(row, prompt);
+  return InputText(capacity);
+}
+
+std::string_view AskChoiceAt(int row, std::string_view prompt,
+                             std::span<const std::string_view> texts) {
+  const std::int16_t choice = AskIntegerAt(row, prompt, [&](std::int16_t c) {
+    return c >= 1 && static_cast<std::size_t>(c) <= texts.size();
+  });
+  return texts[static_cast<std::size_t>(choice - 1)];
+}
+
+std::int16_t ReadIntegerUntil(const std::function<bool(std::int16_t)>& accept) {
+  for (;;)
+    if (const std::optional<std::int16_t> value = InputInteger(); value && (!accept || accept(*value)))
+      return *value;
+}
+
+void WriteKeyPrompt(std::string_view prompt) {
+  TextColor(kLightRed);
+  WriteLn(prompt);
+  TextColor(kWhite);
+}
+
+void PressAnyKey() {
+  WriteKeyPrompt("Press ANY key to continue");
+  WaitAnyKey();
+}
+
+bool IsYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
+
+bool RequireTeamLoaded() {
+  if (TeamLoaded()) return true;
+  ClrScr();
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn("Not a team file - nothing to change");
+  WriteLn();
+  PressAnyKey();
+  return false;
+}

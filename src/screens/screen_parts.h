@@ -1,0 +1,51 @@
+// The idioms every screen repeats, each written once: a title over its row
+// of hyphens, prompts at a fixed row that ask again until the entry fits,
+// the light-red line that asks for a key, the Y answer, and the message for
+// a loaded file that is no team.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The title in green, a row of hyphens in yellow below it, as long as the
+// title unless told, both after `indent` blanks; text goes on in white.
+void WriteTitle(std::string_view title, std::size_t indent = 0, std::size_t hyphens = 0);
+
+// Column 1 of the row, cleared to the right edge; the cursor stays there.
+void ClearRow(int row);
+
+// Writes the prompt in white at column 1 of the row (cleared first) and
+// reads the answer in light magenta; an invalid entry, or one that accept
+// refuses, clears the row and asks again.
+std::int16_t AskIntegerAt(int row, std::string_view prompt,
+                          const std::function<bool(std::int16_t)>& accept = {});
+std::uint8_t AskByteAt(int row, std::string_view prompt,
+                       const std::function<bool(std::uint8_t)>& accept = {});
+double AskRealAt(int row, std::string_view prompt);
+// The same for a text, of which the first `capacity` characters are kept.
+std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity);
+// A numbered menu "[1] ... [n] ...": asks until the number is 1..n and
+// returns the text it stands for.
+std::string_view AskChoiceAt(int row, std::string_view prompt,
+                             std::span<const std::string_view> texts);
+
+// A whole number typed where the prompt is already written: an entry that is
+// not a number, or that accept refuses, is simply typed again on the next row.
+std::int16_t ReadIntegerUntil(const std::function<bool(std::int16_t)>& accept = {});
+
+// The prompt that asks for a key or Enter, in light red; text goes on in
+// white.
+void WriteKeyPrompt(std::string_view prompt);
+// "Press ANY key to continue" as a key prompt, then the key wait.
+void PressAnyKey();
+
+// The one-letter answer that means yes, typed in either case.
+bool IsYes(std::string_view answer);
+
+// "Not a team file - nothing to change" and a key wait, for the commands that
+// would write the loaded file while it is not a team. Returns TeamLoaded().
+bool RequireTeamLoaded();
