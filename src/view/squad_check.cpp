@@ -1,8 +1,8 @@
 #include "view/squad_check.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/input.h"
@@ -16,12 +16,10 @@ struct Counts {
   std::int16_t openers = 0, top = 0, middle = 0, tail = 0, bowlers = 0, keepers = 0;
 };
 
-// Every one of the sixteen slots, not just the squad size: the leftovers
-// past it are what the game would field from too.
-Counts CountSquad() {
+Counts CountSquad(const SquadArray& squad) {
   Counts c;
   for (int i = 1; i <= kMaxSquad; ++i) {
-    const TeamRecord& player = Squad[i];
+    const TeamRecord& player = squad[i];
     if (IsBowlingStyle(player.Style)) ++c.bowlers;
     if (IsKeeperStyle(player.Style)) ++c.keepers;
     const std::string_view role = player.BattingRole.View();
@@ -33,66 +31,69 @@ Counts CountSquad() {
   return c;
 }
 
-enum class Ending { kSilentWait, kPromptThenBlank, kPrompt };
-
-struct Rule {
-  bool broken;
-  std::string_view title;
-  std::array<std::string_view, 3> message;
-  Ending ending;
-};
-
-void ShowBlock(const Rule& rule) {
+void ShowBlock(const BrokenRule& rule) {
   TextColor(kRed + kBlink);
   WriteLn(rule.title);
   TextColor(kWhite);
   WriteLn();
   for (std::string_view line : rule.message) WriteLn(line);
   WriteLn();
-  if (rule.ending != Ending::kSilentWait) {
+  if (rule.ending != BrokenRule::Ending::kSilentWait) {
     WriteKeyPrompt("Press ANY key to continue");
-    if (rule.ending == Ending::kPromptThenBlank) WriteLn();
+    if (rule.ending == BrokenRule::Ending::kPromptThenBlank) WriteLn();
   }
   WaitAnyKey();
 }
 
 }  // namespace
 
+std::vector<BrokenRule> BrokenSquadRules(const SquadArray& squad) {
+  using Ending = BrokenRule::Ending;
+  const Counts c = CountSquad(squad);
+  const std::pair<bool, BrokenRule> rules[] = {
+      {c.openers < 2,
+       {"Errors in Team : Less than 2 Opening Batsman",
+        {"You have an inadequate number of opening batsman in your team",
+         "Please update, and make sure you have at least two players in", "the Opener Position"},
+        Ending::kSilentWait}},
+      {c.top < 2,
+       {"Errors in Team : Less than 2 Top Order Batsman",
+        {"You have an inadequate number of top order batsman in your team",
+         "Please update, and make sure you have at least two players in", "the Top Position"},
+        Ending::kSilentWait}},
+      {c.middle < 4,
+       {"Errors in Team : Less than 4 Mid Order Batsman",
+        {"You have an inadequate number of mid order batsman in your team",
+         "Please update, and make sure you have at least four players in", "the Mid Position"},
+        Ending::kSilentWait}},
+      {c.tail < 3,
+       {"Errors in Team : Less than 3 Tail End Batsman",
+        {"You have an inadequate number of tail end batsman in your team",
+         "Please update, and make sure you have at least three players in", "the Tail Position"},
+        Ending::kSilentWait}},
+      {c.bowlers < 5,
+       {"Errors in Team : Less than 5 Bowlers in Total!",
+        {"You have less than 5 bowlers in your Team Squad.",
+         "Please modify your team with the [U]pdate utility to include at",
+         "least 5 players that can bowl."},
+        Ending::kPromptThenBlank}},
+      {c.keepers == 0,
+       {"Errors in Team : No Wicket Keeper!",
+        {"No Wicket Keeper in your Team Squad.",
+         "Please modify your team with the [U]pdate utility to include at",
+         "least 1 player that is a Wicket Keeper."},
+        Ending::kPrompt}},
+  };
+  std::vector<BrokenRule> broken;
+  for (const auto& [isBroken, rule] : rules)
+    if (isBroken) broken.push_back(rule);
+  return broken;
+}
+
 void CheckSquadComposition() {
   ClrScr();
   WriteLn();
   WriteTitle("Team DATA File Has Errors!");
   WriteLn();
-
-  const Counts c = CountSquad();
-  const Rule rules[] = {
-      {c.openers < 2, "Errors in Team : Less than 2 Opening Batsman",
-       {"You have an inadequate number of opening batsman in your team",
-        "Please update, and make sure you have at least two players in", "the Opener Position"},
-       Ending::kSilentWait},
-      {c.top < 2, "Errors in Team : Less than 2 Top Order Batsman",
-       {"You have an inadequate number of top order batsman in your team",
-        "Please update, and make sure you have at least two players in", "the Top Position"},
-       Ending::kSilentWait},
-      {c.middle < 4, "Errors in Team : Less than 4 Mid Order Batsman",
-       {"You have an inadequate number of mid order batsman in your team",
-        "Please update, and make sure you have at least four players in", "the Mid Position"},
-       Ending::kSilentWait},
-      {c.tail < 3, "Errors in Team : Less than 3 Tail End Batsman",
-       {"You have an inadequate number of tail end batsman in your team",
-        "Please update, and make sure you have at least three players in", "the Tail Position"},
-       Ending::kSilentWait},
-      {c.bowlers < 5, "Errors in Team : Less than 5 Bowlers in Total!",
-       {"You have less than 5 bowlers in your Team Squad.",
-        "Please modify your team with the [U]pdate utility to include at",
-        "least 5 players that can bowl."},
-       Ending::kPromptThenBlank},
-      {c.keepers == 0, "Errors in Team : No Wicket Keeper!",
-       {"No Wicket Keeper in your Team Squad.",
-        "Please modify your team with the [U]pdate utility to include at",
-        "least 1 player that is a Wicket Keeper."},
-       Ending::kPrompt},
-  };
-  for (const Rule& rule : rules)
-    if (rule.broken) ShowBlock(rule);
+  for (const BrokenRule& rule : BrokenSquadRules(Squad)) ShowBlock(rule);
 }

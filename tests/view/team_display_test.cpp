@@ -1,4 +1,5 @@
 #include "view/team_display.h"
+#include "view/team_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_F(TeamDisplayTest, SortOrdersEqualAveragesAsTheQuicksortLeavesThem) {
       Squad[i].BowlingAverage = e.average;
       ++i;
     }
-    SortSquad(1, static_cast<int>(c.squad.size()), c.before);
+    SortSquad(Squad, 1, static_cast<int>(c.squad.size()), c.before);
     std::vector<std::string> order;
     for (int k = 1; k <= static_cast<int>(c.squad.size()); ++k) order.push_back(Squad[k].PlayerName.String());
     EXPECT_EQ(order, c.expected);
