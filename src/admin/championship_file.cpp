@@ -22,6 +22,8 @@ ChampionshipFile ReadChampionshipFile() {
   return {values[0], values[1]};
 }
 
+void CheckChampionshipFile() { static_cast<void>(FileExists(kChampionshipFileName)); }
+
 void WriteChampionshipFile(std::int16_t length) {
   const auto endDay = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(BbsConfig.CurrentDay) + static_cast<std::uint16_t>(length));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -59,10 +60,41 @@ bool IsOrdinaryEntry(const char* realName) {
   return ::lstat(realName, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// O_NOFOLLOW and the check after opening keep a name swapped for a link,
-// directory or device meanwhile out; O_NONBLOCK keeps a FIFO from hanging us.
+// An ordinary file, or a link that leads to one.
+bool LeadsToOrdinaryFile(const char* realName) {
+  struct stat st {};
+  return ::stat(realName, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool AnyEntry(const char* realName) {
+  struct stat st {};
+  return ::lstat(realName, &st) == 0;
+}
+
+// The entry of this DOS name that accept takes: the exact spelling first,
+// else the first by name.
+std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const char*)) {
+  if (!IsValidDosName(name)) return std::nullopt;
+  const std::string exact(name);
+  if (accept(exact.c_str())) return exact;
+  DIR* dir = ::opendir(".");
+  if (!dir) return std::nullopt;
+  std::optional<std::string> first;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate(entry->d_name);
+    if (!SameDosName(candidate, name) || (first && candidate >= *first)) continue;
+    if (accept(entry->d_name)) first = std::string(candidate);
+  }
+  ::closedir(dir);
+  return first;
+}
+
+// O_NOFOLLOW (but for a settings file) and the check after opening keep a
+// name swapped for a link, directory or device meanwhile out; O_NONBLOCK
+// keeps a FIFO from hanging us.
 Fd OpenOrdinary(const std::string& realName, int flags) {
-  Fd f(::open(realName.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int follow = IsSettingsFileName(realName) ? 0 : O_NOFOLLOW;
+  Fd f(::open(realName.c_str(), flags | follow | O_NONBLOCK | O_CLOEXEC));
   if (!f) return f;
   struct stat st {};
   if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -76,9 +108,9 @@ Fd OpenOrdinary(const std::string& realName, int flags) {
   return f;
 }
 
-bool DirectoryTakesWrites() {
+bool DirectoryTakesWrites(const char* directory = ".") {
   struct stat st {};
-  return ::stat(".", &st) == 0 && !ReadOnlyMode(st);
+  return ::stat(directory, &st) == 0 && !ReadOnlyMode(st);
 }
 
 // Writes all bytes from the descriptor's position; false with errno set.
@@ -96,8 +128,10 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 // The temporary file of the save in progress, for the signal handlers: a
-// fixed buffer and a flag, so removing it needs nothing but unlink.
-char pendingTempName[64];
+// fixed buffer and a flag, so removing it needs nothing but unlink. Room for
+// a path, as a linked settings file is replaced beside its target.
+using TempName = std::array<char, PATH_MAX + 64>;
+char pendingTempName[std::tuple_size_v<TempName>];
 volatile std::sig_atomic_t tempPending = 0;
 
 void SetPendingTemp(const char* name) {
@@ -111,13 +145,19 @@ void ClearPendingTemp() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-// Hidden (a leading dot is no DOS name, so no lookup or listing sees it) and
-// ending in .tmp, never .DAT. Empty when the directory takes no new file.
-Fd CreateTempFile(const std::string& target, std::array<char, 64>& name) {
-  if (!DirectoryTakesWrites()) return Fd();
+// Beside the file replaced (a path's directory, else this one); hidden (a
+// leading dot is no DOS name, so no lookup or listing sees it) and ending in
+// .tmp, never .DAT. Empty when that directory takes no new file.
+Fd CreateTempFile(const std::string& target, TempName& name) {
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = slash == std::string::npos ? "" : directory;
+  if (!DirectoryTakesWrites(directory.c_str())) return Fd();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name.data(), name.size(), ".%s.%ld-%d.tmp", target.c_str(),
-                  static_cast<long>(::getpid()), attempt);
+    const int length = std::snprintf(name.data(), name.size(), "%s.%s.%ld-%d.tmp", prefix.c_str(),
+                                     base.c_str(), static_cast<long>(::getpid()), attempt);
+    if (length < 0 || static_cast<std::size_t>(length) >= name.size()) return Fd();
     SetPendingTemp(name.data());
     Fd f(::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (f) return f;
@@ -127,8 +167,8 @@ Fd CreateTempFile(const std::string& target, std::array<char, 64>& name) {
   return Fd();
 }
 
-void SyncDirectory() {
-  Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncDirectory(const char* directory = ".") {
+  Fd dir(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.fd);  // best effort: some file systems cannot sync a directory
 }
 
@@ -137,12 +177,13 @@ void DropTemp(const char* name) {
   ClearPendingTemp();
 }
 
-// Temp file, write, sync, old owner and mode, rename over the target.
+// Temp file, write, sync, old owner and mode, rename over the target (a
+// path for a linked settings file, reported by its name here, shown).
 // False (nothing changed) where that cannot be done safely; a failed write
 // is error 101 with the target untouched.
-bool TryAtomicReplace(const std::string& target, const struct stat* old,
+bool TryAtomicReplace(const std::string& target, const std::string& shown, const struct stat* old,
                       std::span<const std::uint8_t> bytes) {
-  std::array<char, 64> name{};
+  TempName name{};
   Fd temp = CreateTempFile(target, name);
   if (!temp) return false;
   if (old) {
@@ -159,7 +200,7 @@ bool TryAtomicReplace(const std::string& target, const struct stat* old,
   }
   if (!WriteAll(temp.fd, bytes) || ::fsync(temp.fd) != 0) {
     DropTemp(name.data());
-    throw RuntimeError(kErrorWriteFailed, "write " + target);
+    throw RuntimeError(kErrorWriteFailed, "write " + shown);
   }
   temp = Fd();
   if (::rename(name.data(), target.c_str()) != 0) {
@@ -167,7 +208,8 @@ bool TryAtomicReplace(const std::string& target, const struct stat* old,
     return false;
   }
   ClearPendingTemp();
-  SyncDirectory();
+  const std::size_t slash = target.rfind('/');
+  SyncDirectory(slash == std::string::npos ? "." : target.substr(0, slash + 1).c_str());
   return true;
 }
 
@@ -194,6 +236,17 @@ std::vector<std::uint8_t> ReadAll(const Fd& file, const std::string& realName,
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
   }
   return bytes;
+}
+
+// The path of the file a found entry leads to: itself, or for a link (only
+// a settings file's is found) the file at its end.
+std::string LinkTarget(const std::string& realName) {
+  struct stat st {};
+  if (::lstat(realName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return realName;
+  char resolved[PATH_MAX];
+  if (!::realpath(realName.c_str(), resolved))
+    throw RuntimeError(kErrorAccessDenied, "open " + realName);
+  return resolved;
 }
 
 // Missing: error 2; there but not openable so: error 5.
@@ -227,20 +280,17 @@ bool IsValidDosName(std::string_view name) {
   return std::find(kDevices.begin(), kDevices.end(), upper) == kDevices.end();
 }
 
+bool IsSettingsFileName(std::string_view name) {
+  return SameDosName(name, "CONFIG.PVL") || SameDosName(name, "SYSTEM.PVL");
+}
+
 std::optional<std::string> FindDosFile(std::string_view name) {
-  if (!IsValidDosName(name)) return std::nullopt;
-  const std::string exact(name);
-  if (IsOrdinaryEntry(exact.c_str())) return exact;
-  DIR* dir = ::opendir(".");
-  if (!dir) return std::nullopt;
-  std::optional<std::string> first;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate(entry->d_name);
-    if (!SameDosName(candidate, name) || (first && candidate >= *first)) continue;
-    if (IsOrdinaryEntry(entry->d_name)) first = std::string(candidate);
-  }
-  ::closedir(dir);
-  return first;
+  if (!IsSettingsFileName(name)) return FindEntry(name, IsOrdinaryEntry);
+  if (std::optional<std::string> file = FindEntry(name, LeadsToOrdinaryFile)) return file;
+  // Taken for "no file", it would be replaced by a new one and lost.
+  if (const std::optional<std::string> other = FindEntry(name, AnyEntry))
+    throw RuntimeError(kErrorAccessDenied, "open " + *other);
+  return std::nullopt;
 }
 
 bool FileExists(std::string_view name) { return FindDosFile(name).has_value(); }
@@ -290,7 +340,7 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   if (!real) {
     const std::string target(name);
     if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "create " + target);
-    if (TryAtomicReplace(target, nullptr, bytes)) return;
+    if (TryAtomicReplace(target, target, nullptr, bytes)) return;
     if (!DirectoryTakesWrites()) throw RuntimeError(kErrorAccessDenied, "create " + target);
     const Fd created(
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -298,25 +348,32 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     WriteInPlace(created, target, bytes);
     return;
   }
+  // A linked settings file stays a link: the file it leads to is replaced.
+  const std::string target = LinkTarget(*real);
   // Opened first, so that a file we may not write is refused rather than
   // replaced behind its back by the rename.
-  const Fd old = OpenOrdinary(*real, O_WRONLY);
+  const Fd old = OpenOrdinary(target, O_WRONLY);
   if (!old) throw RuntimeError(kErrorAccessDenied, "open " + *real);
   struct stat st {};
   if (::fstat(old.fd, &st) != 0) throw RuntimeError(kErrorAccessDenied, "open " + *real);
   // Renaming over one of several hard links would split it from the others.
-  if (st.st_nlink == 1 && TryAtomicReplace(*real, &st, bytes)) return;
+  if (st.st_nlink == 1 && TryAtomicReplace(target, *real, &st, bytes)) return;
   WriteInPlace(old, *real, bytes);
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), name(std::move(other.name)) {}
+    : fd(std::exchange(other.fd, -1)),
+      name(std::move(other.name)),
+      replacing(other.replacing),
+      pending(std::move(other.pending)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     if (fd >= 0) ::close(fd);
     fd = std::exchange(other.fd, -1);
     name = std::move(other.name);
+    replacing = other.replacing;
+    pending = std::move(other.pending);
   }
   return *this;
 }
@@ -328,17 +385,18 @@ DosFile::~DosFile() {
 std::optional<DosFile> CreateDosFile(std::string_view name) {
   if (!IsValidDosName(name)) return std::nullopt;
   DosFile file;
-  // An existing file in another spelling is emptied, so no two names that
-  // differ only in case are ever left behind.
+  // An existing file in another spelling is the one replaced, so no two
+  // names that differ only in case are ever left behind.
   if (const std::optional<std::string> real = FindDosFile(name)) {
-    // Emptied only after the checks: O_TRUNC would cut a read-only file.
-    Fd f = OpenOrdinary(*real, O_WRONLY);
-    if (!f || ::ftruncate(f.fd, 0) != 0) return std::nullopt;
-    file.fd = std::exchange(f.fd, -1);
+    // Only checked now; it is replaced whole when the new team is complete.
+    if (!OpenOrdinary(*real, O_WRONLY)) return std::nullopt;
     file.name = *real;
+    file.replacing = true;
     return file;
   }
-  if (!DirectoryTakesWrites()) return std::nullopt;
+  // A directory, link or device of the name in any case: not ours to
+  // replace, and a second spelling beside it would be a second file.
+  if (FindEntry(name, AnyEntry) || !DirectoryTakesWrites()) return std::nullopt;
   file.name = std::string(name);
   file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (file.fd < 0) return std::nullopt;
@@ -346,15 +404,34 @@ std::optional<DosFile> CreateDosFile(std::string_view name) {
 }
 
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes) {
+  if (file.replacing) {
+    file.pending.insert(file.pending.end(), bytes.begin(), bytes.end());
+    return;
+  }
   if (file.fd < 0 || !WriteAll(file.fd, bytes))
     throw RuntimeError(kErrorWriteFailed, "write " + file.name);
+}
+
+void FinishDosFile(DosFile& file) {
+  if (file.replacing) {
+    ReplaceFile(file.name, file.pending);
+    file.pending.clear();
+    return;
+  }
+  const int fd = std::exchange(file.fd, -1);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd < 0 || ::close(fd) != 0 || !synced)
+    throw RuntimeError(kErrorWriteFailed, "write " + file.name);
+  SyncDirectory();
 }
 
 bool DeleteDosFile(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real || !DirectoryTakesWrites()) return false;
+  // A linked settings file: the link goes, the file it leads to (which other
+  // nodes may share) stays; read-only is the file's mark.
   struct stat st {};
-  if (::lstat(real->c_str(), &st) != 0 || ReadOnlyMode(st)) return false;
+  if (::stat(real->c_str(), &st) != 0 || ReadOnlyMode(st)) return false;
   return ::unlink(real->c_str()) == 0;
 }
 

@@ -20,6 +20,15 @@
 // LPT1-LPT3) with any extension.
 bool IsValidDosName(std::string_view name);
 
+// CONFIG.PVL and SYSTEM.PVL in any case. Sysops share them between the
+// nodes of a board by symbolic links, so for these two a link that leads to
+// an ordinary file is followed: it is read through, stays a link when the
+// file it leads to is replaced (beside that file, atomically as below) and
+// is itself what a delete removes. Any other entry of such a name (a
+// dangling link, a directory, a FIFO, a device) is run-time error 5 at open
+// from every lookup, so it is never taken for a missing file and replaced.
+bool IsSettingsFileName(std::string_view name);
+
 // The real name of the ordinary file the DOS name denotes, if there is one.
 // Where two real names differ only in case, the exact spelling wins, else the
 // first by name. A name with '/' or NUL, "." or "..", or one that is not a
@@ -60,20 +69,31 @@ std::string ReadTextFile(std::string_view name);
 // the atomic path then leaves the old file whole.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
-// A file being written record by record (team creation).
+// A file being written record by record (team creation). A new name is
+// created at once and takes each record as it comes; an existing file of
+// the name is left as it was until FinishDosFile replaces it whole, so an
+// interrupted or failed creation never destroys it half way.
 struct DosFile {
   int fd = -1;
   std::string name;  // real name
+  bool replacing = false;
+  std::vector<std::uint8_t> pending;  // the records meant for an existing file
   DosFile() = default;
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
   ~DosFile();
 };
-// Creates the file, or empties an existing one of that name in any case
-// (keeping its spelling). Empty when the name cannot be created: not a DOS
-// name, a device, a path, a read-only file, a directory taking no new file.
+// Creates the file, or takes an existing ordinary one of that name in any
+// case (keeping its spelling) for replacing. Empty when the name cannot be
+// created: not a DOS name, a device, a path, a read-only file, a directory
+// taking no new file, or a directory, link, FIFO or device of that name in
+// any case.
 std::optional<DosFile> CreateDosFile(std::string_view name);
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
+// Puts what was appended on the disk: the created file synced and closed,
+// or the existing one replaced by ReplaceFile. A failed write, sync or
+// close is run-time error 101 at write NAME.
+void FinishDosFile(DosFile& file);
 
 // Deletes the ordinary file the DOS name denotes. False when there is none
 // or it cannot be deleted (read-only, like the directory).

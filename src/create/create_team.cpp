@@ -141,7 +141,8 @@ void CreateNewTeam() {
       EnterPlayer(p);
       AppendSlot(created.file, p);
     }
-  }  // the file is closed before the check
+    FinishDosFile(created.file);
+  }
   CheckSquadComposition();
   ShowClosingScreen();
 }

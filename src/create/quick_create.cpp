@@ -45,7 +45,8 @@ void QuickCreateTeam() {
     team.Season = "1998";
     SetNewTeamBbsValues(1, created.base);
     for (int i = 1; i <= n; ++i) AppendSlot(created.file, i);
-  }  // closed before the sysop is told it is done
+    FinishDosFile(created.file);
+  }
   WriteLn();
   WriteLn("Team Creation Complete");
   WriteLn();

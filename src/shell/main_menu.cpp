@@ -3,6 +3,7 @@
 #include <string>
 
 #include "admin/board_settings.h"
+#include "admin/championship_file.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/config.h"
@@ -78,6 +79,7 @@ void MainMenuLoop() {
 }
 
 void RunUtility() {
+  CheckChampionshipFile();
   LoadConfig();
   ShowSplash();
   SelectTeamAtStart();

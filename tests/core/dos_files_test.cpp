@@ -2,13 +2,16 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "console/input.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
 
@@ -203,22 +206,48 @@ TEST_F(DosFilesTest, ReadsReportMissingAndUnopenableFiles) {
   EXPECT_EQ(CaughtError([] { ReadTextFile("SYSTEM.PVL"); }).code, kErrorFileNotFound);
 }
 
-TEST_F(DosFilesTest, CreatingOverAnotherCaseEmptiesThatFileAndKeepsItsSpelling) {
+TEST_F(DosFilesTest, CreatingOverAnotherCaseReplacesThatFileWholeAtTheEnd) {
   WriteBytes("Lions.Dat", Filled(3000, 7));
+  {
+    std::optional<DosFile> dropped = CreateDosFile("lions.dat");
+    ASSERT_TRUE(dropped.has_value());
+    AppendBytes(*dropped, Bytes{9});
+  }  // never finished, as when the creation is interrupted
+  EXPECT_EQ(ReadBytes("Lions.Dat"), Filled(3000, 7));
+
   std::optional<DosFile> file = CreateDosFile("LIONS.DAT");
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->name, "Lions.Dat");
   AppendBytes(*file, Bytes{1, 2});
   AppendBytes(*file, Bytes{3});
-  file.reset();
+  EXPECT_EQ(ReadBytes("Lions.Dat"), Filled(3000, 7));  // untouched until the last
+  FinishDosFile(*file);
   EXPECT_EQ(Entries(), std::set<std::string>{"Lions.Dat"});
   EXPECT_EQ(ReadBytes("Lions.Dat"), (Bytes{1, 2, 3}));
 
-  // A new name is created as typed.
+  // A new name is created as typed and takes each record as it comes.
   std::optional<DosFile> fresh = CreateDosFile("tigers.DAT");
   ASSERT_TRUE(fresh.has_value());
   EXPECT_EQ(fresh->name, "tigers.DAT");
   EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{});
+  AppendBytes(*fresh, Bytes{4});
+  EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{4});
+  FinishDosFile(*fresh);
+  EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{4});
+}
+
+// A name taken in another case by an entry that is no ordinary file is not
+// created beside it, and the entry is never opened (a FIFO would hang).
+TEST_F(DosFilesTest, CreationRefusedByAnyOtherEntryOfTheNameInAnyCase) {
+  fs::create_directory("DIRX.DAT");
+  fs::create_symlink("lions.dat", "LINKX.DAT");
+  WriteText("lions.dat", "lions");
+  ASSERT_EQ(::mkfifo("PIPEX.DAT", 0666), 0);
+  for (const char* typed : {"dirx.dat", "DIRX.DAT", "linkx.DAT", "pipex.dat"}) {
+    EXPECT_FALSE(CreateDosFile(typed).has_value()) << typed;
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"DIRX.DAT", "LINKX.DAT", "lions.dat", "PIPEX.DAT"}));
+  EXPECT_EQ(ReadText("lions.dat"), "lions");
 }
 
 TEST_F(DosFilesTest, CreationRefusedByReadOnlyFileOrDirectory) {
@@ -230,11 +259,14 @@ TEST_F(DosFilesTest, CreationRefusedByReadOnlyFileOrDirectory) {
   WriteText("TEAM2.DAT", "old");
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(CreateDosFile("NEW.DAT").has_value());
-  // Emptying an existing file needs no new entry in the directory.
-  EXPECT_TRUE(CreateDosFile("TEAM2.DAT").has_value());
+  // Replacing an existing file needs no new entry: it is written in place.
+  std::optional<DosFile> file = CreateDosFile("TEAM2.DAT");
+  ASSERT_TRUE(file.has_value());
+  AppendBytes(*file, Bytes{'n', 'e', 'w'});
+  FinishDosFile(*file);
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(Entries(), (std::set<std::string>{"TEAM1.DAT", "TEAM2.DAT"}));
-  EXPECT_EQ(ReadText("TEAM2.DAT"), "");
+  EXPECT_EQ(ReadText("TEAM2.DAT"), "new");
 }
 
 TEST_F(DosFilesTest, ReplaceIsAtomicAndKeepsModeAndOwner) {
@@ -390,3 +422,91 @@ TEST_F(DosFilesTest, DeleteFindsAnyCaseAndSparesProtectedEntries) {
 }
 
 }  // namespace
+
+// CONFIG.PVL and SYSTEM.PVL shared from a directory beside this one.
+class SettingsFilesTest : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    fs::create_directory("shared");
+    fs::create_directory("game");
+    fs::current_path("game");
+  }
+};
+
+TEST_F(SettingsFilesTest, LinkToAFileIsFollowedAndStaysALink) {
+  WriteText("../shared/CONFIG.PVL", "Shared BBS\r\n");
+  fs::create_symlink("../shared/CONFIG.PVL", "config.pvl");
+  EXPECT_EQ(FindDosFile("CONFIG.PVL"), "config.pvl");
+  EXPECT_TRUE(CanOpenForUpdate("CONFIG.PVL"));
+  EXPECT_EQ(ReadTextFile("CONFIG.PVL"), "Shared BBS\r\n");
+
+  ReplaceFile("CONFIG.PVL", Bytes{'n', 'e', 'w'});
+  EXPECT_TRUE(fs::is_symlink("config.pvl"));
+  EXPECT_EQ(fs::read_symlink("config.pvl"), "../shared/CONFIG.PVL");
+  EXPECT_EQ(ReadText("../shared/CONFIG.PVL"), "new");
+  EXPECT_EQ(Entries(), std::set<std::string>{"config.pvl"});
+  EXPECT_EQ(Entries("../shared"), std::set<std::string>{"CONFIG.PVL"});  // no temporary file left
+
+  // A link to a link is followed to the end; the delete takes the link only.
+  fs::create_symlink("../shared/CONFIG.PVL", "../shared/SYSTEM.PVL");
+  fs::create_symlink("../shared/SYSTEM.PVL", "SYSTEM.PVL");
+  ReplaceFile("system.pvl", Bytes{'1'});
+  EXPECT_TRUE(fs::is_symlink("../shared/SYSTEM.PVL"));
+  EXPECT_EQ(ReadText("../shared/CONFIG.PVL"), "1");
+  EXPECT_TRUE(DeleteDosFile("SYSTEM.PVL"));
+  EXPECT_EQ(Entries(), std::set<std::string>{"config.pvl"});
+  EXPECT_EQ(ReadText("../shared/CONFIG.PVL"), "1");
+
+  // Team files keep to ordinary files.
+  WriteText("../shared/TEAM1.DAT", "team");
+  fs::create_symlink("../shared/TEAM1.DAT", "TEAM1.DAT");
+  EXPECT_FALSE(FileExists("TEAM1.DAT"));
+}
+
+// A settings file that cannot be written in its directory is written in
+// place, still through the link.
+TEST_F(SettingsFilesTest, LinkIntoADirectoryTakingNoNewFileIsWrittenInPlace) {
+  WriteText("../shared/CONFIG.PVL", "old contents");
+  fs::create_symlink("../shared/CONFIG.PVL", "CONFIG.PVL");
+  fs::permissions("../shared", fs::perms::owner_read | fs::perms::owner_exec);
+  ReplaceFile("CONFIG.PVL", Bytes{'n', 'e', 'w'});
+  fs::permissions("../shared", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_symlink("CONFIG.PVL"));
+  EXPECT_EQ(ReadText("../shared/CONFIG.PVL"), "new");
+}
+
+TEST_F(SettingsFilesTest, AnyOtherEntryOfTheNameIsError5AndIsNeverReplaced) {
+  struct Kind {
+    const char* what;
+    void (*make)(const char* name);
+  };
+  const Kind kinds[] = {
+      {"dangling link", [](const char* n) { fs::create_symlink("../shared/MISSING", n); }},
+      {"link to a directory", [](const char* n) { fs::create_symlink("../shared", n); }},
+      {"directory", [](const char* n) { fs::create_directory(n); }},
+      {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0666), 0); }},
+      {"device",
+       [](const char* n) { static_cast<void>(::mknod(n, S_IFCHR | 0666, makedev(1, 3))); }},
+  };
+  for (const char* entry : {"CONFIG.PVL", "system.pvl"}) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.what) + " named " + entry);
+      for (const auto& name : Entries()) fs::remove(name);
+      kind.make(entry);
+      if (Entries().empty()) continue;  // no device without root
+      const std::string upper = UpperAscii(entry);
+      const std::string location = std::string("open ") + entry;
+      for (const auto& call : std::initializer_list<std::function<void()>>{
+               [&] { FileExists(upper); }, [&] { ReadTextFile(upper); },
+               [&] { ReplaceFile(upper, Bytes{'x'}); }, [&] { DeleteDosFile(upper); },
+               [&] { CanOpenForUpdate(upper); }}) {
+        const RuntimeError error = CaughtError(call);
+        EXPECT_EQ(error.code, kErrorAccessDenied);
+        EXPECT_EQ(error.location, location);
+      }
+      EXPECT_EQ(Entries(), std::set<std::string>{entry});
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(entry)));
+    }
+  }
+}

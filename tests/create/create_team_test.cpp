@@ -562,4 +562,24 @@ TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
   EXPECT_EQ(Squad[1].PlayerName, "Player 1");
 }
 
+// Stopped at any question (the sysop's Ctrl-C, a hang-up), the creation
+// leaves the existing team exactly as it was; only the last player's answer
+// replaces it.
+TEST_F(CreateTeamTest, ExistingTeamIsWholeUntilTheLastPlayerIsComplete) {
+  WriteTeamFile("Team1.Dat", std::vector<TeamRecord>(16, MakePlayer("Old Player", 2)), "Old Club");
+  const Bytes old = ReadBytes("Team1.Dat");
+  for (int completed : {0, 1, 11}) {
+    SCOPED_TRACE(std::to_string(completed) + " players complete");
+    script.pending.clear();
+    QueueUpToPlayers("team1");
+    std::vector<Player> squad = PlainSquad();
+    for (int p = 0; p < completed; ++p) Queue(script, squad[static_cast<std::size_t>(p)].dialogue);
+    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(ReadBytes("Team1.Dat"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);  // no second spelling, no temporary file
+  }
+}
+
 }  // namespace

@@ -113,4 +113,21 @@ TEST_F(QuickCreateTest, RefusedNameRedrawsAndRefusedCountsAreSimplyTypedAgain) {
   EXPECT_TRUE(SameRecord(file[15], MakePlayer("[Empty Slot]")));
 }
 
+// Stopped at the slot count, K leaves the team of that name as it was.
+TEST_F(QuickCreateTest, ExistingTeamIsWholeUntilTheSlotCountIsGiven) {
+  WriteTeamFile("LIONS.DAT", std::vector<TeamRecord>(14, MakePlayer("Old Player")), "Old Club");
+  const Bytes old = ReadBytes("LIONS.DAT");
+  script.Line("lions").Line("20").Line("x");
+  EXPECT_TRUE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(ReadBytes("LIONS.DAT"), old);
+
+  script.Line("lions").Line("12").Key(' ');
+  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 12 * kTeamRecordSize);
+  EXPECT_EQ(ReadTeamFile("LIONS.DAT")[0].ClubName, "Team One");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 }  // namespace

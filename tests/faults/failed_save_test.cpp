@@ -1,7 +1,8 @@
 // A save that cannot be written, on a full file system where the test may
 // mount a small one, else under a file-size limit: the run ends with the
 // run-time error report, and the team file, CONFIG.PVL and SYSTEM.PVL all
-// stay as they were.
+// stay as they were. A new team over the old one's file is such a save too:
+// neither team is lost half way.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -44,6 +45,9 @@ const Save kSaves[] = {
      "Runtime error 101 at write CONFIG.PVL"},
     {"SYSTEM.PVL on a new championship length",
      [](ScriptedConsole& s) { s.Keys("S4C").Line("30"); }, "Runtime error 101 at write SYSTEM.PVL"},
+    {"quick team created over the loaded one",
+     [](ScriptedConsole& s) { s.Key('K').Line("alpha").Line("12"); },
+     "Runtime error 101 at write ALPHA.DAT"},
 };
 
 class FailedSaveTest : public GameDirTest, public ::testing::WithParamInterface<Save> {

@@ -38,8 +38,8 @@ inline void LayGameFiles() {
   WriteText("SYSTEM.PVL", "10\r\n210\r\n");
 }
 
-// Every entry of the current directory with its bytes ("<dir>" or the link
-// target for the others), hidden ones included.
+// Every entry of the current directory with its bytes (its kind, or the
+// link target, for the others), hidden ones included.
 inline std::map<std::string, std::string> DirectoryState() {
   std::map<std::string, std::string> state;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -48,6 +48,10 @@ inline std::map<std::string, std::string> DirectoryState() {
       state[name] = "<link to " + std::filesystem::read_symlink(entry.path()).string() + ">";
     else if (entry.is_directory())
       state[name] = "<dir>";
+    else if (entry.is_fifo())
+      state[name] = "<fifo>";  // never read: that would hang
+    else if (entry.is_character_file() || entry.is_block_file())
+      state[name] = "<device>";
     else
       state[name] = ReadText(entry.path());
   }

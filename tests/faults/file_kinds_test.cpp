@@ -1,13 +1,21 @@
 // Entries named like team files that are not ordinary writable files of
 // this directory's own, met through the screens: a read-only file is listed
-// but never opened, written or deleted; a directory and a symbolic link are
-// neither listed nor opened, and the link's target outside is never reached.
-// A team file owned by another user is saved with its mode, owner and group.
+// but never opened, written or deleted; a directory, a symbolic link, a FIFO
+// and a device are neither listed nor opened, and the link's target outside
+// is never reached. A team file owned by another user is saved with its
+// mode, owner and group. CONFIG.PVL and SYSTEM.PVL may be links to a file,
+// which every reader and writer follows; any other entry of those names ends
+// the run at start-up.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "admin/championship_file.h"
+#include "core/runtime_error.h"
+#include "create/create_team.h"
 #include "fault_fixture.h"
 #include "shell/main_menu.h"
 
@@ -69,6 +77,15 @@ const OddEntry kOddEntries[] = {
      false},
     {"symbolic link to a file outside", [] { fs::create_symlink("../OUTSIDE.DAT", "ODD.DAT"); },
      false},
+    // Opened, either would hang the run on its first read.
+    {"FIFO", [] { ASSERT_EQ(::mkfifo("ODD.DAT", 0666), 0); }, false},
+    {"device (root only, else a second FIFO)",
+     [] {
+       if (::mknod("ODD.DAT", S_IFCHR | 0666, makedev(1, 5)) != 0) {
+         ASSERT_EQ(::mkfifo("ODD.DAT", 0666), 0);
+       }
+     },
+     false},
 };
 
 TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
@@ -83,7 +100,7 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     script.seen.clear();
     script.Key('L').Line("ODD.DAT").Line("").Line("");  // steps 0-3
     script.Key('E').Line("odd.dat").Line("").Line("");  // steps 4-7
-    script.Key('K').Line("ODD");                        // steps 8-9
+    script.Key('K').Line("odd");                        // steps 8-9, another case
 
     EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
 
@@ -101,7 +118,114 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     EXPECT_EQ(RowUnder(CurrentScreen(), "Enter Filename Under Which"),
               "[Max 8 Characters no extension necessary] :");
     EXPECT_EQ(DirectoryState(), before);
+
+    script.Line("Odd").Line("ODD");  // C, in two cases: the screen comes back each time
+    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RowUnder(CurrentScreen(), "Create New Team", 3),
+              "Enter Filename Under Which New Team Will Be Saved");
+    EXPECT_EQ(RowUnder(CurrentScreen(), "Create New Team", 4),
+              "[Max 8 Characters no extension necessary] :");
+    EXPECT_EQ(DirectoryState(), before);
     EXPECT_EQ(ReadText("../OUTSIDE.DAT"), "outside the game directory");
+  }
+}
+
+struct SettingsEntry {
+  const char* what;
+  void (*make)(const char* name);
+};
+
+const SettingsEntry kNotSettingsFiles[] = {
+    {"dangling link", [](const char* n) { fs::create_symlink("../MISSING.PVL", n); }},
+    {"directory", [](const char* n) { fs::create_directory(n); }},
+    {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0666), 0); }},
+    {"device (root only, else a FIFO)",
+     [](const char* n) {
+       if (::mknod(n, S_IFCHR | 0666, makedev(1, 3)) != 0) {
+         ASSERT_EQ(::mkfifo(n, 0666), 0);
+       }
+     }},
+};
+
+// Before anything is written: the default CONFIG.PVL is not made over it,
+// and a SYSTEM.PVL the reset would rewrite after deleting teams is met first.
+TEST_F(FileKindsTest, SettingsFileThatIsNoFileEndsTheRunAtStartUp) {
+  for (const char* name : {kConfigFileName, "SYSTEM.PVL"}) {
+    for (const SettingsEntry& entry : kNotSettingsFiles) {
+      SCOPED_TRACE(std::string(entry.what) + " named " + name);
+      fs::remove_all(name);
+      fs::remove(kConfigFileName);  // so start-up would create the default one
+      entry.make(name);
+      const auto before = DirectoryState();
+      script.pending.clear();
+      script.Keys("  ").Line(kAlphaFile);
+
+      std::string report = "no error";
+      try {
+        RunUtility();
+      } catch (const RuntimeError& error) {
+        report = std::string(error.what()) + ", code " + std::to_string(error.code);
+      } catch (const ScriptExhausted&) {
+        report = "the run went on";
+      }
+
+      EXPECT_EQ(report, "Runtime error 5 at open " + std::string(name) + ", code 5");
+      EXPECT_EQ(DirectoryState(), before);
+      fs::remove_all(name);
+    }
+  }
+}
+
+struct SharedSettingsUse {
+  const char* what;
+  void (*keys)(ScriptedConsole&);
+  const char* config;  // what the shared files then hold
+  const char* system;  // nullptr: the link is gone and the shared file kept
+};
+
+constexpr const char* kLaidConfig = "Fault BBS\r\n3\r\n14\r\n200\r\n 1.5000000000E+00\r\n";
+constexpr const char* kLaidSystem = "10\r\n210\r\n";
+
+const SharedSettingsUse kSharedUses[] = {
+    {"quit after a new maximum", [](ScriptedConsole& s) { s.Keys("S2").Line("7").Keys("QQ"); },
+     "Fault BBS\r\n7\r\n14\r\n200\r\n 1.5000000000E+00\r\n", kLaidSystem},
+    {"new championship length", [](ScriptedConsole& s) { s.Keys("S4C").Line("45"); }, kLaidConfig,
+     "45\r\n245\r\n"},
+    {"complete reset", [](ScriptedConsole& s) { s.Keys("SRY"); }, kLaidConfig, "10\r\n10\r\n"},
+    {"back to normal mode", [](ScriptedConsole& s) { s.Keys("S4T"); }, kLaidConfig, nullptr},
+};
+
+// Sysops share the settings between the nodes of a board by links to one
+// pair of files.
+TEST_F(FileKindsTest, LinkedSettingsFilesAreReadAndRewrittenThroughTheLinks) {
+  for (const SharedSettingsUse& use : kSharedUses) {
+    SCOPED_TRACE(use.what);
+    for (const char* name : {"CONFIG.PVL", "SYSTEM.PVL"}) fs::remove(name);
+    WriteText("../CONFIG.PVL", kLaidConfig);
+    WriteText("../SYSTEM.PVL", kLaidSystem);
+    fs::create_symlink("../CONFIG.PVL", "config.pvl");
+    fs::create_symlink("../SYSTEM.PVL", "SYSTEM.PVL");
+    BbsConfig = {};
+    CheckChampionshipFile();
+    StartAtMainMenu();
+    EXPECT_EQ(BbsConfig.BbsName, "Fault BBS");
+    script.pending.clear();
+    use.keys(script);
+
+    RunUntilScriptEnds(MainMenuLoop);
+
+    EXPECT_TRUE(fs::is_symlink("config.pvl"));
+    EXPECT_EQ(ReadText("../CONFIG.PVL"), use.config);
+    EXPECT_EQ(ReadText("../SYSTEM.PVL"), use.system ? use.system : kLaidSystem);
+    EXPECT_EQ(fs::is_symlink("SYSTEM.PVL"), use.system != nullptr);
+    // Nothing beside the shared files either.
+    std::vector<std::string> shared;
+    for (const auto& entry : fs::directory_iterator(".."))
+      if (entry.path().filename() != "game") shared.push_back(entry.path().filename().string());
+    std::sort(shared.begin(), shared.end());
+    EXPECT_EQ(shared, (std::vector<std::string>{"CONFIG.PVL", "OUTSIDE.DAT", "SYSTEM.PVL"}));
+    if (!fs::exists(kAlphaFile)) LayGameFiles();  // the reset deleted it
+    for (const char* name : {"config.pvl", "SYSTEM.PVL"}) fs::remove(name);
   }
 }
 
