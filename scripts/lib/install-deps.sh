@@ -1,18 +1,24 @@
-# Installs the Debian packages the build needs, only those missing.
+# The Debian packages each script needs, and installing those missing.
 # Sourced by the other scripts.
-# clang and its runtime libraries carry libFuzzer (scripts/fuzz).
-deps_packages=(cmake g++ make libgtest-dev libncurses-dev tmux clang libclang-rt-dev)
+build_packages=(cmake g++ make libncurses-dev)
+test_packages=("${build_packages[@]}" libgtest-dev tmux)
+# libFuzzer comes with clang's runtime libraries.
+fuzz_packages=(cmake make clang libclang-rt-dev)
 
+# Installs those of the given packages that are missing. Only root can, so
+# anyone else is told what to run, and the script stops.
 install_deps() {
-  local missing=()
-  for package in "${deps_packages[@]}" "$@"; do
+  local missing=() package
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "run as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }

@@ -13,11 +13,11 @@ inline constexpr int kErrorWriteFailed = 101;
 inline constexpr int kErrorInvalidNumber = 106;
 
 struct RuntimeError : std::runtime_error {
-  // location names the failing operation and the file, e.g. "write TEAM1.DAT".
-  RuntimeError(int code, std::string location)
-      : std::runtime_error("Runtime error " + std::to_string(code) + " at " + location),
-        code(code),
-        location(std::move(location)) {}
+  // where names the failing operation and the file, e.g. "write TEAM1.DAT".
+  RuntimeError(int errorCode, std::string where)
+      : std::runtime_error("Runtime error " + std::to_string(errorCode) + " at " + where),
+        code(errorCode),
+        location(std::move(where)) {}
   int code;
   std::string location;
 };

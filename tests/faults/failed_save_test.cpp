@@ -127,9 +127,9 @@ TEST_P(FailedSaveTest, EndsWithTheReportAndLeavesEveryFileWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, FailedSaveTest, ::testing::ValuesIn(kSaves),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (const char* c = info.param.what; *c && *c != ' '; ++c)
+                           for (const char* c = test.param.what; *c && *c != ' '; ++c)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });

@@ -103,14 +103,14 @@ TEST_F(MainMenu, DrawsEveryRowInItsColourWithTheCursorOnRow25) {
   ASSERT_EQ(script.seen.size(), 1u);
   const ScreenModel& menu = script.seen[0];
   ExpectMenu(menu, "Alpha Club");
-  struct Colour {
+  struct Spot {
     int x, y;
     std::uint8_t attr;
   };
-  for (const Colour& c : {Colour{28, 3, kWhite}, Colour{19, 4, kWhite}, Colour{25, 6, kGreen},
-                          Colour{25, 7, kYellow}, Colour{24, 9, kWhite}, Colour{39, 9, kWhite},
-                          Colour{26, 11, kLightMagenta}, Colour{26, 13, kWhite},
-                          Colour{26, 22, kWhite}, Colour{26, 24, kWhite}})
+  for (const Spot& c : {Spot{28, 3, kWhite}, Spot{19, 4, kWhite}, Spot{25, 6, kGreen},
+                        Spot{25, 7, kYellow}, Spot{24, 9, kWhite}, Spot{39, 9, kWhite},
+                        Spot{26, 11, kLightMagenta}, Spot{26, 13, kWhite}, Spot{26, 22, kWhite},
+                        Spot{26, 24, kWhite}})
     EXPECT_EQ(AttrAt(menu, c.x, c.y), c.attr) << "column " << c.x << " row " << c.y;
   EXPECT_EQ(menu.cursorX, 1);
   EXPECT_EQ(menu.cursorY, 25);
