@@ -48,9 +48,27 @@ char resetBytes[256];
 volatile sig_atomic_t resetLength = 0;
 bool handlerInstalled[4] = {};
 
-void AppendCapability(std::string& out, const char* name) {
+std::string* paddedTarget = nullptr;
+
+int AppendPaddedByte(int c) {
+  paddedTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// Terminal strings may carry delays ("$<2>") that only tputs understands.
+void AppendPadded(std::string& out, const char* text) {
+  paddedTarget = &out;
+  tputs(text, 1, AppendPaddedByte);
+  paddedTarget = nullptr;
+}
+
+char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+void AppendCapability(std::string& out, const char* name) {
+  if (const char* value = Capability(name)) AppendPadded(out, value);
 }
 
 // Mirrors endwin: plain attributes, visible cursor, keypad off, out of the
@@ -60,13 +78,11 @@ void PrepareResetBytes() {
   AppendCapability(bytes, "sgr0");
   AppendCapability(bytes, "cnorm");
   AppendCapability(bytes, "rmkx");
-  char* rmcup = tigetstr(const_cast<char*>("rmcup"));
-  if (rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1) && *rmcup != '\0') {
-    bytes += rmcup;
+  const char* rmcup = Capability("rmcup");
+  if (rmcup != nullptr && *rmcup != '\0') {
+    AppendPadded(bytes, rmcup);
   } else {
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1))
-      bytes += tiparm(cup, LINES - 1, 0);
+    if (const char* cup = Capability("cup")) AppendPadded(bytes, tiparm(cup, LINES - 1, 0));
     bytes += "\r\n";
   }
   resetLength = 0;
@@ -311,13 +327,12 @@ std::string AttributeBytes(std::uint8_t attr) {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
   const int fg = attr & 15;
-  char* setaf = tigetstr(const_cast<char*>("setaf"));
-  char* setab = tigetstr(const_cast<char*>("setab"));
-  const bool colours = has_colors() && setaf != nullptr && setaf != reinterpret_cast<char*>(-1) &&
-                       setab != nullptr && setab != reinterpret_cast<char*>(-1);
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  const bool colours = has_colors() && setaf != nullptr && setab != nullptr;
   if (colours) {
-    bytes += tiparm(setaf, CursesColour(fg));
-    bytes += tiparm(setab, COLOR_BLACK);
+    AppendPadded(bytes, tiparm(setaf, CursesColour(fg)));
+    AppendPadded(bytes, tiparm(setab, COLOR_BLACK));
   }
   if (fg >= 8 && (!colours || brightAsBold)) AppendCapability(bytes, "bold");
   if (attr & kBlink) AppendCapability(bytes, "blink");

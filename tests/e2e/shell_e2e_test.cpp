@@ -168,6 +168,20 @@ TEST_F(ShellE2eTest, AltKeysAndStrayBytesRunNoCommandAtTheMenu) {
   EXPECT_EQ(ReadBytes(dir / "LIONS.DAT").size(), 1190u);
 }
 
+// A VT100's strings carry delays ("$<2>") that only tputs may interpret;
+// written raw they would show as text on the last screen.
+TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  TmuxSession tmux("TERM=vt100 " + ShellQuote(STUMPMAINT_PATH), dir);
+  StartAtMenu(tmux, "LIONS.DAT");
+  QuitToDos(tmux);
+  // No alternate screen on a VT100: the farewell follows on from the menu.
+  const std::string dump = tmux.ScreenDump();
+  EXPECT_NE(dump.find("|Thanks for using this product\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("|Comments and suggestions are very welcome\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("$<"), std::string::npos) << dump;
+}
+
 // Options are answered without a terminal and without touching the
 // directory; anything else is a usage error.
 TEST_F(ShellE2eTest, CommandLineOptions) {
