@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -380,9 +381,34 @@ void Shutdown() {
   PrintFinalScreen();
 }
 
+// Why the run cannot use its terminal; empty when it can. Asks the terminal
+// database only, so nothing reaches the screen.
+std::string UnusableTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  const std::string quoted = std::string("'") + type + "'";
+  int status = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+    // A hardcopy type (status 1) is known but has no cursor at all.
+    return status == 1 ? "terminal type " + quoted + " cannot move the cursor"
+                       : "unknown terminal type " + quoted;
+  }
+  std::string why;
+  if (Capability("cup") == nullptr) {
+    why = "terminal type " + quoted + " cannot move the cursor";
+  } else if (Capability("clear") == nullptr) {
+    why = "terminal type " + quoted + " cannot clear the screen";
+  }
+  del_curterm(cur_term);
+  return why;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
+  if (const std::string why = UnusableTerminal(); !why.empty()) throw std::runtime_error(why);
   ChooseLocale();
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   bool ignored[4] = {};
@@ -392,9 +418,7 @@ TerminalSession::TerminalSession() {
     ignored[i] = current.sa_handler == SIG_IGN;
   }
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "Cannot use this terminal (TERM=%s)\n",
-                 std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
-    std::exit(1);
+    throw std::runtime_error(std::string("cannot use terminal type '") + std::getenv("TERM") + "'");
   }
   set_escdelay(kEscapeDelayMs);
   cbreak();  // keeps Ctrl-C a signal: it ends the run

@@ -168,6 +168,37 @@ TEST_F(ShellE2eTest, AltKeysAndStrayBytesRunNoCommandAtTheMenu) {
   EXPECT_EQ(ReadBytes(dir / "LIONS.DAT").size(), 1190u);
 }
 
+// Without a terminal to draw on, the run stops before it reads or writes any
+// file and names the cause on standard error.
+TEST_F(ShellE2eTest, WithoutAUsableTerminalTheRunEndsAtOnce) {
+  const std::string program = ShellQuote(STUMPMAINT_PATH);
+  const struct {
+    std::string command;
+    std::string cause;
+  } cases[] = {
+      {program + " </dev/null", "standard input is not a terminal"},
+      {program + " >../out.txt", "standard output is not a terminal"},
+      {"TERM=dumb " + program, "terminal type 'dumb' cannot move the cursor"},
+      {"unset TERM; " + program, "TERM is not set"},
+      {"TERM= " + program, "TERM is not set"},
+      {"TERM=no-such-terminal " + program, "unknown terminal type 'no-such-terminal'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove(root / "out.txt");
+    TmuxSession tmux(c.command + " 2>../err.txt", dir);
+    const auto status = tmux.WaitForExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(ReadText(root / "err.txt"), "stumpmaint: " + c.cause + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    if (std::filesystem::exists(root / "out.txt")) {
+      EXPECT_EQ(ReadText(root / "out.txt"), "");
+    }
+    for (const auto& row : tmux.Screen()) EXPECT_EQ(row, "") << tmux.ScreenDump();
+  }
+}
+
 // A VT100's strings carry delays ("$<2>") that only tputs may interpret;
 // written raw they would show as text on the last screen.
 TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
@@ -195,7 +226,8 @@ TEST_F(ShellE2eTest, CommandLineOptions) {
                         Case{"--help --version", 2, true}}) {
     SCOPED_TRACE(c.args);
     const std::string command = "cd " + ShellQuote(dir.string()) + " && " +
-                                ShellQuote(STUMPMAINT_PATH) + " " + c.args + " >../out.txt 2>../err.txt";
+                                ShellQuote(STUMPMAINT_PATH) + " " + c.args +
+                                " </dev/null >../out.txt 2>../err.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), c.exitCode);
