@@ -6,6 +6,9 @@
 // terminal back as it was when it goes out of scope. Handlers of its own for
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal and remove the
 // temporary file of an interrupted save before the run ends.
+// Throws std::runtime_error naming the cause, before anything is written,
+// when standard input or output is not a terminal or the terminal type
+// cannot move the cursor and clear the screen.
 struct TerminalSession {
   TerminalSession();
   ~TerminalSession();

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -46,9 +49,27 @@ char resetBytes[256];
 volatile sig_atomic_t resetLength = 0;
 bool handlerInstalled[4] = {};
 
-void AppendCapability(std::string& out, const char* name) {
+std::string* paddedTarget = nullptr;
+
+int AppendPaddedByte(int c) {
+  paddedTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// Terminal strings may carry delays ("$<2>") that only tputs understands.
+void AppendPadded(std::string& out, const char* text) {
+  paddedTarget = &out;
+  tputs(text, 1, AppendPaddedByte);
+  paddedTarget = nullptr;
+}
+
+char* Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+void AppendCapability(std::string& out, const char* name) {
+  if (const char* value = Capability(name)) AppendPadded(out, value);
 }
 
 // Mirrors endwin: plain attributes, visible cursor, keypad off, out of the
@@ -58,13 +79,11 @@ void PrepareResetBytes() {
   AppendCapability(bytes, "sgr0");
   AppendCapability(bytes, "cnorm");
   AppendCapability(bytes, "rmkx");
-  char* rmcup = tigetstr(const_cast<char*>("rmcup"));
-  if (rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1) && *rmcup != '\0') {
-    bytes += rmcup;
+  const char* rmcup = Capability("rmcup");
+  if (rmcup != nullptr && *rmcup != '\0') {
+    AppendPadded(bytes, rmcup);
   } else {
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1))
-      bytes += tiparm(cup, LINES - 1, 0);
+    if (const char* cup = Capability("cup")) AppendPadded(bytes, tiparm(cup, LINES - 1, 0));
     bytes += "\r\n";
   }
   resetLength = 0;
@@ -175,7 +194,7 @@ void Present(const ScreenModel& screen) {
   Draw();
 }
 
-int FromCursesKey(wint_t key) {
+int FromCursesKey(int key) {
   switch (key) {
     case KEY_UP: return kKeyUp;
     case KEY_DOWN: return kKeyDown;
@@ -193,42 +212,72 @@ int FromCursesKey(wint_t key) {
   }
 }
 
-// After a lone Escape curses leaves the rest of a sequence it does not know
-// in its queue; without this the rest would arrive as typed characters.
-int AfterEscape() {
-  timeout(0);
-  wint_t next = 0;
-  int got = get_wch(&next);
-  if (got == ERR) {
-    timeout(-1);
-    return kKeyEscape;
-  }
-  if (got == OK && (next == L'[' || next == L'O')) {
-    // Parameter and intermediate bytes, then one final byte.
-    for (;;) {
-      got = get_wch(&next);
-      if (got != OK || (next >= 0x40 && next <= 0x7E)) break;
+// Input is read a byte at a time and put together into characters here:
+// get_wch goes on collecting after a byte the character set has no place
+// for, and so swallows every key that follows it.
+//
+// The character whose first byte is `first`, its other bytes read within the
+// escape delay; none when the bytes form no character. A byte that cannot
+// continue the character is left for the next key, unless it is a trailing
+// byte, which belongs to the broken sequence.
+std::optional<wchar_t> ReadMultibyte(int first) {
+  constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
+  constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);
+  std::mbstate_t state{};
+  wchar_t ch = 0;
+  char byte = static_cast<char>(first);
+  std::size_t result = std::mbrtowc(&ch, &byte, 1, &state);
+  timeout(kEscapeDelayMs);
+  while (result == kIncomplete) {
+    const int next = getch();
+    if (next == ERR) break;
+    if (next > 0xFF) {
+      ungetch(next);
+      break;
     }
-    timeout(-1);
-    return kKeyFunction;
-  }
-  // Escape, then a key of its own (Alt and a key): both arrive.
-  if (got == KEY_CODE_YES) {
-    ungetch(static_cast<int>(next));
-  } else {
-    unget_wch(static_cast<wchar_t>(next));
+    byte = static_cast<char>(next);
+    result = std::mbrtowc(&ch, &byte, 1, &state);
+    if (result == kInvalid && (next < 0x80 || next >= 0xC0)) ungetch(next);
   }
   timeout(-1);
-  return kKeyEscape;
+  if (result == kInvalid || result == kIncomplete) return std::nullopt;
+  return ch;
 }
 
-int FromCharacter(wint_t ch) {
-  if (ch == L'\r' || ch == L'\n') return kKeyEnter;
-  if (ch == 127 || ch == 8) return kKeyBackspace;
-  if (ch == 27) return AfterEscape();
-  if (ch < 32) return static_cast<int>(ch);  // control keys, e.g. Ctrl-U
+// Escape with another key at once behind it (Alt and a key, or the rest of
+// a sequence curses does not know) is one key that matches nothing; only a
+// lone Escape is Escape.
+int AfterEscape() {
+  timeout(0);
+  int next = getch();
+  if (next == KEY_RESIZE) {
+    ungetch(next);
+    next = ERR;
+  } else if (next == '[' || next == 'O') {
+    // Parameter and intermediate bytes, then one final byte.
+    for (int byte = getch(); byte != ERR && !(byte >= 0x40 && byte <= 0x7E);) byte = getch();
+  } else if (next >= 0x80 && next <= 0xFF) {
+    ReadMultibyte(next);
+  }
+  timeout(-1);
+  return next == ERR ? kKeyEscape : kKeyFunction;
+}
+
+// The key of the input that starts with `got`; -1 for a character that no
+// byte of the code page shows.
+int FromInput(int got) {
+  if (got > 0xFF) return FromCursesKey(got);
+  if (got == '\r' || got == '\n') return kKeyEnter;
+  if (got == 127 || got == 8) return kKeyBackspace;
+  if (got == 27) return AfterEscape();
+  if (got < 32) return got;  // control keys, e.g. Ctrl-U
+  const std::optional<wchar_t> ch =
+      got < 0x80 ? std::optional<wchar_t>(static_cast<wchar_t>(got)) : ReadMultibyte(got);
+  // Bytes the terminal's character set has no place for: one key that
+  // matches nothing, as other special keys.
+  if (!ch) return kKeyFunction;
   // A glyph of 0x01-0x1F or 0x7F would be taken for a control key.
-  const std::optional<std::uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(ch));
+  const std::optional<std::uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(*ch));
   if (!byte || *byte < 32 || *byte == 127) return -1;
   return *byte;
 }
@@ -245,20 +294,19 @@ int FromCharacter(wint_t ch) {
 
 int ReadTerminalKey() {
   for (;;) {
-    wint_t ch = 0;
     errno = 0;
-    const int got = get_wch(&ch);
+    const int got = getch();
     if (got == ERR) {
       if (errno == EINTR) continue;
       TerminalLost();
     }
-    if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+    if (got == KEY_RESIZE) {
       PrepareResetBytes();
       Draw();
       continue;
     }
+    const int key = FromInput(got);
     if (TooSmall()) continue;  // keys typed at a screen nobody can see
-    const int key = got == KEY_CODE_YES ? FromCursesKey(ch) : FromCharacter(ch);
     if (key >= 0) return key;
   }
 }
@@ -280,13 +328,12 @@ std::string AttributeBytes(std::uint8_t attr) {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
   const int fg = attr & 15;
-  char* setaf = tigetstr(const_cast<char*>("setaf"));
-  char* setab = tigetstr(const_cast<char*>("setab"));
-  const bool colours = has_colors() && setaf != nullptr && setaf != reinterpret_cast<char*>(-1) &&
-                       setab != nullptr && setab != reinterpret_cast<char*>(-1);
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  const bool colours = has_colors() && setaf != nullptr && setab != nullptr;
   if (colours) {
-    bytes += tiparm(setaf, CursesColour(fg));
-    bytes += tiparm(setab, COLOR_BLACK);
+    AppendPadded(bytes, tiparm(setaf, CursesColour(fg)));
+    AppendPadded(bytes, tiparm(setab, COLOR_BLACK));
   }
   if (fg >= 8 && (!colours || brightAsBold)) AppendCapability(bytes, "bold");
   if (attr & kBlink) AppendCapability(bytes, "blink");
@@ -334,9 +381,34 @@ void Shutdown() {
   PrintFinalScreen();
 }
 
+// Why the run cannot use its terminal; empty when it can. Asks the terminal
+// database only, so nothing reaches the screen.
+std::string UnusableTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
+  if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  const std::string quoted = std::string("'") + type + "'";
+  int status = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+    // A hardcopy type (status 1) is known but has no cursor at all.
+    return status == 1 ? "terminal type " + quoted + " cannot move the cursor"
+                       : "unknown terminal type " + quoted;
+  }
+  std::string why;
+  if (Capability("cup") == nullptr) {
+    why = "terminal type " + quoted + " cannot move the cursor";
+  } else if (Capability("clear") == nullptr) {
+    why = "terminal type " + quoted + " cannot clear the screen";
+  }
+  del_curterm(cur_term);
+  return why;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession() {
+  if (const std::string why = UnusableTerminal(); !why.empty()) throw std::runtime_error(why);
   ChooseLocale();
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   bool ignored[4] = {};
@@ -346,9 +418,7 @@ TerminalSession::TerminalSession() {
     ignored[i] = current.sa_handler == SIG_IGN;
   }
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "Cannot use this terminal (TERM=%s)\n",
-                 std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
-    std::exit(1);
+    throw std::runtime_error(std::string("cannot use terminal type '") + std::getenv("TERM") + "'");
   }
   set_escdelay(kEscapeDelayMs);
   cbreak();  // keeps Ctrl-C a signal: it ends the run

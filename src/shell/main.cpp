@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    // The terminal before any file: a run that cannot draw must leave the
+    // directory as it found it.
     TerminalSession terminal;
     try {
       RunUtility();

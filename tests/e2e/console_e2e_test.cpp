@@ -99,36 +99,46 @@ void ExpectDemoScreen(TmuxSession& tmux) {
   EXPECT_EQ(tmux.PaneFormat("#{cursor_x},#{cursor_y}"), "0,6");
 }
 
-// The key pressed at the demo's first wait, and the code it read.
+// The key pressed at the demo's first wait, and the code it read; the key
+// after it ends the run.
 TEST_F(ConsoleE2eTest, KeysArriveAsTheConsolesCodes) {
+  enum Sent { kName, kText, kBytes };
   const struct {
     std::string_view key;
-    bool literal;
+    Sent sent;
     int code;
   } cases[] = {
-      {"Up", false, kKeyUp},
-      {"Left", false, kKeyLeft},
-      {"PageDown", false, kKeyPageDown},
-      {"Delete", false, kKeyDelete},
-      {"F1", false, kKeyFunction},
-      {"F12", false, kKeyFunction},
-      {"C-Up", false, kKeyFunction},
-      {"\x1b[99~", true, kKeyFunction},  // a sequence the terminal's entry lacks
-      {"Escape", false, kKeyEscape},
-      {"BSpace", false, kKeyBackspace},
-      {"Enter", false, kKeyEnter},
-      {"q", true, 'q'},
-      {"\u00DF", true, 0xE1},           // typed as UTF-8, read as its code page byte
-      {"\u2591", true, 0xB0},
-      {"\u20ACz", true, 'z'},           // no byte for the euro sign: refused
-      {"\u266Az", true, 'z'},           // the glyph of 0x0D would pass for Enter
+      {"Up", kName, kKeyUp},
+      {"Left", kName, kKeyLeft},
+      {"PageDown", kName, kKeyPageDown},
+      {"Delete", kName, kKeyDelete},
+      {"F1", kName, kKeyFunction},
+      {"F12", kName, kKeyFunction},
+      {"C-Up", kName, kKeyFunction},
+      {"\x1b[99~", kText, kKeyFunction},  // a sequence the terminal's entry lacks
+      {"Escape", kName, kKeyEscape},
+      {"M-d", kName, kKeyFunction},       // Alt and a letter: not Escape, then d
+      {"M-Escape", kName, kKeyFunction},
+      {"BSpace", kName, kKeyBackspace},
+      {"Enter", kName, kKeyEnter},
+      {"q", kText, 'q'},
+      {"\u00DF", kText, 0xE1},           // typed as UTF-8, read as its code page byte
+      {"\u2591", kText, 0xB0},
+      {"\u20ACz", kText, 'z'},           // no byte for the euro sign: refused
+      {"\u266Az", kText, 'z'},           // the glyph of 0x0D would pass for Enter
+      {"ff", kBytes, kKeyFunction},       // never part of UTF-8
+      {"e9", kBytes, kKeyFunction},       // Latin-1 e acute: a lead byte left alone
+      {"80", kBytes, kKeyFunction},       // a trailing byte with no lead
+      {"1b c3 a9", kBytes, kKeyFunction},  // Alt and a letter beyond ASCII
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key));
     TmuxSession tmux(demo, dir);
     ASSERT_TRUE(tmux.WaitForText("Press a key"));
-    if (c.literal) {
+    if (c.sent == kText) {
       tmux.SendText(c.key);
+    } else if (c.sent == kBytes) {
+      tmux.SendBytes(c.key);
     } else {
       tmux.SendKeys({c.key});
     }

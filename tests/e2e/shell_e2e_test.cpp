@@ -82,6 +82,137 @@ TEST_F(ShellE2eTest, ALostTeamFileEndsTheRunWithTheRuntimeErrorReport) {
   EXPECT_NE(stty.find(" echo"), std::string::npos) << stty;
 }
 
+// The line of the screen that holds the team file prompt, as typed so far.
+std::string PromptRow(TmuxSession& tmux) {
+  for (const auto& row : tmux.Screen()) {
+    if (row.starts_with("Name of File to Load :")) return row;
+  }
+  return {};
+}
+
+// At the team prompt, input that is no character (bytes the terminal's
+// UTF-8 has no place for, Alt keys) is not typed, the keys around it are;
+// a lone Escape still clears the line.
+TEST_F(ShellE2eTest, InputThatIsNoCharacterIsNotTypedAtAPrompt) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  WriteTeamFile(dir / "TIGERS.DAT", {MakePlayer("Ty Bails")}, "Tigers CC");
+  const struct {
+    std::string_view what;
+    std::string_view before;
+    std::string_view bytes;  // sent raw, in hexadecimal
+    std::string_view key;    // or a tmux key name
+    std::string_view kept;   // the typed line just after it
+    std::string_view after;
+  } cases[] = {
+      {"a byte UTF-8 never holds", "LI", "ff", "", "LI", "ONS.DAT"},
+      {"Latin-1 e acute and pound", "LI", "e9 a3", "", "LI", "ONS.DAT"},
+      {"a lead byte cut short by a letter", "LI", "c3 4f", "", "LIO", "NS.DAT"},
+      {"Alt and a letter", "LI", "", "M-x", "LI", "ONS.DAT"},
+      {"a lone Escape", "TIGERS", "", "Escape", "", "LIONS.DAT"},
+  };
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  StartAtMenu(tmux, "TIGERS.DAT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what));
+    tmux.SendText("l");
+    ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+    tmux.SendText(c.before);
+    if (!c.bytes.empty()) {
+      tmux.SendBytes(c.bytes);
+    } else {
+      tmux.SendKeys({c.key});
+    }
+    // Waits out the escape delay, so the next key is a key of its own.
+    const std::string kept =
+        "Name of File to Load :" + (c.kept.empty() ? "" : " " + std::string(c.kept));
+    ASSERT_TRUE(tmux.WaitUntil([&] { return PromptRow(tmux) == kept; }, kept));
+    tmux.SendText(c.after);
+    ASSERT_TRUE(tmux.WaitUntil([&] { return PromptRow(tmux) == "Name of File to Load : LIONS.DAT"; },
+                               "the whole name"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Lions CC"));
+    // Back to the other team for the next case.
+    tmux.SendText("l");
+    ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+    tmux.SendText("TIGERS.DAT");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Tigers CC"));
+  }
+  QuitToDos(tmux);
+}
+
+// Alt and a letter, or a stray byte, matches no command: the menu waits on
+// for the next key.
+TEST_F(ShellE2eTest, AltKeysAndStrayBytesRunNoCommandAtTheMenu) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  const struct {
+    std::string_view key;    // a tmux key name
+    std::string_view bytes;  // or raw bytes
+  } cases[] = {{"M-q", ""}, {"M-d", ""}, {"", "ff"}, {"", "e9"}};
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  StartAtMenu(tmux, "LIONS.DAT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + std::string(c.bytes));
+    if (!c.bytes.empty()) {
+      tmux.SendBytes(c.bytes);
+    } else {
+      tmux.SendKeys({c.key});
+    }
+    // The load command's prompt shows that the menu read this key itself.
+    tmux.SendText("l");
+    ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Lions CC"));
+  }
+  QuitToDos(tmux);
+  EXPECT_EQ(ReadBytes(dir / "LIONS.DAT").size(), 1190u);
+}
+
+// Without a terminal to draw on, the run stops before it reads or writes any
+// file and names the cause on standard error.
+TEST_F(ShellE2eTest, WithoutAUsableTerminalTheRunEndsAtOnce) {
+  const std::string program = ShellQuote(STUMPMAINT_PATH);
+  const struct {
+    std::string command;
+    std::string cause;
+  } cases[] = {
+      {program + " </dev/null", "standard input is not a terminal"},
+      {program + " >../out.txt", "standard output is not a terminal"},
+      {"TERM=dumb " + program, "terminal type 'dumb' cannot move the cursor"},
+      {"unset TERM; " + program, "TERM is not set"},
+      {"TERM= " + program, "TERM is not set"},
+      {"TERM=no-such-terminal " + program, "unknown terminal type 'no-such-terminal'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove(root / "out.txt");
+    TmuxSession tmux(c.command + " 2>../err.txt", dir);
+    const auto status = tmux.WaitForExit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(ReadText(root / "err.txt"), "stumpmaint: " + c.cause + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    if (std::filesystem::exists(root / "out.txt")) {
+      EXPECT_EQ(ReadText(root / "out.txt"), "");
+    }
+    for (const auto& row : tmux.Screen()) EXPECT_EQ(row, "") << tmux.ScreenDump();
+  }
+}
+
+// A VT100's strings carry delays ("$<2>") that only tputs may interpret;
+// written raw they would show as text on the last screen.
+TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  TmuxSession tmux("TERM=vt100 " + ShellQuote(STUMPMAINT_PATH), dir);
+  StartAtMenu(tmux, "LIONS.DAT");
+  QuitToDos(tmux);
+  // No alternate screen on a VT100: the farewell follows on from the menu.
+  const std::string dump = tmux.ScreenDump();
+  EXPECT_NE(dump.find("|Thanks for using this product\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("|Comments and suggestions are very welcome\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("$<"), std::string::npos) << dump;
+}
+
 // Options are answered without a terminal and without touching the
 // directory; anything else is a usage error.
 TEST_F(ShellE2eTest, CommandLineOptions) {
@@ -95,7 +226,8 @@ TEST_F(ShellE2eTest, CommandLineOptions) {
                         Case{"--help --version", 2, true}}) {
     SCOPED_TRACE(c.args);
     const std::string command = "cd " + ShellQuote(dir.string()) + " && " +
-                                ShellQuote(STUMPMAINT_PATH) + " " + c.args + " >../out.txt 2>../err.txt";
+                                ShellQuote(STUMPMAINT_PATH) + " " + c.args +
+                                " </dev/null >../out.txt 2>../err.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), c.exitCode);

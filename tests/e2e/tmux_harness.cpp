@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,17 @@ void TmuxSession::SendText(std::string_view text) {
 void TmuxSession::SendKeys(std::initializer_list<std::string_view> keyNames) {
   std::vector<std::string> args{"send-keys", "-t", "e2e"};
   for (const auto key : keyNames) args.emplace_back(key);
+  Tmux(args);
+}
+
+void TmuxSession::SendBytes(std::string_view hex) {
+  std::vector<std::string> args{"send-keys", "-t", "e2e", "-H"};
+  std::size_t start = 0;
+  while (start < hex.size()) {
+    const std::size_t end = std::min(hex.find(' ', start), hex.size());
+    if (end > start) args.emplace_back(hex.substr(start, end - start));
+    start = end + 1;
+  }
   Tmux(args);
 }
 

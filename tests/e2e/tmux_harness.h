@@ -5,7 +5,8 @@
 //   ASSERT_TRUE(tmux.WaitForText("Main Menu"));          // polls; fails with a screen dump
 //   tmux.SendText("q");                                  // typed literally
 //   tmux.SendKeys({"Enter"});                            // tmux key names: Enter, Escape,
-//                                                        //   BSpace, Up, PageDown, F1, C-c
+//                                                        //   BSpace, Up, PageDown, F1, C-c, M-d
+//   tmux.SendBytes("c3 a9");                             // raw bytes, in hexadecimal
 //   EXPECT_EQ(tmux.Row(1), "exact text of row 1");       // trailing blanks dropped
 //   EXPECT_EQ(tmux.CellAt(1, 1).DosColour(), kGreen);    // x, y 1-based
 //   const auto status = tmux.WaitForExit();              // nullopt (and a failure) on timeout
@@ -68,6 +69,8 @@ class TmuxSession {
 
   void SendText(std::string_view text);
   void SendKeys(std::initializer_list<std::string_view> keyNames);
+  // Raw bytes as hexadecimal, e.g. "ff" or "c3 a9"; one write to the pane.
+  void SendBytes(std::string_view hex);
   void Resize(int width, int height);
   // A tmux format expanded for the pane, e.g. "#{alternate_on}", "#{cursor_x}".
   std::string PaneFormat(std::string_view format);
