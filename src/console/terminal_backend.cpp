@@ -24,13 +24,15 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "core/dos_files.h"
 
 // term.h defines macros that clash with ordinary names.
 #undef lines
 #undef columns
 
 namespace {
+
+// Set once before the session starts; called from the signal handlers.
+InterruptHook interruptHook = nullptr;
 
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kTooSmallNotice = "Please make the terminal at least 80x25";
@@ -93,7 +95,7 @@ void PrepareResetBytes() {
 }
 
 [[noreturn]] void OnSignal(int sig) {
-  RemovePendingTempFile();
+  if (interruptHook) interruptHook();
   if (active) {
     if (resetLength > 0) {
       [[maybe_unused]] const ssize_t written =
@@ -439,5 +441,7 @@ TerminalSession::~TerminalSession() {
   RemoveSignalHandlers();
   InstallConsoleBackend({});
 }
+
+void SetInterruptHook(InterruptHook hook) { interruptHook = hook; }
 
 void RestoreTerminal() { Shutdown(); }

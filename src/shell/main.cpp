@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   try {
     // The terminal before any file: a run that cannot draw must leave the
     // directory as it found it.
+    SetInterruptHook(&RemovePendingTempFile);
     TerminalSession terminal;
     try {
       RunUtility();
