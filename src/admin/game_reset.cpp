@@ -67,7 +67,8 @@ void ClearKeptTeam() {
   Squad[1].BbsTextA = "[Empty]";
   Squad[1].BbsTextB = "[Empty]";
   Squad[1].LastPlayed = 0;
-  for (int i = 1; i <= SquadCount; ++i) {
+  // Element 1 even with no slots: it holds the team's own figures.
+  for (int i = 1; i <= std::max(SquadCount, 1); ++i) {
     const TeamRecord before = Squad[i];
     BlankPlayerRecord(i);
     Squad[i].PlayerName = before.PlayerName;
@@ -91,7 +92,7 @@ void ResetTeamFile(const std::string& realName, MessageFiles& messageFiles) {
   }
   DeleteMessageFileOf(Squad[1], messageFiles);
   ClearKeptTeam();
-  SaveTeam(SquadCount);
+  SaveLoadedTeam();
 }
 
 void ShowCompletion() {

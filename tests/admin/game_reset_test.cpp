@@ -150,6 +150,25 @@ TEST_F(GameReset, AKeptTeamIsWrittenBackWithItsSquadSize) {
   EXPECT_EQ(ReadBytes("B.DAT").size(), 12 * kTeamRecordSize);
 }
 
+// Teams of no slots: one that may go goes with its message file; a kept one
+// is cleared in its one record and written back as exactly that record.
+TEST_F(GameReset, HeaderOnlyTeamsAreDeletedOrClearedInRecordOne) {
+  WriteHeaderOnlyTeam("GONE.DAT", BusyTeam(3, 'N', "GONE.MSG"), "Gone XI");
+  WriteHeaderOnlyTeam("KEPT.DAT", BusyTeam(3, 'Y', "KEPT.MSG"), "Kept XI");
+  WriteText("GONE.MSG", "x");
+  WriteText("KEPT.MSG", "x");
+  const std::vector<TeamRecord> before = ReadTeamFile("KEPT.DAT");
+
+  RunReset("KEPT.DAT");
+
+  for (const char* gone : {"GONE.DAT", "GONE.MSG", "KEPT.MSG"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  const std::vector<TeamRecord> after = ReadTeamFile("KEPT.DAT");
+  ASSERT_EQ(after.size(), 1u);
+  ExpectReset(before[0], after[0], 1);
+  EXPECT_EQ(after[0].SquadSize, 0);
+}
+
 TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"));
   WriteText("SYSTEM.PVL", "30\r\n67\r\n");
