@@ -14,8 +14,7 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 
 }  // namespace
 
-ChampionshipFile ReadChampionshipFile() {
-  std::string text = ReadTextFile(kChampionshipFileName);
+std::optional<ChampionshipFile> ParseChampionshipFile(std::string text) {
   if (const auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
 
   std::int16_t values[2] = {0, 0};
@@ -26,10 +25,17 @@ ChampionshipFile ReadChampionshipFile() {
     const std::size_t start = pos;
     while (pos < text.size() && !IsSeparator(text[pos])) ++pos;
     const auto number = ParseWholeNumber(std::string_view(text).substr(start, pos - start));
-    if (!number) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
+    if (!number) return std::nullopt;
     value = static_cast<std::int16_t>(static_cast<std::uint16_t>(*number & 0xFFFF));
   }
-  return {values[0], values[1]};
+  return ChampionshipFile{values[0], values[1]};
+}
+
+ChampionshipFile ReadChampionshipFile() {
+  const std::optional<ChampionshipFile> file =
+      ParseChampionshipFile(ReadTextFile(kChampionshipFileName));
+  if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
+  return *file;
 }
 
 void WriteChampionshipFile(std::int16_t length) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
 
@@ -14,6 +16,8 @@ struct ChampionshipFile {
 // Two whole numbers separated by blanks or line ends; missing ones read as 0,
 // text that is not a number is run-time error 106.
 ChampionshipFile ReadChampionshipFile();
+// The same reading of the file's text; empty where the read would fail.
+std::optional<ChampionshipFile> ParseChampionshipFile(std::string text);
 
 // Writes the length with an end day counted from CurrentDay (16-bit
 // arithmetic, as the game counts days).

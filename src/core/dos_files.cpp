@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/input.h"
+#include "core/fault_points.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -74,6 +75,14 @@ Fd OpenOrdinary(const std::string& realName, int flags) {
     return Fd();
   }
   return f;
+}
+
+DIR* OpenCurrentDirectory() {
+  if (FaultInjected(FaultPoint::ReadDirectory)) {
+    errno = EIO;
+    return nullptr;
+  }
+  return ::opendir(".");
 }
 
 bool DirectoryTakesWrites() {
@@ -231,7 +240,7 @@ std::optional<std::string> FindDosFile(std::string_view name) {
   if (!IsValidDosName(name)) return std::nullopt;
   const std::string exact(name);
   if (IsOrdinaryEntry(exact.c_str())) return exact;
-  DIR* dir = ::opendir(".");
+  DIR* dir = OpenCurrentDirectory();
   if (!dir) return std::nullopt;
   std::optional<std::string> first;
   while (const dirent* entry = ::readdir(dir)) {
@@ -253,7 +262,7 @@ bool CanOpenForUpdate(std::string_view name) {
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
   const std::string wanted = UpperAscii(extension);
-  DIR* dir = ::opendir(".");
+  DIR* dir = OpenCurrentDirectory();
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view real(entry->d_name);
@@ -360,4 +369,25 @@ bool DeleteDosFile(std::string_view name) {
 
 void RemovePendingTempFile() noexcept {
   if (tempPending) ::unlink(pendingTempName);
+}
+
+bool CanReadDirectory() {
+  DIR* dir = OpenCurrentDirectory();
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
+}
+
+bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
+
+bool IsReadOnlyFile(std::string_view name) {
+  const std::optional<std::string> real = FindDosFile(name);
+  struct stat st {};
+  return real && ::lstat(real->c_str(), &st) == 0 && ReadOnlyMode(st);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {
+  std::string realName;
+  const Fd file = OpenExisting(name, O_RDONLY, realName);
+  return ReadAll(file, realName, maxBytes);
 }

@@ -25,6 +25,13 @@ void ClearSquad() {
 
 bool TeamLoaded() { return teamLoaded; }
 
+bool HoldsTeam(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kTeamRecordSize) return false;
+  TeamRecord first{};
+  std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
+  return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
+}
+
 void ResetTeamState() {
   ClearSquad();
   SquadCount = 0;
@@ -36,10 +43,7 @@ void LoadTeam() {
   const std::vector<std::uint8_t> bytes =
       ReadFileForUpdate(TeamFileName, kMaxSquad * kTeamRecordSize);
   const std::size_t wholeRecords = bytes.size() / kTeamRecordSize;
-  TeamRecord first{};
-  if (wholeRecords > 0) std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
-  const int size = first.SquadSize;
-  if (wholeRecords == 0 || size < 0 || size > kMaxSquad) {
+  if (!HoldsTeam(bytes)) {
     // Not a team: hold none, so nothing can write this file back as one.
     ClearSquad();
     SquadCount = 0;
@@ -47,7 +51,8 @@ void LoadTeam() {
     return;
   }
   // Record 1 always: a team of no slots still has its team-wide fields there.
-  Squad[1] = first;
+  std::memcpy(RecordBytes(Squad[1]), bytes.data(), kTeamRecordSize);
+  const int size = Squad[1].SquadSize;
   SquadCount = size;
   const std::size_t toRead = std::min(wholeRecords, static_cast<std::size_t>(size));
   for (std::size_t i = 1; i < toRead; ++i)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ extern std::string TeamFileName;
 // a SquadSize of 0 to 16; at 0 the team is record 1 alone, with no slots). While it is not, Squad is all zero, SquadCount is
 // 0, and no command may write the loaded file.
 bool TeamLoaded();
+
+// The same rule for a file's first bytes.
+bool HoldsTeam(std::span<const std::uint8_t> bytes);
 
 // Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
 void ResetTeamState();

@@ -7,6 +7,7 @@
 
 #include "admin/board_settings.h"
 #include "admin/game_reset.h"
+#include "admin/reset_plan.h"
 #include "core/config.h"
 #include "core/team_file.h"
 #include "shell/quit.h"
