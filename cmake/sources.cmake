@@ -12,6 +12,7 @@ set(stump_text_deps)
 set(stump_core_sources
   core/config.cpp
   core/dos_files.cpp
+  core/fault_points.cpp
   core/team_file.cpp
   core/team_record.cpp)
 set(stump_core_deps stump_text)
@@ -60,7 +61,8 @@ set(stump_records_deps stump_screens)
 set(stump_admin_sources
   admin/board_settings.cpp
   admin/championship_file.cpp
-  admin/game_reset.cpp)
+  admin/game_reset.cpp
+  admin/reset_plan.cpp)
 set(stump_admin_deps stump_screens)
 
 # The top: the main menu and every command it dispatches to.

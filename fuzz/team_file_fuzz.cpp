@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t wholeRecords = size / kTeamRecordSize;
   std::int16_t declared = 0;
   if (size >= 4) std::memcpy(&declared, data + 2, 2);  // SquadSize, little-endian
-  const bool isTeam = wholeRecords > 0 && declared >= 1 && declared <= kMaxSquad;
-  Require(TeamLoaded() == isTeam, "a team is a whole record with a squad size of 1 to 16");
+  const bool isTeam = wholeRecords > 0 && declared >= 0 && declared <= kMaxSquad;
+  Require(TeamLoaded() == isTeam, "a team is a whole record with a squad size of 0 to 16");
   if (!isTeam) {
     Require(SquadCount == 0, "a file that is no team sets no count");
     for (const TeamRecord& r : Squad.elements)
@@ -66,12 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int i = 1; i <= SquadCount; ++i) CheckRealsRoundTrip(Squad[i]);
 
-  SaveTeam(SquadCount);
+  // A team of no slots still keeps its header record.
+  const int savedCount = std::max(SquadCount, 1);
+  SaveLoadedTeam();
   const Bytes saved = ReadFileBytes(kFileName);
-  Require(saved.size() == static_cast<std::size_t>(SquadCount) * kTeamRecordSize,
-          "the save writes SquadCount records");
+  Require(saved.size() == static_cast<std::size_t>(savedCount) * kTeamRecordSize,
+          "the save writes SquadCount records, at least one");
   const std::size_t read =
-      std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(SquadCount));
+      std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(savedCount));
   Require(std::memcmp(saved.data(), data, read * kTeamRecordSize) == 0,
           "records saved unchanged must keep every byte");
   // Slots the short file did not fill keep what memory held: zeros here.

@@ -4,6 +4,7 @@
 
 #include "admin/championship_file.h"
 #include "admin/game_reset.h"
+#include "admin/reset_plan.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/config.h"

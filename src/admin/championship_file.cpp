@@ -8,18 +8,24 @@
 #include "core/dos_text.h"
 #include "core/runtime_error.h"
 
-ChampionshipFile ReadChampionshipFile() {
-  const std::string text = ReadTextFile(kChampionshipFileName);
+std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text) {
   PvlReader reader(text);
   std::int16_t values[2] = {0, 0};
   for (std::int16_t& value : values) {
     const std::string_view word = reader.NextWord();
     if (word.empty()) break;
     const auto number = ParseWholeNumber(word);
-    if (!number) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
+    if (!number) return std::nullopt;
     value = LowWord(*number);
   }
-  return {values[0], values[1]};
+  return ChampionshipFile{values[0], values[1]};
+}
+
+ChampionshipFile ReadChampionshipFile() {
+  const std::optional<ChampionshipFile> file =
+      ParseChampionshipFile(ReadTextFile(kChampionshipFileName));
+  if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
+  return *file;
 }
 
 void CheckChampionshipFile() { static_cast<void>(FileExists(kChampionshipFileName)); }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
 
@@ -14,6 +17,8 @@ struct ChampionshipFile {
 // Two whole numbers separated by blanks or line ends; missing ones read as 0,
 // text that is not a number is run-time error 106.
 ChampionshipFile ReadChampionshipFile();
+// The same reading of the file's text; empty where the read would fail.
+std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text);
 
 // A SYSTEM.PVL that is no file (a dangling link, a directory, a FIFO, a
 // device) is run-time error 5 here, so start-up meets it before anything

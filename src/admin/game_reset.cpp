@@ -1,23 +1,15 @@
 #include "admin/game_reset.h"
 
-#include <algorithm>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "admin/championship_file.h"
+#include "admin/reset_plan.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/runtime_error.h"
 #include "core/team_file.h"
 #include "screens/screen_parts.h"
 #include "screens/team_choice.h"
 
 namespace {
 
-constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"};
+constexpr std::size_t kLineWidth = 79;
 
 int AskConfirmation() {
   GotoXY(1, 12);
@@ -34,67 +26,20 @@ int AskConfirmation() {
   return ReadMenuKey();
 }
 
-// The message files present as the walk over the teams begins, by
-// upper-cased name. One directory read answers every team's lookup; a lookup
-// per team of a name that is absent would read the whole directory each time.
-using MessageFiles = std::map<std::string, std::vector<std::string>>;
-
-MessageFiles ListMessageFiles() {
-  MessageFiles files;
-  for (const ListedFile& file : FindDosFiles("MSG"))
-    files[file.displayName].push_back(file.realName);
-  return files;
+void ShowNothingReset(const std::vector<std::string>& causes) {
+  ClrScr();
+  TextColor(kWhite);
+  WriteLn("Nothing was reset:");
+  WriteLn();
+  for (const std::string& cause : causes) WriteLn(cause);
+  WriteLn();
+  TextColor(kLightRed);
+  WriteLn("Press ANY key to continue");
+  TextColor(kWhite);
+  WaitAnyKey();
 }
 
-void DeleteMessageFileOf(const TeamRecord& first, MessageFiles& messageFiles) {
-  const std::string name = first.MessageFile.String();
-  if (!IsDeletableMessageFile(name)) return;
-  const auto found = messageFiles.find(UpperAscii(name));
-  if (found == messageFiles.end()) return;
-  // As every lookup does: the exact spelling first, else the first by name.
-  std::vector<std::string>& spellings = found->second;
-  auto real = std::find(spellings.begin(), spellings.end(), name);
-  if (real == spellings.end()) real = spellings.begin();
-  DeleteOrFail(*real);
-  spellings.erase(real);
-  if (spellings.empty()) messageFiles.erase(found);
-}
-
-// A kept team loses its manager and every figure; its players keep their
-// names, styles, bowling types and roles.
-void ClearKeptTeam() {
-  Squad[1].Manager = "[Vacant]";
-  Squad[1].BbsTextA = "[Empty]";
-  Squad[1].BbsTextB = "[Empty]";
-  Squad[1].LastPlayed = 0;
-  for (int i = 1; i <= SquadCount; ++i) {
-    const TeamRecord before = Squad[i];
-    BlankPlayerRecord(i);
-    Squad[i].PlayerName = before.PlayerName;
-    Squad[i].Style = before.Style;
-    Squad[i].BowlingType = before.BowlingType;
-    Squad[i].BattingRole = before.BattingRole;
-  }
-}
-
-void ResetTeamFile(const std::string& realName, MessageFiles& messageFiles) {
-  // Gone since the listing, or not one we could rewrite: leave it alone
-  // rather than stop the reset half done.
-  if (!CanOpenForUpdate(realName)) return;
-  TeamFileName = realName;
-  LoadTeam();
-  if (!TeamLoaded()) return;
-  if (Squad[1].NeverDelete != 'Y') {
-    DeleteOrFail(realName);
-    DeleteMessageFileOf(Squad[1], messageFiles);
-    return;
-  }
-  DeleteMessageFileOf(Squad[1], messageFiles);
-  ClearKeptTeam();
-  SaveTeam(SquadCount);
-}
-
-void ShowCompletion() {
+void ShowCompletion(const std::vector<std::string>& leftAlone) {
   ClrScr();
   WriteTitle("Reset is Complete!");
   WriteLn();
@@ -103,37 +48,39 @@ void ShowCompletion() {
   WriteLn("players), as well as having all statistics reset to 0");
   WriteLn();
   WriteLn("You will now be prompted to load in a new team to work upon");
+  if (!leftAlone.empty()) WriteLn(LeftAloneLine(leftAlone));
   WaitAnyKey();
 }
 
 }  // namespace
 
-void DeleteOrFail(std::string_view name) {
-  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
-}
-
-bool IsDeletableMessageFile(std::string_view name) {
-  if (!IsValidDosName(name)) return false;
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  return UpperAscii(name.substr(dot + 1)) == "MSG";
+std::string LeftAloneLine(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string line = "Left alone (not team files): ";
+  std::string all = line;
+  for (std::size_t i = 0; i < names.size(); ++i) all += (i ? ", " : "") + names[i];
+  if (all.size() <= kLineWidth) return all;
+  constexpr std::string_view kMore = ", ...";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string next = (i ? ", " : "") + names[i];
+    if (line.size() + next.size() + kMore.size() > kLineWidth) break;
+    line += next;
+  }
+  return line + std::string(kMore);
 }
 
 int ResetWholeGame() {
   const int answer = AskConfirmation();
   if (answer != 'Y') return answer;
 
-  for (const char* name : kGameStateFiles)
-    if (FileExists(name)) DeleteOrFail(name);
-  BbsConfig.CurrentDay = 0;
-  // A running championship starts again with its full length.
-  if (FileExists(kChampionshipFileName))
-    WriteChampionshipFile(ReadChampionshipFile().ChampionshipLength);
-  // Listed before any is changed, so a rewritten team is not met twice.
-  MessageFiles messageFiles = ListMessageFiles();
-  for (const ListedFile& team : FindTeamFiles()) ResetTeamFile(team.realName, messageFiles);
+  const ResetPlan plan = PlanReset();
+  if (const std::vector<std::string> causes = CheckResetPlan(plan); !causes.empty()) {
+    ShowNothingReset(causes);
+    return answer;
+  }
+  CarryOutReset(plan);
 
-  ShowCompletion();
+  ShowCompletion(LeftAlone(plan));
   // The loaded team may have been deleted, so the sysop must name one again.
   SelectTeamAfterReset();
   LoadTeam();

@@ -1,17 +1,15 @@
 // Settings key R: puts the whole game back to its starting state.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Asks first; returns the upper-cased answer key, which the settings menu
 // goes on to test as a menu key.
 int ResetWholeGame();
 
-// Deletes a file that is known to exist; one that cannot be deleted ends the
-// run with the run-time error report, as every unguarded file step does.
-void DeleteOrFail(std::string_view name);
-
-// Whether a team's MessageFile value may be deleted: a plain DOS name in the
-// current directory with the extension MSG, so that no typed or stored value
-// can reach a team file, the settings or a path.
-bool IsDeletableMessageFile(std::string_view name);
+// The completion screen's line naming the files left alone, cut after the
+// last whole name that fits in 79 columns with ", ..." behind it; empty when
+// there are none.
+std::string LeftAloneLine(const std::vector<std::string>& names);

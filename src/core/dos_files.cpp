@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/dos_text.h"
+#include "core/fault_points.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -71,13 +72,21 @@ bool AnyEntry(const char* realName) {
   return ::lstat(realName, &st) == 0;
 }
 
+DIR* OpenCurrentDirectory() {
+  if (FaultInjected(FaultPoint::ReadDirectory)) {
+    errno = EIO;
+    return nullptr;
+  }
+  return ::opendir(".");
+}
+
 // The entry of this DOS name that accept takes: the exact spelling first,
 // else the first by name.
 std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const char*)) {
   if (!IsValidDosName(name)) return std::nullopt;
   const std::string exact(name);
   if (accept(exact.c_str())) return exact;
-  DIR* dir = ::opendir(".");
+  DIR* dir = OpenCurrentDirectory();
   if (!dir) return std::nullopt;
   std::optional<std::string> first;
   while (const dirent* entry = ::readdir(dir)) {
@@ -303,7 +312,7 @@ bool CanOpenForUpdate(std::string_view name) {
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
   const std::string wanted = UpperAscii(extension);
-  DIR* dir = ::opendir(".");
+  DIR* dir = OpenCurrentDirectory();
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view real(entry->d_name);
@@ -437,4 +446,25 @@ bool DeleteDosFile(std::string_view name) {
 
 void RemovePendingTempFile() noexcept {
   if (tempPending) ::unlink(pendingTempName);
+}
+
+bool CanReadDirectory() {
+  DIR* dir = OpenCurrentDirectory();
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
+}
+
+bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
+
+bool IsReadOnlyFile(std::string_view name) {
+  const std::optional<std::string> real = FindDosFile(name);
+  struct stat st {};
+  return real && ::lstat(real->c_str(), &st) == 0 && ReadOnlyMode(st);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {
+  std::string realName;
+  const Fd file = OpenExisting(name, O_RDONLY, realName);
+  return ReadAll(file, realName, maxBytes);
 }

@@ -99,6 +99,17 @@ void FinishDosFile(DosFile& file);
 // or it cannot be deleted (read-only, like the directory).
 bool DeleteDosFile(std::string_view name);
 
+// What the complete reset checks before it changes anything: whether the
+// directory can be listed, whether it takes deletions (DeleteDosFile refuses
+// every file while it does not), and whether an existing file is read-only.
+bool CanReadDirectory();
+bool DirectoryIsWritable();
+bool IsReadOnlyFile(std::string_view name);
+
+// Read-only, at most maxBytes: for looking at a file without the right to
+// change it. A missing file is run-time error 2, an unreadable one error 5.
+std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes = SIZE_MAX);
+
 // Removes the temporary file of a save in progress, if any. Safe to call
 // from a signal handler.
 void RemovePendingTempFile() noexcept;

@@ -23,6 +23,13 @@ void ClearSquad() {
 
 bool TeamLoaded() { return teamLoaded; }
 
+bool HoldsTeam(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kTeamRecordSize) return false;
+  TeamRecord first{};
+  std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
+  return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
+}
+
 void ResetTeamState() {
   ClearSquad();
   SquadCount = 0;
@@ -34,19 +41,19 @@ void LoadTeam() {
   const std::vector<std::uint8_t> bytes =
       ReadFileForUpdate(TeamFileName, kMaxSquad * kTeamRecordSize);
   const std::size_t wholeRecords = bytes.size() / kTeamRecordSize;
-  TeamRecord first{};
-  if (wholeRecords > 0) std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
-  const int size = first.SquadSize;
-  if (wholeRecords == 0 || size < 1 || size > kMaxSquad) {
+  if (!HoldsTeam(bytes)) {
     // Not a team: hold none, so nothing can write this file back as one.
     ClearSquad();
     SquadCount = 0;
     teamLoaded = false;
     return;
   }
+  // Record 1 always: a team of no slots still has its team-wide fields there.
+  std::memcpy(RecordBytes(Squad[1]), bytes.data(), kTeamRecordSize);
+  const int size = Squad[1].SquadSize;
   SquadCount = size;
   const std::size_t toRead = std::min(wholeRecords, static_cast<std::size_t>(size));
-  for (std::size_t i = 0; i < toRead; ++i)
+  for (std::size_t i = 1; i < toRead; ++i)
     std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
                 kTeamRecordSize);
   teamLoaded = true;
@@ -60,6 +67,8 @@ void SaveTeam(int count) {
                 RecordBytes(Squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
   ReplaceFile(TeamFileName, bytes);
 }
+
+void SaveLoadedTeam() { SaveTeam(std::max(SquadCount, 1)); }
 
 void ClearTeamBestBowling(TeamRecord& r) {
   r.TeamBestBowlTextA = "";
@@ -86,10 +95,9 @@ void ClearPartnership(TeamRecord& r) {
   r.PartnerMark = ' ';
 }
 
-void BlankPlayerRecord(int i) {
+void BlankPlayerFields(TeamRecord& r) {
   // Field by field, as texts are assigned everywhere else: bytes past a
   // text's new length stay as they were.
-  TeamRecord& r = Squad[i];
   r.GamesPlayed = 0;
   r.PlayerName = kEmptySlotName;
   r.Style = 1;
@@ -102,13 +110,24 @@ void BlankPlayerRecord(int i) {
   r.HighScore = 0.0;
   r.HighScoreLocation = "";
   r.HighScoreNotOut = ' ';
+  for (Real6* value : {&r.OversBowled, &r.WicketsTaken, &r.BowlingExtra, &r.RunsConceded,
+                       &r.EconomyRate, &r.BowlingAverage, &r.AtBats, &r.TotalRuns,
+                       &r.BattingAverage, &r.StrikeRate, &r.BallsFaced, &r.NotOuts})
+    *value = 0.0;
+  r.Catches = 0;
+  r.Stumpings = 0;
+  r.FiveWicketBags = 0;
+  r.Fifties = 0;
+  r.Hundreds = 0;
+  r.BattingRole = "Opener";
+}
+
+void BlankPlayerRecord(int i) {
+  TeamRecord& r = Squad[i];
+  BlankPlayerFields(r);
   ClearTeamBestBowling(r);
   ClearTeamBestBatting(r);
-  for (Real6* value : {&r.OversBowled, &r.WicketsTaken, &r.BowlingExtra, &r.RunsConceded,
-                       &r.EconomyRate, &r.BowlingAverage, &r.TimesBattedSecond, &r.AtBats,
-                       &r.TotalRuns, &r.BattingAverage, &r.StrikeRate, &r.BallsFaced,
-                       &r.NotOuts})
-    *value = 0.0;
+  r.TimesBattedSecond = 0.0;
   r.TeamFlag = ' ';
   r.TeamTally = 0;
   r.TeamGamesPlayed = 0.0;
@@ -130,13 +149,7 @@ void BlankPlayerRecord(int i) {
   r.TimesWonBattingFirst = 0;
   r.TimesWonBattingSecond = 0;
   ClearPartnership(r);
-  r.Catches = 0;
-  r.Stumpings = 0;
-  r.FiveWicketBags = 0;
   r.TimesBattedFirst = 0;
-  r.Fifties = 0;
-  r.Hundreds = 0;
-  r.BattingRole = "Opener";
 }
 
 void RecomputeBatting(int i) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,9 +28,12 @@ extern int SquadCount;
 extern std::string TeamFileName;
 
 // Whether the file last loaded is a team file (at least one whole record and
-// a SquadSize of 1 to 16). While it is not, Squad is all zero, SquadCount is
+// a SquadSize of 0 to 16; at 0 the team is record 1 alone, with no slots). While it is not, Squad is all zero, SquadCount is
 // 0, and no command may write the loaded file.
 bool TeamLoaded();
+
+// The same rule for a file's first bytes.
+bool HoldsTeam(std::span<const std::uint8_t> bytes);
 
 // Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
 void ResetTeamState();
@@ -41,9 +46,17 @@ void LoadTeam();
 // Replaces TeamFileName's contents with elements 1..count.
 void SaveTeam(int count);
 
+// SaveTeam(SquadCount), but never fewer than record 1: a team of SquadSize 0
+// would otherwise lose its header to an empty file.
+void SaveLoadedTeam();
+
 // A fresh player slot in element i; team size, season, club name and BBS
 // block stay as they were.
 void BlankPlayerRecord(int i);
+
+// Only the fields of BlankPlayerRecord that belong to the player: what a
+// slot that also carries the team's own fields can be blanked with.
+void BlankPlayerFields(TeamRecord& r);
 
 // The groups of team-wide fields that the blank slot, the records reset and
 // the complete reset clear: texts empty, numbers 0, marks a space.

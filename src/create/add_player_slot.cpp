@@ -39,8 +39,12 @@ void AddPlayerSlot() {
     WriteLn();
     WaitAnyKey();
     // A fresh slot, not the figures of whichever player of another team was
-    // last in this position in memory.
-    ClearSlotForNewTeam(n);  // named "[Empty Slot]" by the blank record
+    // last in this position in memory. Slot 1 also holds the team itself,
+    // which a header-only team keeps.
+    if (n == 1)
+      BlankPlayerFields(Squad[1]);
+    else
+      ClearSlotForNewTeam(n);  // named "[Empty Slot]" by the blank record
     Squad[1].SquadSize = static_cast<std::int16_t>(n);
     SquadCount = n;
     WriteSlotsKeepingTail(n);

@@ -53,7 +53,7 @@ void ResetTeamRecords() {
         ClearTeamBestBowling(Squad[1]);
         Report("Best Individual Bowling Performance for Team Reset");
         break;
-      case 'Q': SaveTeam(SquadCount); return;
+      case 'Q': SaveLoadedTeam(); return;
       default: break;
     }
   }

@@ -3,12 +3,18 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 #include <map>
 
 #include "admin/board_settings.h"
 #include "admin/game_reset.h"
+#include "admin/reset_plan.h"
 #include "core/config.h"
+#include "core/fault_points.h"
 #include "core/team_file.h"
+#include "faults/fault_fixture.h"
 #include "support/game_dir.h"
 
 namespace fs = std::filesystem;
@@ -93,8 +99,20 @@ void ExpectReset(const TeamRecord& before, const TeamRecord& after, int element)
   }
 }
 
+// The game directory sits one level down, so a message file name that
+// climbs out of it still lands inside the test's own directory.
 class GameReset : public GameDirTest {
  protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    fs::create_directory("game");
+    fs::current_path("game");
+  }
+  void TearDown() override {
+    SetFaultHook({});
+    fs::permissions(dir / "game", fs::perms::owner_all, fs::perm_options::add);
+    GameDirTest::TearDown();
+  }
   // R, Y, the completion key wait, the forced load of `load`, then Q.
   void RunReset(std::string_view load) {
     script.Keys("RY").Key(' ').Line(load).Key('Q');
@@ -149,6 +167,25 @@ TEST_F(GameReset, AKeptTeamIsWrittenBackWithItsSquadSize) {
   EXPECT_EQ(ReadBytes("B.DAT").size(), 12 * kTeamRecordSize);
 }
 
+// Teams of no slots: one that may go goes with its message file; a kept one
+// is cleared in its one record and written back as exactly that record.
+TEST_F(GameReset, HeaderOnlyTeamsAreDeletedOrClearedInRecordOne) {
+  WriteHeaderOnlyTeam("GONE.DAT", BusyTeam(3, 'N', "GONE.MSG"), "Gone XI");
+  WriteHeaderOnlyTeam("KEPT.DAT", BusyTeam(3, 'Y', "KEPT.MSG"), "Kept XI");
+  WriteText("GONE.MSG", "x");
+  WriteText("KEPT.MSG", "x");
+  const std::vector<TeamRecord> before = ReadTeamFile("KEPT.DAT");
+
+  RunReset("KEPT.DAT");
+
+  for (const char* gone : {"GONE.DAT", "GONE.MSG", "KEPT.MSG"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  const std::vector<TeamRecord> after = ReadTeamFile("KEPT.DAT");
+  ASSERT_EQ(after.size(), 1u);
+  ExpectReset(before[0], after[0], 1);
+  EXPECT_EQ(after[0].SquadSize, 0);
+}
+
 TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"));
   WriteText("SYSTEM.PVL", "30\r\n67\r\n");
@@ -178,6 +215,7 @@ TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   EXPECT_EQ(RowText(completion, 4),
             "Game has been reset.  The only teams left are the teams set to never");
   EXPECT_EQ(RowText(completion, 8), "You will now be prompted to load in a new team to work upon");
+  EXPECT_EQ(RowText(completion, 9), "") << "no file was left alone";
 
   // The empty entry is read again on the next row without the prompt.
   const ScreenModel& second = script.seen.at(4);
@@ -215,10 +253,12 @@ TEST_F(GameReset, StrayFilesAndUnsafeMessageFileNamesAreLeftAlone) {
 
   RunReset("D.DAT");
 
+  const ScreenModel& completion = script.seen.at(2);
+  EXPECT_EQ(RowText(completion, 9), "Left alone (not team files): BAD.DAT, X.DAT");
+  EXPECT_EQ(AttrAt(completion, 1, 9), kWhite);
   EXPECT_FALSE(fs::exists("A.DAT"));
   EXPECT_FALSE(fs::exists("C.DAT"));
   EXPECT_TRUE(fs::exists("../OUTSIDE.MSG"));
-  fs::remove("../OUTSIDE.MSG");
   EXPECT_TRUE(fs::exists("D.DAT")) << "B's MessageFile named another team's file";
   EXPECT_TRUE(fs::exists("CONFIG.PVL"));
   EXPECT_TRUE(fs::exists("X.DAT"));
@@ -234,6 +274,110 @@ TEST_F(GameReset, TheNewDayReachesConfigAtQuit) {
   RunReset("B.DAT");
   SaveConfig();  // what the quit writes
   EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n2\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
+}
+
+void ReadOnly(const char* name) {
+  fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+struct FailedCheck {
+  const char* what;
+  std::function<void()> make;
+  std::vector<std::string> causes;
+};
+
+const FailedCheck kFailedChecks[] = {
+    {"read-only state file", [] { ReadOnly("RECORD.PVL"); }, {"RECORD.PVL is read-only"}},
+    {"read-only team to delete", [] { ReadOnly("A.DAT"); }, {"A.DAT is read-only"}},
+    {"read-only kept team", [] { ReadOnly("B.DAT"); }, {"B.DAT is read-only"}},
+    {"read-only message file", [] { ReadOnly("b.msg"); }, {"B.MSG is read-only"}},
+    {"read-only championship file", [] { ReadOnly("SYSTEM.PVL"); }, {"SYSTEM.PVL is read-only"}},
+    {"championship file without numbers", [] { WriteText("SYSTEM.PVL", "thirty\r\n67\r\n"); },
+     {"SYSTEM.PVL does not hold two whole numbers"}},
+    {"directory that takes no deletions",
+     [] { fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec); },
+     {"RECORD.PVL cannot be deleted", "A.DAT cannot be deleted", "A.MSG cannot be deleted",
+      "B.MSG cannot be deleted"}},
+    {"directory that cannot be read",
+     [] { SetFaultHook([](FaultPoint p) { return p == FaultPoint::ReadDirectory; }); },
+     {"The directory cannot be read"}},
+    {"several causes, in the reset's order",
+     [] {
+       ReadOnly("A.MSG");
+       WriteText("SYSTEM.PVL", "30 $G\r\n");
+       ReadOnly("RECORD.PVL");
+     },
+     {"RECORD.PVL is read-only", "SYSTEM.PVL does not hold two whole numbers",
+      "A.MSG is read-only"}},
+};
+
+// Any step that could not be done stops the reset before its first change:
+// every file as it was, the day unchanged, and the reasons on screen.
+TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
+  for (const FailedCheck& c : kFailedChecks) {
+    SCOPED_TRACE(c.what);
+    fs::current_path(dir);
+    fs::remove_all("game");
+    fs::create_directory("game");
+    fs::current_path("game");
+    WriteTeamFile("A.DAT", BusyTeam(12, 'N', "A.MSG"));
+    WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"));
+    WriteText("NOTES.DAT", "not a team");
+    ReadOnly("NOTES.DAT");  // left alone, so it stops nothing
+    for (const char* f : {"A.MSG", "b.msg", "RECORD.PVL"}) WriteText(f, "x");
+    WriteText("SYSTEM.PVL", "30\r\n67\r\n");
+    BbsConfig.CurrentDay = 40;
+    c.make();
+    const auto before = DirectoryState();
+
+    ScriptedConsole keys;
+    keys.Keys("RY").Key(' ').Key('Q');
+    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings)) << ScreenDump(CurrentScreen());
+    SetFaultHook({});
+    fs::permissions(".", fs::perms::owner_all);
+
+    EXPECT_EQ(DirectoryState(), before);
+    EXPECT_EQ(BbsConfig.CurrentDay, 40);
+    ASSERT_EQ(keys.seen.size(), 4u);
+    const ScreenModel& report = keys.seen[2];
+    std::vector<std::string> expected = {"Nothing was reset:", ""};
+    expected.insert(expected.end(), c.causes.begin(), c.causes.end());
+    expected.insert(expected.end(), {"", "Press ANY key to continue"});
+    for (int row = 1; row <= kScreenHeight; ++row) {
+      const std::size_t i = static_cast<std::size_t>(row - 1);
+      EXPECT_EQ(RowText(report, row), i < expected.size() ? expected[i] : "")
+          << "row " << row << "\n" << ScreenDump(report);
+    }
+    const int keyRow = static_cast<int>(expected.size());
+    EXPECT_EQ(AttrAt(report, 1, 1), kWhite);
+    EXPECT_EQ(AttrAt(report, 1, keyRow), kLightRed);
+    EXPECT_EQ(ScreenDump(keys.seen[3]), ScreenDump(keys.seen[0])) << "the settings menu again";
+  }
+}
+
+TEST(LeftAloneLine, WholeNamesWithinSeventyNineColumns) {
+  const std::string kStart = "Left alone (not team files): ";
+  const struct {
+    std::vector<std::string> names;
+    std::string line;
+  } cases[] = {
+      {{}, ""},
+      {{"NOTES.DAT"}, kStart + "NOTES.DAT"},
+      {{"NOTES.DAT", "ODD.DAT"}, kStart + "NOTES.DAT, ODD.DAT"},
+      // Exactly 79 columns: all of them, nothing added.
+      {{"NOTEAM01.DAT", "NOTEAM02.DAT", "NOTEAM03.DAT", "ABCD.DAT"},
+       kStart + "NOTEAM01.DAT, NOTEAM02.DAT, NOTEAM03.DAT, ABCD.DAT"},
+      // One column more: the last whole name that leaves room for ", ...".
+      {{"NOTEAM01.DAT", "NOTEAM02.DAT", "NOTEAM03.DAT", "ABCDE.DAT"},
+       kStart + "NOTEAM01.DAT, NOTEAM02.DAT, NOTEAM03.DAT, ..."},
+      {{"NOTEAM01.DAT", "NOTEAM02.DAT", "NOTEAM03.DAT", "NOTEAM04.DAT", "NOTEAM05.DAT"},
+       kStart + "NOTEAM01.DAT, NOTEAM02.DAT, NOTEAM03.DAT, ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LeftAloneLine(c.names), c.line);
+    EXPECT_LE(LeftAloneLine(c.names).size(), 79u);
+  }
 }
 
 TEST(MessageFileNames, OnlyPlainMsgNamesMayBeDeleted) {

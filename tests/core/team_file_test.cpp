@@ -131,7 +131,6 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
   } cases[] = {
       {"empty", {}},
       {"one byte short of a record", Bytes(kTeamRecordSize - 1, 0x01)},
-      {"squad size 0", withSize(0)},
       {"squad size 17", withSize(17)},
       {"squad size -1", withSize(-1)},
   };
@@ -151,6 +150,31 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
     for (int i = 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
     EXPECT_EQ(ReadBytes("OTHER.DAT"), c.bytes);
   }
+}
+
+// A team of no slots yet is a team: record 1 holds its own fields, and the
+// elements past it keep what they held, as for any team.
+TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
+  TeamRecord header = MakePlayer("Not A Player");
+  header.Manager = "SOMEONE";
+  WriteHeaderOnlyTeam("HEADER.DAT", {header, MakePlayer("Beyond")}, "Header Club");
+  for (int i = 1; i <= kMaxSquad; ++i) Mark(i, 0x5A);
+  TeamFileName = "HEADER.DAT";
+
+  LoadTeam();
+
+  EXPECT_TRUE(TeamLoaded());
+  EXPECT_EQ(SquadCount, 0);
+  EXPECT_EQ(Squad[1].SquadSize, 0);
+  EXPECT_EQ(Squad[1].ClubName, "Header Club");
+  EXPECT_EQ(Squad[1].Manager, "SOMEONE");
+  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
+
+  // The team's one record survives a save of its squad.
+  SaveLoadedTeam();
+  const std::vector<TeamRecord> saved = ReadTeamFile("HEADER.DAT");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].ClubName, "Header Club");
 }
 
 TEST_F(TeamFileTest, LoadOfAMissingFileIsRuntimeError2) {

@@ -120,3 +120,45 @@ TEST_F(AddPlayerSlotTest, FileThatIsNotATeamIsLeftAlone) {
 }
 
 }  // namespace
+
+// A team of no slots gets its first one in record 1, which also holds the
+// team: the player's fields are blanked, the team's and the board's kept.
+TEST_F(AddPlayerSlotTest, HeaderOnlyTeamGetsSlotOneAndKeepsItsTeamFields) {
+  TeamRecord header = MakePlayer("Leftover Name", 3, "Tail");
+  header.TotalRuns = 512.0;
+  header.Catches = 9;
+  header.HighScore = 77.0;
+  header.Season = "2001/02";
+  header.GamesWon = 7;
+  header.TimesBattedFirst = 4;
+  header.TimesBattedSecond = 5.0;
+  header.TeamBestBatTextA = "Best innings";
+  header.PartnerValueA = 123;
+  header.Manager = "SOMEONE";
+  header.MessageFile = "HEADER.MSG";
+  header.NeverDelete = 'Y';
+  WriteHeaderOnlyTeam("HEADER.DAT", {header, MakePlayer("Beyond", 2)}, "Header Club");
+  const std::vector<TeamRecord> before = ReadTeamFile("HEADER.DAT");
+
+  LoadAndAdd("HEADER.DAT");
+
+  EXPECT_EQ(RowText(script.seen.back(), 5), "New Player Slot added");
+  const std::vector<TeamRecord> after = ReadTeamFile("HEADER.DAT");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(SameRecord(after[1], before[1]));
+  const TeamRecord& slot = after[0];
+  EXPECT_EQ(slot.SquadSize, 1);
+  EXPECT_EQ(slot.PlayerName, "[Empty Slot]");
+  EXPECT_EQ(slot.Style, 1);
+  EXPECT_EQ(slot.BattingRole, "Opener");
+  EXPECT_EQ(slot.TotalRuns.Value(), 0.0);
+  EXPECT_EQ(slot.HighScore.Value(), 0.0);
+  EXPECT_EQ(slot.Catches, 0);
+  // Every team-wide and board field, byte for byte.
+  const struct {
+    std::size_t from, to;
+  } kTeamFields[] = {{265, 556}, {592, 598}, {634, 1026}, {1032, 1034}, {1049, 1190}};
+  for (const auto& f : kTeamFields)
+    for (std::size_t at = f.from; at < f.to; ++at)
+      ASSERT_EQ(RecordBytes(slot)[at], RecordBytes(before[0])[at]) << "offset " << at;
+}

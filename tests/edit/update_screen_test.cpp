@@ -199,6 +199,28 @@ TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
   }
 }
 
+// A team of no slots lists no rows but can still have any slot filled in.
+TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
+  std::vector<TeamRecord> records = {MakePlayer("Header"), MakePlayer("Beyond", 2)};
+  records[0].Season = "1994/95";
+  WriteHeaderOnlyTeam("LIONS.DAT", records, "Lions CC");
+  script.Line("1").Key('A').Line("First Player").Key('Q').Line("Q");
+  RunUntilScriptEnds(UpdateTeamScreen);
+
+  const ScreenModel& list = script.seen.at(0);
+  EXPECT_EQ(RowText(list, 5), "[A] Name of Club: Lions CC") << ScreenDump(list);
+  EXPECT_EQ(RowText(list, 6), "[B] Year/Season : 1994/95");
+  EXPECT_EQ(RowText(list, 7), "");
+  EXPECT_EQ(RowText(list, 8), std::string(kChoicePrompt.substr(0, kChoicePrompt.size() - 2)));
+  const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
+  ASSERT_EQ(saved.size(), 16u);
+  EXPECT_EQ(saved[0].PlayerName.View(), "First Player");
+  EXPECT_EQ(saved[0].SquadSize, 0);
+  EXPECT_EQ(saved[0].ClubName.View(), "Lions CC");
+  // Slots past the squad are saved as memory holds them, not read from disk.
+  EXPECT_EQ(saved[1].PlayerName.View(), "");
+}
+
 TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {
   WriteText("LIONS.DAT", "not a team");
   script.Key(' ');

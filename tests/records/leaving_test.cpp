@@ -40,6 +40,31 @@ TEST_F(LeavingTest, QuitWritesBackExactlyTheSquadAsLoaded) {
   }
 }
 
+// A team of no slots is still one record on disk, never an empty file.
+TEST_F(LeavingTest, HeaderOnlyTeamIsWrittenBackAsItsOneRecord) {
+  for (const auto& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    WriteHeaderOnlyTeam(kTeamFile, NumberedPlayers(3), "Header Club");
+    const Bytes before = ReadBytes(kTeamFile);
+    TeamFileName = kTeamFile;
+    LoadTeam();
+    ASSERT_TRUE(TeamLoaded());
+    script.Key('Q');
+    Run(s.screen);
+    EXPECT_EQ(ReadBytes(kTeamFile), Bytes(before.begin(), before.begin() + kTeamRecordSize));
+    script.seen.clear();
+  }
+  // B is how a sysop keeps such a team through a complete reset.
+  TeamFileName = kTeamFile;
+  LoadTeam();
+  script.Key('4').Line("y").Key('Q');
+  Run(EditTeamBbsInfo);
+  const std::vector<TeamRecord> saved = ReadTeamFile(kTeamFile);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].NeverDelete, 'Y');
+  EXPECT_EQ(saved[0].SquadSize, 0);
+}
+
 TEST_F(LeavingTest, NonTeamFileIsRefusedAndLeftAlone) {
   const std::string config = "Test Board\r\n3\r\n7\r\n1\r\n0\r\n";
   WriteText("CONFIG.PVL", config);

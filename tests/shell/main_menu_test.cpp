@@ -134,6 +134,25 @@ TEST_F(MainMenu, KeysWithoutACommandRedrawTheMenuFromTheFileOnDisk) {
   EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"TEAM1.DAT", "TEAM2.DAT"}));
 }
 
+// A team of no slots is a team: the menu names its club and D heads its
+// two empty tables with its season and club.
+TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
+  TeamRecord header = MakePlayer("Header");
+  header.Season = "2001/02";
+  WriteHeaderOnlyTeam("TEAM1.DAT", {header, MakePlayer("Beyond", 2)}, "Header Club");
+  script.Key('D').Line("").Line("").Key('X');
+  EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+  ASSERT_EQ(script.seen.size(), 4u);
+  ExpectMenu(script.seen[0], "Header Club");
+  for (const std::size_t table : {1u, 2u}) {
+    const ScreenModel& screen = script.seen[table];
+    EXPECT_EQ(RowText(screen, 2), table == 1 ? "2001/02 Header Club" : "2001/02 Header Club Bowlers")
+        << ScreenDump(screen);
+    EXPECT_EQ(RowText(screen, 6), "") << "no player rows";
+  }
+  ExpectMenu(script.seen[3], "Header Club");
+}
+
 // Key L: what the sysop types, and the team the menu shows afterwards.
 TEST_F(MainMenu, LoadNewTeamOutcomes) {
   WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");

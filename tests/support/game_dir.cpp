@@ -71,6 +71,15 @@ void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> re
   WriteBytes(path, bytes);
 }
 
+void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamRecord> records,
+                         std::string_view clubName) {
+  WriteTeamFile(path, records, clubName);
+  Bytes bytes = ReadBytes(path);
+  bytes.at(2) = 0;  // SquadSize, little-endian
+  bytes.at(3) = 0;
+  WriteBytes(path, bytes);
+}
+
 std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path) {
   const Bytes bytes = ReadBytes(path);
   std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);

@@ -39,6 +39,10 @@ TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
 // the record count when 0) and the club name.
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
                    std::string_view clubName = "Test Club", int squadSize = 0);
+// A team of no slots yet: record 1 says SquadSize 0 and carries the team's
+// own fields; any further records follow it as they are.
+void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamRecord> records,
+                         std::string_view clubName = "Test Club");
 // The records of a team file, whole ones only.
 std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path);
 

@@ -1,0 +1,16 @@
+// Test-only fault seam: a test installs a hook that answers true for the
+// file-layer steps it wants to fail (as a broken disk or a foreign file
+// system would, which permissions cannot fake for root); with no hook, the
+// default and the only state the program itself ever uses, nothing fails.
+#pragma once
+
+#include <functional>
+
+enum class FaultPoint {
+  ReadDirectory,  // opening the current directory to list or search it
+};
+
+using FaultHook = std::function<bool(FaultPoint)>;
+
+void SetFaultHook(FaultHook hook);  // an empty hook removes it
+bool FaultInjected(FaultPoint point);
