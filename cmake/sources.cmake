@@ -11,9 +11,14 @@ set(stump_text_deps)
 # Team record and file, CONFIG.PVL, the DOS-name file layer.
 set(stump_core_sources
   core/config.cpp
+  core/derived_figures.cpp
+  core/directory_lock.cpp
   core/dos_files.cpp
   core/fault_points.cpp
+  core/journal.cpp
+  core/record_fields.cpp
   core/team_file.cpp
+  core/team_merge.cpp
   core/team_record.cpp)
 set(stump_core_deps stump_text)
 

@@ -8,6 +8,14 @@
 
 enum class FaultPoint {
   ReadDirectory,  // opening the current directory to list or search it
+  // The steps of a journalled save, each failing as its call would (EIO).
+  JournalWrite,
+  JournalSync,
+  DirectorySync,
+  FileWrite,
+  FileTruncate,
+  FileSync,
+  JournalUnlink,
 };
 
 using FaultHook = std::function<bool(FaultPoint)>;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/derived_figures.h"
 #include "core/dos_files.h"
 
 SquadArray Squad;
@@ -152,25 +153,6 @@ void BlankPlayerRecord(int i) {
   r.TimesBattedFirst = 0;
 }
 
-void RecomputeBatting(int i) {
-  TeamRecord& r = Squad[i];
-  const double atBats = r.AtBats;
-  const double notOuts = r.NotOuts;
-  const double runs = r.TotalRuns;
-  if (notOuts == atBats) r.BattingAverage = runs;
-  if (notOuts < atBats) r.BattingAverage = runs / (atBats - notOuts);
-  const double strikeRate = r.StrikeRate;
-  if (strikeRate == 0 || runs == 0) r.BallsFaced = 0.0;
-  if (runs != 0 && strikeRate != 0) r.BallsFaced = runs * 100 / strikeRate;
-}
+void RecomputeBatting(int i) { RecomputeBattingOf(Squad[i]); }
 
-void RecomputeBowling(int i) {
-  TeamRecord& r = Squad[i];
-  const double overs = r.OversBowled;
-  const double wickets = r.WicketsTaken;
-  const double runs = r.RunsConceded;
-  if (runs == 0 || overs == 0) r.EconomyRate = 0.0;
-  if (wickets == 0 || runs == 0) r.BowlingAverage = 0.0;
-  if (runs != 0 && overs != 0) r.EconomyRate = runs / overs;
-  if (runs != 0 && wickets != 0) r.BowlingAverage = runs / wickets;
-}
+void RecomputeBowling(int i) { RecomputeBowlingOf(Squad[i]); }

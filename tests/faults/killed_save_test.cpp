@@ -1,16 +1,13 @@
 // A process killed outright (SIGKILL: no handler runs) in the middle of a
 // save leaves the file with the old bytes or the new ones, never a mix of
 // them, and what it leaves behind is no team file.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "core/dos_files.h"
 #include "fault_fixture.h"
+#include "support/killed_child.h"
 
 namespace fs = std::filesystem;
 
@@ -40,17 +37,10 @@ Bytes ReadWhole(const fs::path& path) {
 
 void SaveAsFile(const Bytes& bytes) { ReplaceFile(kAlphaFile, bytes); }
 
-// Saves the two contents by turns until killed, after telling the parent it
-// has begun.
-[[noreturn]] void SaveByTurns(int readyFd, const Bytes& a, const Bytes& b,
-                              void (*save)(const Bytes&)) {
+// Saves the two contents by turns until killed.
+void SaveByTurns(const Bytes& a, const Bytes& b, void (*save)(const Bytes&)) {
   TeamFileName = kAlphaFile;
-  if (::write(readyFd, "s", 1) != 1) ::_exit(2);
-  try {
-    for (bool first = false;; first = !first) save(first ? a : b);
-  } catch (...) {
-  }
-  ::_exit(1);
+  for (bool first = false;; first = !first) save(first ? a : b);
 }
 
 class KilledSaveTest : public GameDirTest {};
@@ -75,24 +65,9 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
     WriteBytes(kAlphaFile, c.old);
     int killedMidSave = 0;
     for (int round = 0; round < 30; ++round) {
-      int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
-      const pid_t child = ::fork();
-      ASSERT_NE(child, -1);
-      if (child == 0) {
-        ::close(ready[0]);
-        SaveByTurns(ready[1], c.old, c.fresh, c.save);
-      }
-      ::close(ready[1]);
-      char started = 0;
-      ASSERT_EQ(::read(ready[0], &started, 1), 1);
-      ::close(ready[0]);
-      ::usleep(static_cast<useconds_t>(300 + round * 173 % 4000));  // spread over the saves
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-          << "the saving child ended early";
+      ASSERT_TRUE(KillChildMidway([&c] { SaveByTurns(c.old, c.fresh, c.save); },
+                                  std::chrono::microseconds(300 + round * 173 % 4000)))
+          << "the saving child ended early";  // the delay spreads the kills over the saves
 
       const Bytes left = ReadWhole(kAlphaFile);
       ASSERT_TRUE(left == c.old || left == c.fresh)

@@ -1,0 +1,69 @@
+// Saves in place under a redo journal. The new bytes of a save go first to
+// a hidden journal beside the file (".NAME.journal": a leading dot is never
+// a DOS name, so no listing or lookup sees it), flushed with the directory;
+// only then into the file itself, which so keeps its inode, owner, mode,
+// ACLs, extended attributes and hard links, and a process holding it open
+// sees the new bytes. A crash while the journal is written leaves a journal
+// whose checksum fails (the file untouched); a crash while the file is
+// written leaves a whole journal, and recovery finishes the save.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct JournalExtent {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// What a save makes of one file: these bytes at these offsets, then the
+// length cut or extended to newLength. Extents lie within newLength.
+struct JournalWrite {
+  std::string fileName;  // real name in the current directory, no path
+  std::uint64_t newLength = 0;
+  std::vector<JournalExtent> extents;
+};
+
+std::string JournalName(std::string_view fileName);  // ".NAME.journal"
+
+// The journal's bytes: magic, name, length, extents, 64-bit checksum.
+std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write);
+// Empty unless the bytes are a whole journal whose checksum holds.
+std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes);
+
+// The save. The file must exist unless create is set (then a missing one is
+// created once the journal is on disk). Missing: run-time error 2 "write
+// NAME"; not an ordinary file we may write: error 5 "open NAME". A failure
+// while the journal is written removes it and leaves the file untouched, a
+// failure while the file is written keeps the journal (the next recovery
+// completes the save); both are error 101 "write NAME". Where the directory
+// takes no new file the bytes go straight into the file, with no journal.
+// A journal left for this file from before is handled first, as at recovery.
+void WriteThroughJournal(const JournalWrite& write, bool create = false);
+
+// The extents that turn old into fresh, one per run of changed blocks of
+// blockSize bytes (a team record), for a save that writes only what changed.
+JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> old,
+                            std::span<const std::uint8_t> fresh, std::size_t blockSize);
+
+struct RecoveryReport {
+  std::vector<std::string> replayed;   // the files completed
+  std::vector<std::string> discarded;  // journals removed unreplayed
+};
+// Every journal of the current directory: one whose checksum holds and that
+// names its own file, a plain name of an ordinary file here, is replayed
+// into it; every journal is then removed.
+RecoveryReport RecoverJournals();
+
+// What the file will hold once its pending journal (if any, and valid) is
+// replayed, read under a shared flock: for commands that only read. Missing
+// file: error 2 "open NAME"; not an ordinary file: error 5.
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName);
+
+// The 64-bit FNV-1a hash the journal's checksum uses.
+std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes,
+                      std::uint64_t hash = 0xcbf29ce484222325ULL);

@@ -1,0 +1,43 @@
+// No lost update: a save whose file was changed by another program (the
+// game recording a match) since this run last read or wrote it merges,
+// record by record and field by field, instead of writing back what it
+// loaded. Pure functions on bytes; the save decides when to call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+
+struct TeamMergeResult {
+  bool isTeam = false;                // false: theirs is no team, write nothing
+  std::vector<std::uint8_t> bytes;    // recordCount records
+  std::vector<std::string> conflicts;  // "slot 3 TotalRuns", in slot and field order
+};
+
+// base: what this run last read or wrote; mine: what it wants to write;
+// theirs: what the file holds now. A field this run did not change takes
+// theirs, one it changed is written; both changed to different values:
+// mine, and a conflict (derived figures are none: they are recomputed in
+// every record that mixes both sides). A record that only mine or only
+// theirs holds is taken whole from it (zero bytes where neither does).
+// Theirs shorter than one record or with a SquadSize outside 0..16 is no
+// team, and nothing merges into it.
+TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
+                              std::span<const std::uint8_t> mine,
+                              std::span<const std::uint8_t> theirs, std::size_t recordCount);
+
+// CONFIG.PVL at quit: each value this run set, the rest as the file holds
+// them now (the game moves CurrentDay on meanwhile).
+struct ConfigValuesSet {
+  std::optional<std::string> BbsName;
+  std::optional<std::int16_t> MaxGamesPerDay;
+  std::optional<std::int16_t> GracePeriod;
+  std::optional<std::int16_t> CurrentDay;
+  std::optional<Real6> CarriedValue;
+};
+BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set);

@@ -1,0 +1,330 @@
+#include "core/journal.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/fault_points.h"
+#include "core/runtime_error.h"
+#include "support/game_dir.h"
+#include "support/killed_child.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kRecord = 1190;
+
+Bytes Filled(std::size_t records, std::uint8_t value) { return Bytes(records * kRecord, value); }
+
+JournalWrite WholeFile(const std::string& name, const Bytes& bytes) {
+  return {name, bytes.size(), {{0, bytes}}};
+}
+
+std::vector<std::string> JournalsLeft() {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().ends_with(".journal"))
+      left.push_back(entry.path().filename().string());
+  return left;
+}
+
+class JournalTest : public GameDirTest {
+ protected:
+  void TearDown() override {
+    SetFaultHook({});
+    GameDirTest::TearDown();
+  }
+};
+
+TEST(JournalFormatTest, DecodesWhatItEncodedAndNothingTornOrAltered) {
+  const JournalWrite write{"TEAM1.DAT", 3000, {{0, Bytes(10, 1)}, {1190, Bytes(1190, 2)}}};
+  const Bytes encoded = EncodeJournal(write);
+  const std::optional<JournalWrite> back = DecodeJournal(encoded);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->fileName, "TEAM1.DAT");
+  EXPECT_EQ(back->newLength, 3000u);
+  ASSERT_EQ(back->extents.size(), 2u);
+  EXPECT_EQ(back->extents[1].offset, 1190u);
+  EXPECT_EQ(back->extents[1].bytes, Bytes(1190, 2));
+
+  for (std::size_t cut = 0; cut < encoded.size(); cut += 7)
+    EXPECT_FALSE(DecodeJournal(std::span(encoded).first(cut))) << "cut at " << cut;
+  for (const std::size_t at : {std::size_t{0}, std::size_t{9}, std::size_t{20}, encoded.size() / 2,
+                               encoded.size() - 1}) {
+    Bytes altered = encoded;
+    altered[at] ^= 0x40;
+    EXPECT_FALSE(DecodeJournal(altered)) << "byte " << at << " altered";
+  }
+  // Whole and checksummed, but writing past the length it sets.
+  EXPECT_FALSE(DecodeJournal(EncodeJournal({"A.DAT", 5, {{4, Bytes(2, 0)}}})));
+}
+
+TEST_F(JournalTest, RecoveryReplaysOnlyAWholeJournalOfAnOrdinaryFileOfItsOwnName) {
+  const Bytes old = Filled(2, 0x11), fresh = Filled(1, 0x22);
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // beside A.DAT holding old
+    Bytes expected;             // A.DAT afterwards
+    bool replayed;
+  };
+  const Bytes good = EncodeJournal(WholeFile("A.DAT", fresh));
+  Bytes badSum = good;
+  badSum[40] ^= 1;
+  const Case cases[] = {
+      {"a whole journal", [&] { WriteBytes(".A.DAT.journal", good); }, fresh, true},
+      {"a torn journal", [&] { WriteBytes(".A.DAT.journal", Bytes(good.begin(), good.begin() + 900)); },
+       old, false},
+      {"a checksum that fails", [&] { WriteBytes(".A.DAT.journal", badSum); }, old, false},
+      {"an empty journal", [&] { WriteBytes(".A.DAT.journal", {}); }, old, false},
+      {"a journal naming another file",
+       [&] { WriteBytes(".B.DAT.journal", good); WriteBytes("B.DAT", old); }, old, false},
+      {"a journal naming a path", [&] {
+         fs::create_directory("sub");
+         WriteBytes("sub/A.DAT", old);
+         WriteBytes(".A.DAT.journal", EncodeJournal(WholeFile("sub/A.DAT", fresh)));
+       }, old, false},
+      {"a journal naming a symbolic link", [&] {
+         fs::create_symlink("A.DAT", "LINK.DAT");
+         WriteBytes(".LINK.DAT.journal", EncodeJournal(WholeFile("LINK.DAT", fresh)));
+       }, old, false},
+      {"a journal naming a directory", [&] {
+         fs::create_directory("DIR.DAT");
+         WriteBytes(".DIR.DAT.journal", EncodeJournal(WholeFile("DIR.DAT", fresh)));
+       }, old, false},
+      {"a journal naming a missing file",
+       [&] { WriteBytes(".GONE.DAT.journal", EncodeJournal(WholeFile("GONE.DAT", fresh))); }, old,
+       false},
+      {"a journal naming no DOS name", [&] {
+         WriteBytes("toolongname.DAT", old);
+         WriteBytes(".toolongname.DAT.journal", EncodeJournal(WholeFile("toolongname.DAT", fresh)));
+       }, old, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    WriteBytes("A.DAT", old);
+    c.lay();
+    const RecoveryReport report = RecoverJournals();
+    EXPECT_EQ(ReadBytes("A.DAT"), c.expected);
+    EXPECT_EQ(report.replayed.size(), c.replayed ? 1u : 0u);
+    EXPECT_EQ(report.discarded.size(), c.replayed ? 0u : 1u);
+    EXPECT_TRUE(JournalsLeft().empty());
+    EXPECT_FALSE(fs::exists("GONE.DAT"));
+    for (const char* other : {"sub/A.DAT", "B.DAT", "toolongname.DAT"}) {
+      if (fs::exists(other)) {
+        EXPECT_EQ(ReadBytes(other), old) << other;
+      }
+    }
+  }
+}
+
+TEST_F(JournalTest, SaveWritesItsExtentsSetsTheLengthAndLeavesNoJournal) {
+  WriteBytes("A.DAT", Filled(3, 0x11));
+  WriteThroughJournal({"A.DAT", 2 * kRecord, {{kRecord, Bytes(kRecord, 0x22)}}});
+  Bytes expected = Filled(1, 0x11);
+  const Bytes second = Filled(1, 0x22);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(ReadBytes("A.DAT"), expected);
+  EXPECT_TRUE(JournalsLeft().empty());
+
+  // Missing: not brought back unless asked to create it.
+  try {
+    WriteThroughJournal(WholeFile("NEW.DAT", second));
+    ADD_FAILURE() << "a missing file was written";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Runtime error 2 at write NEW.DAT");
+  }
+  EXPECT_FALSE(fs::exists("NEW.DAT"));
+  WriteThroughJournal(WholeFile("NEW.DAT", second), true);
+  EXPECT_EQ(ReadBytes("NEW.DAT"), second);
+
+  // Read-only as DOS marked it: refused, for root too.
+  fs::permissions("NEW.DAT", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_THROW(WriteThroughJournal(WholeFile("NEW.DAT", expected)), RuntimeError);
+  EXPECT_EQ(ReadBytes("NEW.DAT"), second);
+}
+
+TEST_F(JournalTest, DirectoryTakingNoNewFileIsWrittenInPlaceWithoutJournal) {
+  WriteBytes("A.DAT", Filled(2, 0x11));
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
+  WriteThroughJournal(WholeFile("A.DAT", Filled(1, 0x33)));
+  EXPECT_EQ(ReadBytes("A.DAT"), Filled(1, 0x33));
+  EXPECT_THROW(WriteThroughJournal(WholeFile("NEW.DAT", Filled(1, 0x33)), true), RuntimeError);
+  EXPECT_FALSE(fs::exists("NEW.DAT"));
+  fs::permissions(".", fs::perms::owner_all);
+  EXPECT_TRUE(JournalsLeft().empty());
+}
+
+TEST_F(JournalTest, FailureAtEachStepLeavesTheOldOrNewFileOnceRecovered) {
+  const Bytes old = Filled(3, 0x11), fresh = Filled(2, 0x22);
+  struct Case {
+    FaultPoint step;
+    bool journalKept;  // the file was being written: recovery completes it
+  };
+  const Case cases[] = {
+      {FaultPoint::JournalWrite, false}, {FaultPoint::JournalSync, false},
+      {FaultPoint::DirectorySync, false}, {FaultPoint::FileWrite, true},
+      {FaultPoint::FileTruncate, true},  {FaultPoint::FileSync, true},
+      {FaultPoint::JournalUnlink, false},
+  };
+  static FaultPoint failing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    WriteBytes("A.DAT", old);
+    failing = c.step;
+    SetFaultHook([](FaultPoint s) { return s == failing; });
+    const bool completes = c.step == FaultPoint::JournalUnlink;
+    try {
+      WriteThroughJournal(WholeFile("A.DAT", fresh));
+      EXPECT_TRUE(completes) << "no failure reported";
+    } catch (const RuntimeError& e) {
+      EXPECT_FALSE(completes);
+      EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write A.DAT");
+    }
+    SetFaultHook({});
+    if (!c.journalKept) {
+      EXPECT_EQ(ReadBytes("A.DAT"), completes ? fresh : old);
+    }
+    EXPECT_EQ(fs::exists(".A.DAT.journal"), c.journalKept || completes);
+    if (c.journalKept) {
+      EXPECT_EQ(ReadThroughJournal("A.DAT"), fresh);
+    }
+    RecoverJournals();
+    EXPECT_EQ(ReadBytes("A.DAT"), c.journalKept || completes ? fresh : old);
+    EXPECT_TRUE(JournalsLeft().empty());
+  }
+}
+
+// A process killed outright (no handler runs) at any point of a save leaves,
+// once recovered, the old file or the new one.
+TEST_F(JournalTest, KilledSaveLeavesTheOldOrNewFileAndNoJournalOnceRecovered) {
+  Bytes sixteen = Filled(16, 0x11), twelve = Filled(12, 0x22);
+  for (std::size_t i = 0; i < twelve.size(); i += 97) twelve[i] = 0x33;
+  struct Case {
+    const char* what;
+    Bytes a, b;  // of different lengths: a cut or an overlap shows too
+    bool changesOnly;
+    int spreadMicroseconds;  // about one save's time, for kills at every step
+  };
+  const Case cases[] = {
+      {"a team file, its changed records", sixteen, twelve, true, 4000},
+      // Large enough that the kill also lands inside one write call.
+      {"a large file, whole", Bytes(1 << 20, 0xAA), Bytes(3 << 18, 0x55), false, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("A.DAT", c.a);
+    int journalsFound = 0;
+    for (int round = 0; round < 30; ++round) {
+      // Whichever the last recovery left (told by its length), the next
+      // save starts from it.
+      const auto saveByTurns = [&c] {
+        for (bool onDiskIsA = fs::file_size("A.DAT") == c.a.size();; onDiskIsA = !onDiskIsA) {
+          const Bytes& from = onDiskIsA ? c.a : c.b;
+          const Bytes& to = onDiskIsA ? c.b : c.a;
+          WriteThroughJournal(c.changesOnly ? ChangesBetween("A.DAT", from, to, kRecord)
+                                            : WholeFile("A.DAT", to));
+        }
+      };
+      ASSERT_TRUE(KillChildMidway(
+          saveByTurns, std::chrono::microseconds(300 + round * 7919 % c.spreadMicroseconds)));
+      if (!JournalsLeft().empty()) ++journalsFound;
+      RecoverJournals();
+      const Bytes left = ReadBytes("A.DAT");
+      ASSERT_TRUE(left == c.a || left == c.b)
+          << "round " << round << ": " << left.size() << " bytes, neither the old file nor the new";
+      ASSERT_TRUE(JournalsLeft().empty());
+    }
+    EXPECT_GT(journalsFound, 0) << "no kill landed inside a save, so nothing was shown";
+  }
+}
+
+TEST_F(JournalTest, FileKeepsItsIdentityAndItsOpenDescriptorsSeeTheSave) {
+  WriteBytes("A.DAT", Filled(2, 0x11));
+  ::chmod("A.DAT", 0640);
+  fs::create_hard_link("A.DAT", "OTHER.DAT");
+  const bool xattrs = ::setxattr("A.DAT", "user.stump", "kept", 4, 0) == 0;
+  struct stat before {};
+  ASSERT_EQ(::stat("A.DAT", &before), 0);
+  const int held = ::open("A.DAT", O_RDWR);
+  ASSERT_GE(held, 0);
+
+  WriteThroughJournal(WholeFile("A.DAT", Filled(1, 0x22)));
+
+  struct stat after {};
+  ASSERT_EQ(::stat("A.DAT", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(ReadBytes("OTHER.DAT"), Filled(1, 0x22));
+  if (xattrs) {
+    char value[8] = {};
+    EXPECT_EQ(::getxattr("A.DAT", "user.stump", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+  }
+  Bytes seen(kRecord);
+  EXPECT_EQ(::pread(held, seen.data(), seen.size(), 0), static_cast<ssize_t>(kRecord));
+  EXPECT_EQ(seen, Filled(1, 0x22));
+  // What the other program writes next through it lands in the file.
+  EXPECT_EQ(::pwrite(held, "Z", 1, 5), 1);
+  ::close(held);
+  EXPECT_EQ(ReadBytes("A.DAT")[5], 'Z');
+}
+
+TEST_F(JournalTest, ReadThroughJournalSeesThePendingSave) {
+  WriteBytes("A.DAT", Filled(2, 0x11));
+  EXPECT_EQ(ReadThroughJournal("A.DAT"), Filled(2, 0x11));
+  WriteBytes(".A.DAT.journal",
+             EncodeJournal({"A.DAT", 3 * kRecord, {{2 * kRecord, Bytes(kRecord, 0x44)}}}));
+  Bytes expected = Filled(2, 0x11);
+  expected.resize(3 * kRecord, 0x44);
+  EXPECT_EQ(ReadThroughJournal("A.DAT"), expected);
+  EXPECT_EQ(ReadBytes("A.DAT"), Filled(2, 0x11)) << "a read replays nothing";
+  WriteBytes(".A.DAT.journal", Bytes(100, 0x44));  // torn
+  EXPECT_EQ(ReadThroughJournal("A.DAT"), Filled(2, 0x11));
+  EXPECT_THROW(ReadThroughJournal("GONE.DAT"), RuntimeError);
+}
+
+TEST(ChangesBetweenTest, OneExtentPerRunOfChangedRecords) {
+  const Bytes three = Filled(3, 0x11);
+  struct Case {
+    const char* what;
+    Bytes fresh;
+    std::vector<std::pair<std::uint64_t, std::size_t>> extents;  // offset, size
+  };
+  Bytes second = three, firstAndThird = three, grown = three;
+  second[kRecord + 5] = 0;
+  firstAndThird[0] = 0;
+  firstAndThird[2 * kRecord] = 0;
+  grown.resize(5 * kRecord, 0x22);
+  grown[2 * kRecord + 1] = 0;
+  const Case cases[] = {
+      {"nothing changed", three, {}},
+      {"the middle record", second, {{kRecord, kRecord}}},
+      {"two records apart", firstAndThird, {{0, kRecord}, {2 * kRecord, kRecord}}},
+      {"the last record and two more", grown, {{2 * kRecord, 3 * kRecord}}},
+      {"shrunk", Filled(2, 0x11), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const JournalWrite w = ChangesBetween("A.DAT", three, c.fresh, kRecord);
+    EXPECT_EQ(w.newLength, c.fresh.size());
+    ASSERT_EQ(w.extents.size(), c.extents.size());
+    for (std::size_t i = 0; i < c.extents.size(); ++i) {
+      EXPECT_EQ(w.extents[i].offset, c.extents[i].first);
+      EXPECT_EQ(w.extents[i].bytes.size(), c.extents[i].second);
+      EXPECT_TRUE(std::equal(w.extents[i].bytes.begin(), w.extents[i].bytes.end(),
+                             c.fresh.begin() + static_cast<std::ptrdiff_t>(c.extents[i].first)));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "core/team_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/derived_figures.h"
+#include "support/game_dir.h"
+
+namespace {
+
+using Records = std::vector<TeamRecord>;
+
+Bytes ToBytes(const Records& records) {
+  Bytes bytes;
+  for (const TeamRecord& r : records)
+    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  return bytes;
+}
+
+Records ThreeSlots() {
+  Records records = {MakePlayer("Ann"), MakePlayer("Bea", 2), MakePlayer("Cat", 3)};
+  records[0].SquadSize = 3;
+  records[0].ClubName = "Barwick";
+  for (TeamRecord& r : records) {
+    r.AtBats = 4.0;
+    r.TotalRuns = 100.0;
+    RecomputeBattingOf(r);
+  }
+  return records;
+}
+
+TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
+  struct Case {
+    const char* what;
+    std::function<void(Records& mine, Records& theirs)> change;  // from the same base
+    std::size_t count;
+    std::function<void(Records& expected)> expect;  // from the base, cut or padded to count
+    std::vector<std::string> conflicts;
+  };
+  const Case cases[] = {
+      {"the other program changed fields this run did not",
+       [](Records& mine, Records& theirs) {
+         mine[0].ClubName = "Little Barwick";
+         theirs[1].GamesPlayed = 9;
+         theirs[0].LastPlayed = 40;
+       },
+       3,
+       [](Records& e) {
+         e[0].ClubName = "Little Barwick";
+         e[1].GamesPlayed = 9;
+         e[0].LastPlayed = 40;
+       },
+       {}},
+      {"both changed the same field: ours is written and counts as a conflict",
+       [](Records& mine, Records& theirs) {
+         mine[2].TotalRuns = 500.0;
+         theirs[2].TotalRuns = 600.0;
+         mine[2].PlayerName = "Cath";
+         theirs[2].PlayerName = "Cath";  // the same value: no conflict
+         mine[2].GamesPlayed = 3;
+         theirs[2].GamesPlayed = 4;
+         RecomputeBattingOf(mine[2]);
+         RecomputeBattingOf(theirs[2]);
+       },
+       3,
+       [](Records& e) {
+         e[2].TotalRuns = 500.0;
+         e[2].PlayerName = "Cath";
+         e[2].GamesPlayed = 3;
+         RecomputeBattingOf(e[2]);
+       },
+       {"slot 3 GamesPlayed", "slot 3 TotalRuns"}},
+      {"derived figures follow the merged figures of both sides",
+       [](Records& mine, Records& theirs) {
+         mine[1].AtBats = 10.0;
+         mine[1].NotOuts = 2.0;
+         RecomputeBattingOf(mine[1]);
+         theirs[1].TotalRuns = 400.0;
+         theirs[1].OversBowled = 20.0;
+         theirs[1].RunsConceded = 100.0;
+         RecomputeBattingOf(theirs[1]);
+         RecomputeBowlingOf(theirs[1]);
+       },
+       3,
+       [](Records& e) {
+         e[1].AtBats = 10.0;
+         e[1].NotOuts = 2.0;
+         e[1].TotalRuns = 400.0;
+         e[1].OversBowled = 20.0;
+         e[1].RunsConceded = 100.0;
+         e[1].BattingAverage = 50.0;
+         e[1].EconomyRate = 5.0;
+       },
+       {}},
+      {"the file grew: its new record is kept",
+       [](Records&, Records& theirs) { theirs.push_back(MakePlayer("Dot")); }, 4,
+       [](Records& e) { e[3] = MakePlayer("Dot"); }, {}},
+      {"the file shrank: our record is written",
+       [](Records& mine, Records& theirs) {
+         theirs.pop_back();
+         mine[2].Catches = 7;
+       },
+       3, [](Records& e) { e[2].Catches = 7; }, {}},
+      {"this run writes fewer records than the count: the file's follow",
+       [](Records& mine, Records& theirs) {
+         mine.pop_back();
+         theirs[2].Catches = 8;
+       },
+       3, [](Records& e) { e[2].Catches = 8; }, {}},
+      {"both grew: ours where they differ, each a conflict",
+       [](Records& mine, Records& theirs) {
+         mine.push_back(MakePlayer("Eve"));
+         theirs.push_back(MakePlayer("Fay"));
+       },
+       4, [](Records& e) { e[3] = MakePlayer("Eve"); }, {"slot 4 PlayerName"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Records base = ThreeSlots();
+    Records mine = base, theirs = base, expected = base;
+    c.change(mine, theirs);
+    expected.resize(c.count, TeamRecord{});
+    c.expect(expected);
+    const TeamMergeResult result =
+        MergeTeamFile(ToBytes(base), ToBytes(mine), ToBytes(theirs), c.count);
+    ASSERT_TRUE(result.isTeam);
+    ASSERT_EQ(result.bytes.size(), c.count * kTeamRecordSize);
+    for (std::size_t i = 0; i < c.count; ++i)
+      EXPECT_EQ(std::memcmp(result.bytes.data() + i * kTeamRecordSize, RecordBytes(expected[i]),
+                            kTeamRecordSize),
+                0)
+          << "slot " << i + 1;
+    EXPECT_EQ(result.conflicts, c.conflicts);
+  }
+}
+
+TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
+  const Bytes base = ToBytes(ThreeSlots());
+  Records tooLarge = ThreeSlots(), negative = ThreeSlots();
+  tooLarge[0].SquadSize = 17;
+  negative[0].SquadSize = -1;
+  const Bytes noTeams[] = {{}, Bytes(base.begin(), base.begin() + 1189), ToBytes(tooLarge),
+                           ToBytes(negative)};
+  for (const Bytes& theirs : noTeams) {
+    const TeamMergeResult result = MergeTeamFile(base, base, theirs, 3);
+    EXPECT_FALSE(result.isTeam) << theirs.size() << " bytes";
+    EXPECT_TRUE(result.bytes.empty());
+  }
+  Records empty = ThreeSlots();
+  empty[0].SquadSize = 0;
+  EXPECT_TRUE(MergeTeamFile(base, base, ToBytes(empty), 3).isTeam);
+}
+
+TEST(ConfigMergeTest, ValuesThisRunSetAreWrittenTheOthersAsTheFileHoldsThem) {
+  BbsConfigValues onDisk;
+  onDisk.BbsName = "Game BBS";
+  onDisk.MaxGamesPerDay = 3;
+  onDisk.GracePeriod = 14;
+  onDisk.CurrentDay = 201;  // the game's day moved on meanwhile
+  onDisk.CarriedValue = 1.5;
+  ConfigValuesSet set;
+  set.MaxGamesPerDay = 5;
+  set.BbsName = "Sysop BBS";
+  BbsConfigValues merged = MergeConfig(onDisk, set);
+  EXPECT_EQ(merged.BbsName, "Sysop BBS");
+  EXPECT_EQ(merged.MaxGamesPerDay, 5);
+  EXPECT_EQ(merged.GracePeriod, 14);
+  EXPECT_EQ(merged.CurrentDay, 201);
+  EXPECT_EQ(static_cast<double>(merged.CarriedValue), 1.5);
+
+  set = {};
+  set.CurrentDay = 0;  // a complete reset
+  set.GracePeriod = 7;
+  merged = MergeConfig(onDisk, set);
+  EXPECT_EQ(merged.CurrentDay, 0);
+  EXPECT_EQ(merged.GracePeriod, 7);
+  EXPECT_EQ(merged.MaxGamesPerDay, 3);
+  EXPECT_EQ(merged.BbsName, "Game BBS");
+}
+
+}  // namespace
