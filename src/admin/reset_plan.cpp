@@ -4,9 +4,9 @@
 #include <map>
 
 #include "admin/championship_file.h"
-#include "console/input.h"
 #include "core/config.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 
