@@ -54,7 +54,8 @@ set(stump_create_sources
   create/create_team.cpp
   create/erase_team_file.cpp
   create/new_team.cpp
-  create/quick_create.cpp)
+  create/quick_create.cpp
+  create/team_creation.cpp)
 set(stump_create_deps stump_view)
 
 set(stump_records_sources
