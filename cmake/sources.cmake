@@ -54,17 +54,20 @@ set(stump_create_sources
   create/create_team.cpp
   create/erase_team_file.cpp
   create/new_team.cpp
-  create/quick_create.cpp)
+  create/quick_create.cpp
+  create/team_creation.cpp)
 set(stump_create_deps stump_view)
 
 set(stump_records_sources
   records/freshen_statistics.cpp
   records/reset_team_records.cpp
-  records/team_bbs_info.cpp)
+  records/team_bbs_info.cpp
+  records/team_edits.cpp)
 set(stump_records_deps stump_screens)
 
 set(stump_admin_sources
   admin/board_settings.cpp
+  admin/board_values.cpp
   admin/championship_file.cpp
   admin/game_reset.cpp
   admin/reset_plan.cpp)

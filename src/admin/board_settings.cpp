@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "admin/board_values.h"
 #include "admin/championship_file.h"
 #include "admin/game_reset.h"
-#include "admin/reset_plan.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "core/config.h"
@@ -88,7 +88,7 @@ int EditGameLength() {
     if (key != 'T') return key;
     PromptAt(13, "Game now set to championship mode");
     WaitAnyKey();
-    WriteChampionshipFile(AskLength(14, "Length (days) of championship competition : "));
+    SetChampionshipMode(AskLength(14, "Length (days) of championship competition : "));
   }
 
   const ChampionshipFile file = ReadChampionshipFile();
@@ -96,11 +96,11 @@ int EditGameLength() {
   DrawChampionshipMode(file);
   const int key = ReadMenuKey();
   if (key == 'T') {
-    DeleteOrFail(kChampionshipFileName);
+    SetNormalMode();
     PromptAt(16, "Game now set to normal mode");
     WaitAnyKey();
   } else if (key == 'C') {
-    WriteChampionshipFile(AskLength(16, "New length (days) : "));
+    SetChampionshipMode(AskLength(16, "New length (days) : "));
   }
   return key;
 }
@@ -112,13 +112,12 @@ void EditBoardSettings() {
     // length screen's last key act as menu keys too.
     int key = ReadMenuKey();
     if (key == 'R') key = ResetWholeGame();
-    if (key == '1') {
-      BbsConfig.BbsName = AskTextAt(12, "Enter BBS Name : ", 255);
-    }
+    if (key == '1') SetBbsName(BbsConfig, AskTextAt(12, "Enter BBS Name : ", 255));
     if (key == '2')
-      BbsConfig.MaxGamesPerDay = AskIntegerAt(12, "Set maximum games allowed per day for players ");
+      SetMaxGamesPerDay(BbsConfig,
+                        AskIntegerAt(12, "Set maximum games allowed per day for players "));
     if (key == '3')
-      BbsConfig.GracePeriod = AskIntegerAt(12, "Delete players after how many inactive days ");
+      SetGracePeriod(BbsConfig, AskIntegerAt(12, "Delete players after how many inactive days "));
     if (key == '4') key = EditGameLength();
     if (key == 'Q') return;
   }

@@ -27,35 +27,29 @@ void DrawFileNameScreen() {
 double AskHistoryReal(std::string_view prompt) { return AskRealAt(WhereY(), prompt); }
 std::int16_t AskHistoryWhole(std::string_view prompt) { return AskIntegerAt(WhereY(), prompt); }
 
-struct ClubText {
-  std::string club;
-  std::string season;
-};
-
-ClubText EnterTeamHistory() {
-  TeamRecord& team = Squad[1];
+NewTeamHistory EnterTeamHistory() {
   ClrScr();
   WriteTitle("Create New Team");
   WriteLn();
-  ClubText text;
-  text.club = AskTextAt(WhereY(), "Name of Club: ", 30);
-  text.season = AskTextAt(WhereY(), "Year/Season: ", 30);
-  team.TeamGamesPlayed = AskHistoryReal("Matches Played: ");
-  team.GamesWon = AskHistoryWhole("Total Games Won: ");
-  team.GamesLost = AskHistoryWhole("Total Games Lost: ");
-  team.GamesTied = AskHistoryWhole("Total Games Tied: ");
-  team.TeamLowTotal = AskHistoryReal("Lowest Team Score:  (Runs) ");
-  team.TeamLowWickets = AskHistoryReal("                    (Wickets) ");
-  team.TeamHighTotal = AskHistoryReal("Highest Team Score: (Runs) ");
-  team.TeamHighWickets = AskHistoryReal("                    (Wickets) ");
-  team.TimesBattedFirst = AskHistoryWhole("Total Times Batted First : ");
-  team.TimesWonBattingFirst = AskHistoryWhole("Total Times Won Batting First: ");
-  team.TimesBattedSecond = AskHistoryReal("Total Times Batted Second : ");
-  team.TimesWonBattingSecond = AskHistoryWhole("Total Times Won Batting Second: ");
+  NewTeamHistory h;
+  h.club = AskTextAt(WhereY(), "Name of Club: ", 30);
+  h.season = AskTextAt(WhereY(), "Year/Season: ", 30);
+  h.matchesPlayed = AskHistoryReal("Matches Played: ");
+  h.won = AskHistoryWhole("Total Games Won: ");
+  h.lost = AskHistoryWhole("Total Games Lost: ");
+  h.tied = AskHistoryWhole("Total Games Tied: ");
+  h.lowTotal = AskHistoryReal("Lowest Team Score:  (Runs) ");
+  h.lowWickets = AskHistoryReal("                    (Wickets) ");
+  h.highTotal = AskHistoryReal("Highest Team Score: (Runs) ");
+  h.highWickets = AskHistoryReal("                    (Wickets) ");
+  h.battedFirst = AskHistoryWhole("Total Times Batted First : ");
+  h.wonBattingFirst = AskHistoryWhole("Total Times Won Batting First: ");
+  h.battedSecond = AskHistoryReal("Total Times Batted Second : ");
+  h.wonBattingSecond = AskHistoryWhole("Total Times Won Batting Second: ");
   WriteLn();
   WriteLn("Team History Complete - Press ANY key");
   WaitAnyKey();
-  return text;
+  return h;
 }
 
 int EnterSquadSize() {
@@ -66,35 +60,34 @@ int EnterSquadSize() {
                       [](std::int16_t n) { return n >= 12 && n <= 16; });
 }
 
-void EnterPlayer(int p) {
-  TeamRecord& player = Squad[p];
-  player.PlayerName = AskTextAt(kPlayerRow, "Enter name " + std::to_string(p) + " : ", 25);
-  player.GamesPlayed = AskIntegerAt(kPlayerRow, "Enter Total Games Played : ");
-  player.Style = AskStyleAt(
-      kPlayerRow, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
-  player.BattingRole = AskBattingRoleAt(kPlayerRow);
-  ClearRow(kPlayerRow);
-  if (IsBowlingStyle(player.Style)) EnterBowlingFigures(p, kPlayerRow);
+NewPlayer EnterPlayer(int p) {
+  constexpr int row = kPlayerRow;
+  NewPlayer player;
+  player.name = AskTextAt(row, "Enter name " + std::to_string(p) + " : ", 25);
+  player.gamesPlayed = AskIntegerAt(row, kGamesPlayedPrompt);
+  player.style =
+      AskStyleAt(row, "Enter style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
+  player.battingRole = AskBattingRoleAt(row);
+  ClearRow(row);
+  if (IsBowlingStyle(player.style)) player.bowling = EnterBowlingFigures(row);
 
-  player.AtBats = AskRealAt(kPlayerRow, "Enter Total At Bats : ");
-  player.NotOuts = AskRealAt(kPlayerRow, "Enter Total Not Outs: ");
-  player.TotalRuns = AskRealAt(kPlayerRow, "Enter Total Runs : ");
-  RecomputeBatting(p);
-  player.StrikeRate = AskRealAt(kPlayerRow, "Enter Strike Rate : ");
-  RecomputeBatting(p);
-  player.HighScore = AskRealAt(kPlayerRow, "Enter Highest Score : ");
-  player.HighScoreLocation = AskTextAt(kPlayerRow, "Where Highest Score Was Set : ", 70);
-  player.HighScoreAgainst = AskTextAt(kPlayerRow, "Opposition When Highest Score Set : ", 30);
-  player.HighScoreNotOut = ' ';
-  if (player.NotOuts > 0) {
-    const std::string answer = AskTextAt(kPlayerRow, "Was High Score Not Out [Y/N] : ", 1);
-    if (IsYes(answer)) player.HighScoreNotOut = '*';
-    ClearRow(kPlayerRow);
+  player.atBats = AskRealAt(row, kAtBatsPrompt);
+  player.notOuts = AskRealAt(row, kNotOutsPrompt);
+  player.totalRuns = AskRealAt(row, kTotalRunsPrompt);
+  player.strikeRate = AskRealAt(row, kStrikeRatePrompt);
+  player.highScore = AskRealAt(row, kHighScorePrompt);
+  player.highScoreLocation = AskTextAt(row, "Where Highest Score Was Set : ", 70);
+  player.highScoreAgainst = AskTextAt(row, "Opposition When Highest Score Set : ", 30);
+  // The stored value as the check reads it, not the real typed.
+  if (Real6::From(player.notOuts) > 0) {
+    player.highScoreNotOut = AskHighScoreNotOutAt(row);
+    ClearRow(row);
   }
-  player.Fifties = AskIntegerAt(kPlayerRow, "How Many 50's : ");
-  player.Hundreds = AskIntegerAt(kPlayerRow, "How Many 100's : ");
-  player.Catches = AskIntegerAt(kPlayerRow, "Career Catches : ");
-  if (IsKeeperStyle(player.Style)) player.Stumpings = AskIntegerAt(kPlayerRow, "Career Stumpings : ");
+  player.fifties = AskIntegerAt(row, "How Many 50's : ");
+  player.hundreds = AskIntegerAt(row, "How Many 100's : ");
+  player.catches = AskIntegerAt(row, "Career Catches : ");
+  if (IsKeeperStyle(player.style)) player.stumpings = AskIntegerAt(row, "Career Stumpings : ");
+  return player;
 }
 
 void ShowClosingScreen() {
@@ -109,39 +102,37 @@ void ShowClosingScreen() {
 
 }  // namespace
 
-void EnterBowlingFigures(int slot, int row) {
-  TeamRecord& player = Squad[slot];
-  player.BowlingType = AskBowlingTypeAt(row);
-  player.OversBowled = AskRealAt(row, "Enter Overs Bowled : ");
-  player.WicketsTaken = AskRealAt(row, "Enter Wickets Taken : ");
-  player.RunsConceded = AskRealAt(row, "Enter Runs Conceeded : ");
-  RecomputeBowling(slot);
-  player.BestBowlRuns = AskRealAt(row, "Enter Best Bowl - Runs : ");
-  player.BestBowlWickets = AskRealAt(row, "Enter Best Bowl - Wickets : ");
-  player.BestBowlLocation = AskTextAt(row, "Location Of Best Bowl : ", 70);
-  player.BestBowlAgainst = AskTextAt(row, "Best Bowl Against : ", 30);
-  player.FiveWicketBags = AskIntegerAt(row, "Five Wicket Bags : ");
+NewBowling EnterBowlingFigures(int row) {
+  NewBowling b;
+  b.type = AskBowlingTypeAt(row);
+  b.overs = AskRealAt(row, kOversPrompt);
+  b.wickets = AskRealAt(row, kWicketsPrompt);
+  b.runsConceded = AskRealAt(row, kRunsConcededPrompt);
+  b.bestRuns = AskRealAt(row, kBestRunsPrompt);
+  b.bestWickets = AskRealAt(row, kBestWicketsPrompt);
+  b.bestLocation = AskTextAt(row, "Location Of Best Bowl : ", 70);
+  b.bestAgainst = AskTextAt(row, "Best Bowl Against : ", 30);
+  b.fiveWicketBags = AskIntegerAt(row, "Five Wicket Bags : ");
   ClearRow(row);
+  return b;
 }
 
 void CreateNewTeam() {
   for (int i = 1; i <= kMaxSquad; ++i) ClearSlotForNewTeam(i);
   {
-    NewTeamFile created = AskNewTeamFile(&DrawFileNameScreen);
+    NewTeamWriter writer = AskNewTeamFile(&DrawFileNameScreen);
     // The new team starts as a vacant one rather than with the BBS values of
     // the team that happened to be in memory.
-    SetNewTeamBbsValues(1, created.base);
-    const ClubText text = EnterTeamHistory();
+    SetNewTeamBbsValues(Squad[1], writer.Base());
+    const NewTeamHistory history = EnterTeamHistory();
     const int n = EnterSquadSize();
     SquadCount = n;
-    Squad[1].ClubName = text.club;
-    Squad[1].Season = text.season;
-    Squad[1].SquadSize = static_cast<std::int16_t>(n);
+    SetNewTeamHistory(Squad[1], history, n);
     for (int p = 1; p <= n; ++p) {
-      EnterPlayer(p);
-      AppendSlot(created.file, p);
+      SetNewPlayer(p, EnterPlayer(p));
+      writer.AddRecord(Squad[p]);
     }
-    FinishDosFile(created.file);
+    writer.Finish();
   }
   CheckSquadComposition();
   ShowClosingScreen();

@@ -3,6 +3,8 @@
 
 void CreateNewTeam();
 
-// The bowling questions of a Bowler or All Rounder in slot, one after another
-// at column 1 of row; the row is left clear.
-void EnterBowlingFigures(int slot, int row);
+#include "create/team_creation.h"
+
+// The bowling questions of a Bowler or All Rounder, one after another at
+// column 1 of row; the row is left clear.
+NewBowling EnterBowlingFigures(int row);

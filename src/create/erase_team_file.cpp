@@ -23,14 +23,23 @@ void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
 
 }  // namespace
 
+bool EraseCandidateExists(std::string_view name) {
+  return IsValidDosName(name) && CanOpenForUpdate(name);
+}
+
+EraseOutcome EraseFile(std::string_view name, std::string_view loadedTeam) {
+  if (!EraseCandidateExists(name)) return EraseOutcome::NotFound;
+  if (UpperAscii(name) == UpperAscii(loadedTeam)) return EraseOutcome::IsLoadedTeam;
+  return DeleteDosFile(name) ? EraseOutcome::Deleted : EraseOutcome::CannotDelete;
+}
+
 void EraseTeamFile() {
   for (;;) {
     ShowTeamsOnDisk();
     Write("Name of File to Delete : ");
     const std::string name = InputText(12);
     if (name.empty()) return;
-    // Only a plain name of the current directory can be reached, never a path.
-    if (!IsValidDosName(name) || !CanOpenForUpdate(name)) {
+    if (!EraseCandidateExists(name)) {
       WriteLn("File DOES NOT Exist!!  Press ENTER to reselect");
       WaitEnter();
       continue;
@@ -42,12 +51,19 @@ void EraseTeamFile() {
     const std::string answer = InputText(1);
     if (!IsYes(answer)) {
       ShowOutcome("File NOT deleted", "Press ANY key to continue");
-    } else if (UpperAscii(name) == UpperAscii(TeamFileName)) {
-      ShowOutcome("You CAN'T delete that file, you're currently working on it!",
-                  "Press ANY key to continue");
-    } else {
-      if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "erase " + name);
-      ShowOutcome("File successfully deleted", "Press ANY Key to Continue");
+      return;
+    }
+    switch (EraseFile(name, TeamFileName)) {
+      case EraseOutcome::IsLoadedTeam:
+        ShowOutcome("You CAN'T delete that file, you're currently working on it!",
+                    "Press ANY key to continue");
+        break;
+      case EraseOutcome::Deleted:
+        ShowOutcome("File successfully deleted", "Press ANY Key to Continue");
+        break;
+      // Gone or locked since it was found: not a failure E reports itself.
+      case EraseOutcome::NotFound:
+      case EraseOutcome::CannotDelete: throw RuntimeError(kErrorAccessDenied, "erase " + name);
     }
     return;
   }

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/team_file.h"
 #include "create/new_team.h"
 #include "screens/screen_parts.h"
 
@@ -35,17 +34,8 @@ int ReadSlotCount() {
 
 void QuickCreateTeam() {
   {
-    NewTeamFile created = AskNewTeamFile(&DrawQuickCreateScreen);
-    const int n = ReadSlotCount();
-    SquadCount = n;
-    for (int i = 1; i <= n; ++i) ClearSlotForNewTeam(i);
-    TeamRecord& team = Squad[1];
-    team.SquadSize = static_cast<std::int16_t>(n);
-    team.ClubName = "Team One";
-    team.Season = "1998";
-    SetNewTeamBbsValues(1, created.base);
-    for (int i = 1; i <= n; ++i) AppendSlot(created.file, i);
-    FinishDosFile(created.file);
+    NewTeamWriter writer = AskNewTeamFile(&DrawQuickCreateScreen);
+    WriteQuickTeam(writer, ReadSlotCount());
   }
   WriteLn();
   WriteLn("Team Creation Complete");

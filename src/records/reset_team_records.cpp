@@ -3,13 +3,10 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "core/team_file.h"
+#include "records/team_edits.h"
 #include "screens/screen_parts.h"
 
 namespace {
-
-// The partnership slots live in the first ten records, one per wicket, even
-// when the squad is shorter than that.
-constexpr int kPartnershipSlots = 10;
 
 void DrawResetScreen() {
   ClrScr();
@@ -22,10 +19,6 @@ void DrawResetScreen() {
   WriteLn("[2] Reset Best Individual Bowling Performance for Team");
   WriteLn();
   WriteLn("[Q] Quit");
-}
-
-void ClearPartnerships() {
-  for (int i = 1; i <= kPartnershipSlots; ++i) ClearPartnership(Squad[i]);
 }
 
 void Report(std::string_view message) {
@@ -42,7 +35,7 @@ void ResetTeamRecords() {
     DrawResetScreen();
     switch (ReadMenuKey()) {
       case 'R':
-        ClearPartnerships();
+        ResetPartnerships(Squad);
         Report("Partnerships Reset");
         break;
       case '1':

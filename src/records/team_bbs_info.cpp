@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/number_format.h"
 #include "core/team_file.h"
+#include "records/team_edits.h"
 #include "screens/screen_parts.h"
 
 namespace {
@@ -26,15 +27,12 @@ void DrawBbsInfo() {
 }
 
 void EnterManager() {
-  const std::string entry =
-      UpperAscii(AskTextAt(kPromptRow, "Enter new manager OR Blank for empty", 60));
-  Squad[1].Manager = entry.empty() ? std::string_view("[Vacant]") : std::string_view(entry);
+  SetManager(Squad[1], AskTextAt(kPromptRow, "Enter new manager OR Blank for empty", 60));
 }
 
 void EnterNeverDelete() {
-  const std::string entry =
-      AskTextAt(kPromptRow, "Type Y to never delete team, or N for normal ", 1);
-  Squad[1].NeverDelete = IsYes(entry) ? 'Y' : 'N';
+  SetNeverDelete(Squad[1],
+                 IsYes(AskTextAt(kPromptRow, "Type Y to never delete team, or N for normal ", 1)));
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ std::string_view AskBowlingTypeAt(int row) {
   return AskChoiceAt(row, "Enter Bowling Type [1] Spin [2] Medium [3] Fast : ", kBowlingTypes);
 }
 
+bool AskHighScoreNotOutAt(int row) {
+  return IsYes(AskTextAt(row, "Was High Score Not Out [Y/N] : ", 1));
+}
+
 namespace {
 std::string Pad(std::string_view text, std::size_t width) {
   return text.size() >= width ? std::string() : std::string(width - text.size(), ' ');

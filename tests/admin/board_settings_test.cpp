@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "admin/board_settings.h"
 #include "console/console.h"
@@ -104,20 +105,42 @@ TEST_F(BoardSettings, ToggleInChampionshipModeDeletesTheFile) {
   EXPECT_EQ(RowText(script.seen.at(4), 4), "Game mode : Normal");
 }
 
-TEST_F(BoardSettings, ChangingTheLengthCountsFromTheCurrentDay) {
-  BbsConfig.CurrentDay = 12;
-  WriteText("SYSTEM.PVL", "30\r\n42\r\n");
-  script.Keys("4C").Line("45").Key('Q');
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(ReadText("SYSTEM.PVL"), "45\r\n57\r\n");
-  EXPECT_EQ(RowText(script.seen.at(2), 16), "New length (days) :");
-}
-
-TEST_F(BoardSettings, EndDayWrapsIn16Bits) {
-  BbsConfig.CurrentDay = 32000;
-  script.Keys("4T").Key(' ').Line("1000").Key('Q');
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(ReadText("SYSTEM.PVL"), "1000\r\n-32536\r\n");
+// Keys in, SYSTEM.PVL out ("" for no file); the end day counts from the
+// current day in 16 bits.
+TEST_F(BoardSettings, GameLengthKeysAndTheChampionshipFileTheyLeave) {
+  const struct {
+    const char* name;
+    std::int16_t currentDay;
+    const char* before;  // nullptr: no SYSTEM.PVL
+    const char* keys;
+    const char* length;  // typed at the length prompt, if any
+    const char* after;
+  } cases[] = {
+      {"new length from the current day", 12, "30\r\n42\r\n", "4C", "45", "45\r\n57\r\n"},
+      {"end day wraps", 32000, nullptr, "4T ", "1000", "1000\r\n-32536\r\n"},
+      {"normal to championship", 0, nullptr, "4T ", "30", "30\r\n30\r\n"},
+      {"championship to normal", 0, "30\r\n67\r\n", "4T 4D", nullptr, nullptr},
+      {"done changes nothing", 5, "30\r\n67\r\n", "4D", nullptr, "30\r\n67\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("SYSTEM.PVL");
+    if (c.before) WriteText("SYSTEM.PVL", c.before);
+    BbsConfig.CurrentDay = c.currentDay;
+    ScriptedConsole keys;
+    keys.Keys(c.keys);
+    if (c.length) keys.Line(c.length);
+    keys.Key('D').Key('Q');
+    EXPECT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+    if (c.after) {
+      EXPECT_EQ(ReadText("SYSTEM.PVL"), c.after);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
+    }
+    if (std::string_view(c.keys) == "4C") {
+      EXPECT_EQ(RowText(keys.seen.at(2), 16), "New length (days) :");
+    }
+  }
 }
 
 TEST_F(BoardSettings, QOnTheGameLengthScreenOrAtTheResetQuestionLeavesTheSettingsToo) {

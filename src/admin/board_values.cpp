@@ -1,0 +1,25 @@
+#include "admin/board_values.h"
+
+#include "admin/championship_file.h"
+#include "admin/reset_plan.h"
+#include "core/dos_text.h"
+
+namespace {
+constexpr std::size_t kBbsNameCapacity = 255;
+}
+
+void SetBbsName(BbsConfigValues& config, std::string_view name) {
+  config.BbsName = std::string(name.substr(0, kBbsNameCapacity));
+}
+
+void SetMaxGamesPerDay(BbsConfigValues& config, std::int32_t games) {
+  config.MaxGamesPerDay = LowWord(games);
+}
+
+void SetGracePeriod(BbsConfigValues& config, std::int32_t days) {
+  config.GracePeriod = LowWord(days);
+}
+
+void SetChampionshipMode(std::int16_t lengthDays) { WriteChampionshipFile(lengthDays); }
+
+void SetNormalMode() { DeleteOrFail(kChampionshipFileName); }
