@@ -180,8 +180,9 @@ std::string DecodeRecord(const json& object, TeamRecord& r) {
     std::memcpy(fresh.data(), current.data(), f.size);  // a text keeps what lies past its length
     if (const std::string fault = EncodeField(f, *value, fresh); !fault.empty())
       return "field " + std::string(f.name) + ": " + fault;
-    // A value the bytes already hold leaves them be, so "_bytes" survive.
-    if (!SameFieldValue(f, current, fresh)) std::memcpy(current.data(), fresh.data(), f.size);
+    // A value the bytes already show leaves them be, so "_bytes" survive
+    // (a length byte over the capacity shows as the capacity).
+    if (FieldValue(f, current) != FieldValue(f, fresh)) std::memcpy(current.data(), fresh.data(), f.size);
   }
   return "";
 }
