@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "The sysop's utility for the team files, CONFIG.PVL and SYSTEM.PVL of the\n"
   "Stumpshire one-day cricket door game: an 80x25 text screen for creating,\n"
   "showing, editing and resetting teams, and commands for scripts and cron.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)  # a sysop's tool, not the game itself
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # stumpmaint_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
