@@ -80,10 +80,18 @@ set(stump_menu_sources
   shell/splash.cpp)
 set(stump_menu_deps stump_view stump_edit stump_create stump_records stump_admin)
 
+# The commands of the command line, beside the menu: no screen, text out.
+set(stump_cli_sources
+  cli/command_line.cpp
+  cli/read_commands.cpp
+  cli/team_json.cpp
+  cli/transfer_commands.cpp)
+set(stump_cli_deps stump_view)
+
 # Bottom to top; every library but the terminal backend and main().
 set(stump_libraries
   stump_text stump_core stump_console stump_screens stump_view stump_edit stump_create
-  stump_records stump_admin stump_menu)
+  stump_records stump_admin stump_menu stump_cli)
 
 # The only sources that see curses, and the program's entry.
 set(stump_terminal_sources console/terminal_backend.cpp)

@@ -8,6 +8,8 @@ set(corpus ${CMAKE_CURRENT_LIST_DIR}/corpus/${NAME})
 set(max_len 4096)
 if(NAME STREQUAL "team_file")
   math(EXPR max_len "17 * 1190")  # room for 16 records and a torn one
+elseif(NAME STREQUAL "import")
+  set(max_len 65536)  # an exported team of a few records
 endif()
 
 file(REMOVE_RECURSE ${WORK})

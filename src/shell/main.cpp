@@ -2,28 +2,14 @@
 // directory.
 #include <cstdio>
 #include <exception>
-#include <string_view>
 
+#include "cli/command_line.h"
 #include "console/terminal.h"
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
 namespace {
-
-void PrintAbout(std::FILE* out) {
-  std::fputs(
-      "Team maintenance utility of Stumpshire, the one-day cricket game.\n"
-      "Run it in the game's directory: it creates, shows, edits and resets the\n"
-      "team files (*.DAT), CONFIG.PVL and SYSTEM.PVL of the current directory.\n",
-      out);
-}
-
-void PrintUsage(std::FILE* out) {
-  std::fputs("Usage: stumpmaint [--help | --version]\n", out);
-  PrintAbout(out);
-  std::fprintf(out, "Version %s\n", STUMP_VERSION);
-}
 
 int ReportRuntimeError(const RuntimeError& error) {
   std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
@@ -34,23 +20,9 @@ int ReportRuntimeError(const RuntimeError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::printf("stumpmaint %s\n", STUMP_VERSION);
-      PrintAbout(stdout);
-      return 0;
-    }
-    // After a valid option, the argument that follows it is the one too many.
-    const char* unexpected = (arg == "--help" || arg == "--version") ? argv[2] : argv[1];
-    std::fprintf(stderr, "stumpmaint: unexpected argument '%s'\n", unexpected);
-    PrintUsage(stderr);
-    return 2;
-  }
+  const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
+  if (invocation.exitStatus) return *invocation.exitStatus;
+  if (invocation.command) return RunCommand(invocation.command);
   try {
     // The terminal before any file: a run that cannot draw must leave the
     // directory as it found it.

@@ -1,0 +1,257 @@
+#include "cli/team_json.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "console/cp437.h"
+#include "core/record_fields.h"
+#include "core/team_file.h"
+#include "core/team_record.h"
+
+// Keys in the order they were put: the record's layout order.
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::string_view kFormat = "stumpshire-team";
+constexpr int kVersion = 1;
+constexpr std::string_view kBytesKey = "_bytes";
+
+// The largest magnitude a 6-byte real holds.
+double LargestReal() {
+  Real6 r;
+  r.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  return r.Value();
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// The next code point of valid UTF-8 (nlohmann's parser has checked it).
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  char32_t ch = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
+  for (; more > 0 && i < text.size(); --more)
+    ch = (ch << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  return ch;
+}
+
+json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
+  switch (f.kind) {
+    case FieldKind::Integer:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+    case FieldKind::Byte:
+      return b[0];
+    case FieldKind::Char:
+      return Cp437BytesToUtf8({reinterpret_cast<const char*>(b.data()), 1});
+    case FieldKind::Real6: {
+      Real6 r;
+      std::memcpy(r.bytes.data(), b.data(), r.bytes.size());
+      return r.Value();
+    }
+    case FieldKind::Str:
+      return Cp437BytesToUtf8(
+          {reinterpret_cast<const char*>(b.data() + 1), std::min<std::size_t>(b[0], f.capacity)});
+  }
+  return nullptr;
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
+std::optional<TeamRecord> FromHex(const std::string& text) {
+  if (text.size() != 2 * kTeamRecordSize) return std::nullopt;
+  TeamRecord r{};
+  std::uint8_t* out = RecordBytes(r);
+  for (std::size_t i = 0; i < kTeamRecordSize; ++i) {
+    int value = 0;
+    for (char c : {text[2 * i], text[2 * i + 1]}) {
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + digit;
+    }
+    out[i] = static_cast<std::uint8_t>(value);
+  }
+  return r;
+}
+
+bool WholeIn(const json& value, std::int64_t low, std::int64_t high) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(high);
+  const auto n = value.get<std::int64_t>();
+  return n >= low && n <= high;
+}
+
+// The field's bytes for the value, or why the value does not fit.
+std::string EncodeField(const RecordField& f, const json& value, std::span<std::uint8_t> out) {
+  switch (f.kind) {
+    case FieldKind::Integer: {
+      if (!value.is_number_integer()) return "not a whole number";
+      if (!WholeIn(value, -32768, 32767)) return "outside -32768..32767";
+      const auto u = static_cast<std::uint16_t>(value.get<std::int16_t>());
+      out[0] = static_cast<std::uint8_t>(u & 0xFF);
+      out[1] = static_cast<std::uint8_t>(u >> 8);
+      return "";
+    }
+    case FieldKind::Byte: {
+      if (!value.is_number_integer()) return "not a whole number";
+      if (!WholeIn(value, 0, 255)) return "outside 0..255";
+      out[0] = value.get<std::uint8_t>();
+      return "";
+    }
+    case FieldKind::Char:
+    case FieldKind::Str: {
+      if (!value.is_string()) return "not a string";
+      const std::optional<std::string> text = Utf8ToCp437Bytes(value.get_ref<const std::string&>());
+      if (!text) return "a character outside code page 437";
+      if (f.kind == FieldKind::Char) {
+        if (text->size() != 1) return "not one character";
+        out[0] = static_cast<std::uint8_t>((*text)[0]);
+        return "";
+      }
+      if (text->size() > f.capacity) return "longer than " + std::to_string(f.capacity) + " characters";
+      out[0] = static_cast<std::uint8_t>(text->size());
+      std::memcpy(out.data() + 1, text->data(), text->size());
+      return "";
+    }
+    case FieldKind::Real6: {
+      if (!value.is_number()) return "not a number";
+      const double v = value.get<double>();
+      if (!std::isfinite(v) || std::fabs(v) > LargestReal()) return "outside the 6-byte real's range";
+      const Real6 r = Real6::From(v);
+      std::memcpy(out.data(), r.bytes.data(), r.bytes.size());
+      return "";
+    }
+  }
+  return "of no known kind";
+}
+
+// What the fields alone make of a record: zero bytes, then every field.
+TeamRecord FromFieldsOnly(const TeamRecord& r) {
+  TeamRecord rebuilt{};
+  for (const RecordField& f : RecordFields()) {
+    const std::span<std::uint8_t> target = FieldBytes(rebuilt, f);
+    EncodeField(f, FieldValue(f, FieldBytes(r, f)), target);
+  }
+  return rebuilt;
+}
+
+std::string DecodeRecord(const json& object, TeamRecord& r) {
+  if (!object.is_object()) return "not an object";
+  r = TeamRecord{};
+  if (const auto raw = object.find(kBytesKey); raw != object.end()) {
+    const std::optional<TeamRecord> fromHex =
+        raw->is_string() ? FromHex(raw->get<std::string>()) : std::nullopt;
+    if (!fromHex) return "field _bytes: not " + std::to_string(kTeamRecordSize) + " bytes of hex";
+    r = *fromHex;
+  }
+  for (const auto& [key, value] : object.items())
+    if (key != kBytesKey && !FindRecordField(key)) return "field " + key + ": no such field";
+  for (const RecordField& f : RecordFields()) {
+    const auto value = object.find(f.name);
+    if (value == object.end()) return "field " + std::string(f.name) + ": missing";
+    std::array<std::uint8_t, kTeamRecordSize> scratch{};
+    const std::span<std::uint8_t> current = FieldBytes(r, f);
+    const std::span<std::uint8_t> fresh(scratch.data(), f.size);
+    std::memcpy(fresh.data(), current.data(), f.size);  // a text keeps what lies past its length
+    if (const std::string fault = EncodeField(f, *value, fresh); !fault.empty())
+      return "field " + std::string(f.name) + ": " + fault;
+    // A value the bytes already show leaves them be, so "_bytes" survive
+    // (a length byte over the capacity shows as the capacity).
+    if (FieldValue(f, current) != FieldValue(f, fresh)) std::memcpy(current.data(), fresh.data(), f.size);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string Cp437BytesToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    AppendUtf8(out, b == 0 ? U'\0' : Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437Bytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t ch = NextCodePoint(text, i);
+    if (ch == U'\0') {
+      out += '\0';
+      continue;
+    }
+    const std::optional<std::uint8_t> b = UnicodeToCp437(ch);
+    if (!b || *b == 0) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  json records = json::array();
+  for (std::size_t at = 0; at + kTeamRecordSize <= bytes.size(); at += kTeamRecordSize) {
+    TeamRecord r{};
+    std::memcpy(RecordBytes(r), bytes.data() + at, kTeamRecordSize);
+    json object = json::object();
+    for (const RecordField& f : RecordFields()) object[std::string(f.name)] = FieldValue(f, FieldBytes(r, f));
+    const TeamRecord rebuilt = FromFieldsOnly(r);
+    if (std::memcmp(RecordBytes(rebuilt), RecordBytes(r), kTeamRecordSize) != 0)
+      object[std::string(kBytesKey)] = Hex({RecordBytes(r), kTeamRecordSize});
+    records.push_back(std::move(object));
+  }
+  json top = {{"format", kFormat}, {"version", kVersion}, {"file", Cp437BytesToUtf8(fileName)},
+              {"records", std::move(records)}};
+  return top.dump(1) + "\n";
+}
+
+DecodedTeam DecodeTeamJson(std::string_view text) {
+  const json top = json::parse(text, nullptr, false);
+  if (top.is_discarded()) return {{}, "not JSON"};
+  if (!top.is_object()) return {{}, "not a JSON object"};
+  for (const auto& [key, value] : top.items())
+    if (key != "format" && key != "version" && key != "file" && key != "records")
+      return {{}, "unknown key " + key};
+  if (top.value("format", json()) != kFormat) return {{}, "format is not \"stumpshire-team\""};
+  if (top.value("version", json()) != kVersion) return {{}, "version is not 1"};
+  const auto records = top.find("records");
+  if (records == top.end() || !records->is_array() || records->empty())
+    return {{}, "records is not an array of at least one record"};
+  DecodedTeam team;
+  std::size_t number = 0;
+  for (const json& object : *records) {
+    ++number;
+    TeamRecord r{};
+    if (const std::string fault = DecodeRecord(object, r); !fault.empty())
+      return {{}, "record " + std::to_string(number) + ", " + fault};
+    if (number == 1 && (r.SquadSize < 0 || r.SquadSize > kMaxSquad))
+      return {{}, "record 1, field SquadSize: outside 0..16"};
+    team.bytes.insert(team.bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  }
+  return team;
+}

@@ -1,0 +1,106 @@
+#include "cli/transfer_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/team_json.h"
+#include "core/directory_lock.h"
+#include "core/dos_files.h"
+#include "core/journal.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+
+namespace {
+
+constexpr std::chrono::seconds kLockWait{5};
+
+int RunExport(const std::string& name, const std::string& output) {
+  const std::string real = RealFileName(name);
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
+  if (!HoldsTeam(bytes)) {
+    std::fprintf(stderr, "stumpmaint: %s: not a team file\n", name.c_str());
+    return kExitProblem;
+  }
+  if (const std::size_t torn = bytes.size() % kTeamRecordSize; torn != 0)
+    std::fprintf(stderr, "stumpmaint: %s: the %zu bytes past the last whole record are left out\n",
+                 name.c_str(), torn);
+  const std::string text = EncodeTeamJson(bytes, real);
+  if (output.empty() || output == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kExitOk;
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw RuntimeError(kErrorWriteFailed, "write " + output);
+  return kExitOk;
+}
+
+std::string ReadInput(const std::string& file) {
+  std::ostringstream text;
+  if (file == "-") {
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw RuntimeError(kErrorFileNotFound, "open " + file);
+  text << in.rdbuf();
+  return text.str();
+}
+
+int RunImport(const std::string& file, const std::string& name) {
+  if (!IsValidDosName(name)) throw UsageError("'" + name + "' is not a DOS file name");
+  const ImportResult result = ImportTeam(ReadInput(file), name);
+  if (result.status != kExitOk)
+    std::fprintf(stderr, "stumpmaint: %s\n",
+                 (result.status == kExitBadInput ? (file + ": ") : std::string()).append(result.message).c_str());
+  return result.status;
+}
+
+}  // namespace
+
+ImportResult ImportTeam(std::string_view text, const std::string& name) {
+  const DecodedTeam team = DecodeTeamJson(text);
+  if (!team.ok()) return {kExitBadInput, team.error};
+  const DirectoryLock lock = AcquireDirectoryLock(".", kLockWait);
+  if (lock.state == DirectoryLockState::HeldByAnother)
+    return {kExitLocked, "Another stumpmaint is working in " + std::filesystem::current_path().string()};
+  // A restore: the file becomes what the JSON says, whatever it held.
+  const std::optional<std::string> real = FindDosFile(name);
+  JournalWrite write{real.value_or(name), team.bytes.size(), {{0, team.bytes}}};
+  WriteThroughJournal(write, !real.has_value());
+  return {};
+}
+
+void AddExportCommand(CLI::App& app, ChosenCommand& chosen) {
+  CLI::App* command = app.add_subcommand("export", "Print a team file as JSON");
+  auto name = std::make_shared<std::string>();
+  auto output = std::make_shared<std::string>();
+  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->required();
+  command->add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output)")
+      ->type_name("FILE");
+  command->callback([&chosen, name, output] {
+    chosen = [name, output] { return RunExport(*name, *output); };
+  });
+}
+
+void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
+  CLI::App* command =
+      app.add_subcommand("import", "Write a team file whole from the JSON that export printed");
+  auto file = std::make_shared<std::string>();
+  auto name = std::make_shared<std::string>();
+  command->add_option("FILE", *file, "The JSON file (- for standard input)")->required();
+  command->add_option("NAME", *name, "The team file to write, e.g. LIONS.DAT")->required();
+  command->callback([&chosen, file, name] {
+    chosen = [file, name] { return RunImport(*file, *name); };
+  });
+}
