@@ -111,7 +111,7 @@ void FreshenTeamStatistics() {
     DrawStatistics();
     const int key = ReadMenuKey();
     if (key == 'Q') {
-      SaveLoadedTeam();
+      ShowMergeReport(SaveLoadedTeam());
       return;
     }
     if (const Statistic* s = FindStatistic(key)) std::visit(Entered{Squad[1], s->prompt}, s->field);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -53,8 +52,8 @@ int main(int argc, char** argv) {
   }
   try {
     // The terminal before any file: a run that cannot draw must leave the
-    // directory as it found it.
-    SetInterruptHook(&RemovePendingTempFile);
+    // directory as it found it. A signal needs no cleanup of files: a save
+    // it cuts short leaves a journal, which the next run recovers.
     TerminalSession terminal;
     try {
       RunUtility();
