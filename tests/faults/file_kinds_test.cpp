@@ -191,7 +191,9 @@ const SharedSettingsUse kSharedUses[] = {
      "Fault BBS\r\n7\r\n14\r\n200\r\n 1.5000000000E+00\r\n", kLaidSystem},
     {"new championship length", [](ScriptedConsole& s) { s.Keys("S4C").Line("45"); }, kLaidConfig,
      "45\r\n245\r\n"},
-    {"complete reset", [](ScriptedConsole& s) { s.Keys("SRY"); }, kLaidConfig, "10\r\n10\r\n"},
+    // The reset's day 0 is written at once, not at the quit.
+    {"complete reset", [](ScriptedConsole& s) { s.Keys("SRY"); },
+     "Fault BBS\r\n3\r\n14\r\n0\r\n 1.5000000000E+00\r\n", "10\r\n10\r\n"},
     {"back to normal mode", [](ScriptedConsole& s) { s.Keys("S4T"); }, kLaidConfig, nullptr},
 };
 
