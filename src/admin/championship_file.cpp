@@ -28,8 +28,6 @@ ChampionshipFile ReadChampionshipFile() {
   return *file;
 }
 
-void CheckChampionshipFile() { static_cast<void>(FileExists(kChampionshipFileName)); }
-
 void WriteChampionshipFile(std::int16_t length) {
   const auto endDay = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(CurrentDayNow()) + static_cast<std::uint16_t>(length));

@@ -2,9 +2,11 @@
 // directory.
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "console/terminal.h"
+#include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -30,6 +32,38 @@ int ReportRuntimeError(const RuntimeError& error) {
   return error.code;
 }
 
+// The interactive run: the terminal, then the game directory, then the
+// screens. note gets what is to be said on standard error once the terminal
+// is back.
+int RunInteractive(std::string& note) {
+  try {
+    // The terminal before any file: a run that cannot draw must leave the
+    // directory as it found it. A signal needs no cleanup of files: a save
+    // it cuts short leaves a journal, which the next run recovers.
+    TerminalSession terminal;
+    try {
+      const GameDirectory directory = OpenGameDirectory();
+      note = GameDirectoryNote(directory.status);
+      if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
+      RunUtility();
+    } catch (const RuntimeError& error) {
+      // The report must land on a normal screen, not inside the curses one.
+      RestoreTerminal();
+      return ReportRuntimeError(error);
+    } catch (const std::exception& error) {
+      RestoreTerminal();
+      std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+      return 1;
+    }
+  } catch (const RuntimeError& error) {
+    return ReportRuntimeError(error);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,27 +84,8 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
-  try {
-    // The terminal before any file: a run that cannot draw must leave the
-    // directory as it found it. A signal needs no cleanup of files: a save
-    // it cuts short leaves a journal, which the next run recovers.
-    TerminalSession terminal;
-    try {
-      RunUtility();
-    } catch (const RuntimeError& error) {
-      // The report must land on a normal screen, not inside the curses one.
-      RestoreTerminal();
-      return ReportRuntimeError(error);
-    } catch (const std::exception& error) {
-      RestoreTerminal();
-      std::fprintf(stderr, "stumpmaint: %s\n", error.what());
-      return 1;
-    }
-  } catch (const RuntimeError& error) {
-    return ReportRuntimeError(error);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  std::string note;
+  const int code = RunInteractive(note);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  return code;
 }

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "admin/championship_file.h"
+#include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "create/create_team.h"
 #include "fault_fixture.h"
@@ -162,6 +162,7 @@ TEST_F(FileKindsTest, SettingsFileThatIsNoFileEndsTheRunAtStartUp) {
 
       std::string report = "no error";
       try {
+        const GameDirectory opened = OpenGameDirectory();
         RunUtility();
       } catch (const RuntimeError& error) {
         report = std::string(error.what()) + ", code " + std::to_string(error.code);
@@ -208,7 +209,7 @@ TEST_F(FileKindsTest, LinkedSettingsFilesAreReadAndRewrittenThroughTheLinks) {
     fs::create_symlink("../CONFIG.PVL", "config.pvl");
     fs::create_symlink("../SYSTEM.PVL", "SYSTEM.PVL");
     BbsConfig = {};
-    CheckChampionshipFile();
+    CheckSettingsFiles();
     StartAtMainMenu();
     EXPECT_EQ(BbsConfig.BbsName, "Fault BBS");
     script.pending.clear();
