@@ -143,14 +143,9 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   struct stat st {};
   const std::uint64_t length =
       ::stat(disk.realName.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  JournalWrite write{disk.realName, std::max<std::uint64_t>(length, head), {}};
-  const auto record = [&mine](int i) {
-    const auto at = mine.begin() + static_cast<std::ptrdiff_t>((i - 1) * kTeamRecordSize);
-    return JournalExtent{static_cast<std::uint64_t>(i - 1) * kTeamRecordSize,
-                         {at, at + static_cast<std::ptrdiff_t>(kTeamRecordSize)}};
-  };
-  write.extents.push_back(record(1));
-  if (n > 1) write.extents.push_back(record(n));
+  // Records 1 and n, and after a merge any other the disk lacks.
+  JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
+  write.newLength = std::max<std::uint64_t>(length, head);
   WriteThroughJournal(write);
   std::vector<std::uint8_t>& seen = lastSeen[SnapshotKey()];
   seen = disk.bytes;

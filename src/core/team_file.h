@@ -64,7 +64,8 @@ TeamSaveOutcome SaveTeam(int count);
 // would otherwise lose its header to an empty file.
 TeamSaveOutcome SaveLoadedTeam();
 
-// The added slot n: records 1 and n only, merged as above; the records past
+// The added slot n: records 1 and n only (after a merge, any record of 1..n
+// the disk lacks too), merged as above; the records past
 // n are neither read nor written, and the file is never made shorter.
 TeamSaveOutcome SaveAddedSlot(int n);
 
