@@ -141,18 +141,32 @@ void DeleteMessageFile(const std::uint8_t* firstRecord) {
   if (Exists(message.c_str()) && ::unlink(message.c_str()) != 0) Fail("unlink " + message);
 }
 
-void WriteBack(const std::string& name, const std::uint8_t* bytes, std::size_t size, bool sync) {
-  const std::string temp = "." + name + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) Fail("create " + temp);
-  if (::write(fd, bytes, size) != static_cast<ssize_t>(size)) Fail("write " + temp);
-  if (sync && ::fsync(fd) != 0) Fail("fsync " + temp);
-  ::close(fd);
-  if (::rename(temp.c_str(), name.c_str()) != 0) Fail("rename " + temp);
+void SyncDirectory(bool sync) {
   const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
   if (dir < 0) Fail("open .");
   if (sync) ::fsync(dir);
   ::close(dir);
+}
+
+// As a save in place under a journal does it: the journal written and
+// flushed with the directory, the file written and flushed, the journal
+// removed and the directory flushed.
+void WriteBack(const std::string& name, const std::uint8_t* bytes, std::size_t size, bool sync) {
+  const std::string journal = "." + name + ".journal";
+  const int jfd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (jfd < 0) Fail("create " + journal);
+  if (::write(jfd, bytes, size) != static_cast<ssize_t>(size)) Fail("write " + journal);
+  if (sync && ::fsync(jfd) != 0) Fail("fsync " + journal);
+  SyncDirectory(sync);
+  const int fd = ::open(name.c_str(), O_RDWR);
+  if (fd < 0) Fail("open " + name);
+  if (::pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size)) Fail("write " + name);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) Fail("truncate " + name);
+  if (sync && ::fsync(fd) != 0) Fail("fsync " + name);
+  ::close(fd);
+  ::close(jfd);
+  if (::unlink(journal.c_str()) != 0) Fail("unlink " + journal);
+  SyncDirectory(sync);
 }
 
 double TimePlainLoop(bool sync) {
@@ -184,6 +198,7 @@ void CheckOutcome(const std::filesystem::path& dir, int files) {
   int left = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
+    if (name == "CONFIG.PVL") continue;  // the reset's day 0
     const int number = std::atoi(name.c_str() + 1);
     if (name.size() != 12 || !Kept(number) || entry.file_size() != kPlayers * kTeamRecordSize)
       throw std::runtime_error("unexpected file after a reset: " + name);

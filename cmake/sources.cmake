@@ -14,6 +14,7 @@ set(stump_core_sources
   core/derived_figures.cpp
   core/directory_lock.cpp
   core/dos_files.cpp
+  core/game_directory.cpp
   core/fault_points.cpp
   core/journal.cpp
   core/record_fields.cpp

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 
@@ -130,7 +132,11 @@ void WriteTeam(const DemoTeam& team) {
   first.TimesBattedSecond = team.gamesPlayed - team.gamesPlayed / 2;
   for (int slot = 1; slot <= kMaxSquad && !team.players[slot - 1].name.empty(); ++slot)
     FillPlayer(slot, team.players[slot - 1]);
-  SaveTeam(team.slots);
+  // A new file: written whole, as a created team is.
+  std::vector<std::uint8_t> bytes;
+  for (int slot = 1; slot <= team.slots; ++slot)
+    bytes.insert(bytes.end(), RecordBytes(Squad[slot]), RecordBytes(Squad[slot]) + kTeamRecordSize);
+  ReplaceFile(TeamFileName, bytes);
   std::printf("%-12s %s\n", TeamFileName.c_str(), first.ClubName.String().c_str());
 }
 

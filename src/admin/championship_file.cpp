@@ -28,11 +28,9 @@ ChampionshipFile ReadChampionshipFile() {
   return *file;
 }
 
-void CheckChampionshipFile() { static_cast<void>(FileExists(kChampionshipFileName)); }
-
 void WriteChampionshipFile(std::int16_t length) {
   const auto endDay = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(BbsConfig.CurrentDay) + static_cast<std::uint16_t>(length));
+      static_cast<std::uint16_t>(CurrentDayNow()) + static_cast<std::uint16_t>(length));
   const std::string text = std::to_string(length) + "\r\n" + std::to_string(endDay) + "\r\n";
   ReplaceFile(kChampionshipFileName,
               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -20,11 +20,6 @@ ChampionshipFile ReadChampionshipFile();
 // The same reading of the file's text; empty where the read would fail.
 std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text);
 
-// A SYSTEM.PVL that is no file (a dangling link, a directory, a FIFO, a
-// device) is run-time error 5 here, so start-up meets it before anything
-// is written.
-void CheckChampionshipFile();
-
 // Writes the length with an end day counted from CurrentDay (16-bit
 // arithmetic, as the game counts days).
 void WriteChampionshipFile(std::int16_t length);

@@ -3,6 +3,7 @@
 #include "admin/reset_plan.h"
 #include "console/console.h"
 #include "console/input.h"
+#include "core/config.h"
 #include "core/team_file.h"
 #include "screens/screen_parts.h"
 #include "screens/team_choice.h"
@@ -79,6 +80,9 @@ int ResetWholeGame() {
     return answer;
   }
   CarryOutReset(plan);
+  // Now, not at the quit: a run that ends before it must not leave the
+  // reset teams with the old day.
+  SaveCurrentDay();
 
   ShowCompletion(LeftAlone(plan));
   // The loaded team may have been deleted, so the sysop must name one again.

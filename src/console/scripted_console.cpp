@@ -11,6 +11,7 @@ ScriptedConsole::ScriptedConsole() {
             const Pending next = pending.front();
             pending.pop_front();
             if (next.startsStep) seen.push_back(CurrentScreen());
+            if (next.action) next.action();
             return next.key;
           },
       .delay =
@@ -25,7 +26,12 @@ ScriptedConsole::ScriptedConsole() {
 ScriptedConsole::~ScriptedConsole() { RestoreConsole(std::move(outer)); }
 
 ScriptedConsole& ScriptedConsole::Key(int key) {
-  pending.push_back({key, true});
+  pending.push_back({key, true, {}});
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Then(std::function<void()> action) {
+  if (!pending.empty()) pending.back().action = std::move(action);
   return *this;
 }
 
@@ -37,10 +43,10 @@ ScriptedConsole& ScriptedConsole::Keys(std::string_view keys) {
 ScriptedConsole& ScriptedConsole::Line(std::string_view text) {
   bool first = true;
   for (char c : text) {
-    pending.push_back({static_cast<std::uint8_t>(c), first});
+    pending.push_back({static_cast<std::uint8_t>(c), first, {}});
     first = false;
   }
-  pending.push_back({kKeyEnter, first});
+  pending.push_back({kKeyEnter, first, {}});
   return *this;
 }
 

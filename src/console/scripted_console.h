@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct ScriptedConsole {
   ScriptedConsole& Key(int key);
   ScriptedConsole& Keys(std::string_view keys);  // one step per character
   ScriptedConsole& Line(std::string_view text);  // the characters, then Enter
+  // Runs the action when the key queued last is taken, before the screen
+  // sees it: what another program does meanwhile.
+  ScriptedConsole& Then(std::function<void()> action);
 
   bool Finished() const { return pending.empty(); }
 
@@ -43,6 +47,7 @@ struct ScriptedConsole {
   struct Pending {
     int key;
     bool startsStep;
+    std::function<void()> action;
   };
   std::deque<Pending> pending;
 };

@@ -7,10 +7,15 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/runtime_error.h"
+#include "core/team_merge.h"
 
 BbsConfigValues BbsConfig;
 
 namespace {
+
+// The values as this run last read or wrote them: one of BbsConfig that
+// differs is one this run set.
+BbsConfigValues lastSeen;
 
 constexpr std::string_view kCreatedConfig = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
 constexpr std::size_t kMaxBbsName = 255;
@@ -36,28 +41,81 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Only the first group of five values counts; the game never writes more.
+BbsConfigValues ParseConfig(std::string_view contents) {
+  BbsConfigValues values;
+  PvlReader reader(contents);
+  if (reader.AtEnd()) return values;
+  values.BbsName = reader.ReadLineText(kMaxBbsName);
+  values.MaxGamesPerDay = ReadInteger(reader);
+  values.GracePeriod = ReadInteger(reader);
+  values.CurrentDay = ReadInteger(reader);
+  values.CarriedValue = ReadReal(reader);
+  return values;
+}
+
+// What the file holds now; where it is gone or no longer reads, what this
+// run last saw.
+BbsConfigValues ConfigOnDisk() {
+  if (!FileExists(kConfigFileName)) return lastSeen;
+  try {
+    return ParseConfig(ReadTextFile(kConfigFileName));
+  } catch (const RuntimeError& error) {
+    if (error.code != kErrorInvalidNumber) throw;
+    return lastSeen;
+  }
+}
+
+ConfigValuesSet ValuesThisRunSet() {
+  ConfigValuesSet set;
+  if (BbsConfig.BbsName != lastSeen.BbsName) set.BbsName = BbsConfig.BbsName;
+  if (BbsConfig.MaxGamesPerDay != lastSeen.MaxGamesPerDay)
+    set.MaxGamesPerDay = BbsConfig.MaxGamesPerDay;
+  if (BbsConfig.GracePeriod != lastSeen.GracePeriod) set.GracePeriod = BbsConfig.GracePeriod;
+  if (BbsConfig.CurrentDay != lastSeen.CurrentDay) set.CurrentDay = BbsConfig.CurrentDay;
+  return set;
+}
+
+// The whole file in the quit's format.
+void WriteConfig(const BbsConfigValues& values) {
+  std::string text = values.BbsName + "\r\n";
+  for (const int value : {values.MaxGamesPerDay, values.GracePeriod, values.CurrentDay})
+    text += std::to_string(value) + "\r\n";
+  text += FormatExponentReal(values.CarriedValue) + "\r\n";
+  ReplaceFile(kConfigFileName, AsBytes(text));
+}
+
 }  // namespace
 
 void LoadConfig() {
-  BbsConfig.BbsName = "Your BBS Name";
   if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, AsBytes(kCreatedConfig));
-  const std::string contents = ReadTextFile(kConfigFileName);
-  PvlReader reader(contents);
-  // Only the first group of five values counts; the game never writes more.
-  if (reader.AtEnd()) return;
-  BbsConfig.BbsName = reader.ReadLineText(kMaxBbsName);
-  BbsConfig.MaxGamesPerDay = ReadInteger(reader);
-  BbsConfig.GracePeriod = ReadInteger(reader);
-  BbsConfig.CurrentDay = ReadInteger(reader);
-  BbsConfig.CarriedValue = ReadReal(reader);
+  BbsConfig = ParseConfig(ReadTextFile(kConfigFileName));
+  lastSeen = BbsConfig;
 }
 
 void SaveConfig() {
-  std::string text = BbsConfig.BbsName + "\r\n";
-  for (const int value : {BbsConfig.MaxGamesPerDay, BbsConfig.GracePeriod, BbsConfig.CurrentDay})
-    text += std::to_string(value) + "\r\n";
-  text += FormatExponentReal(BbsConfig.CarriedValue) + "\r\n";
-  ReplaceFile(kConfigFileName, AsBytes(text));
+  const BbsConfigValues merged = MergeConfig(ConfigOnDisk(), ValuesThisRunSet());
+  WriteConfig(merged);
+  BbsConfig = merged;
+  lastSeen = merged;
+}
+
+void SaveCurrentDay() {
+  const BbsConfigValues onDisk = ConfigOnDisk();
+  const ConfigValuesSet pending = ValuesThisRunSet();
+  ConfigValuesSet day;
+  day.CurrentDay = BbsConfig.CurrentDay;
+  const BbsConfigValues written = MergeConfig(onDisk, day);
+  WriteConfig(written);
+  // The other values this run set are still its own, for the quit.
+  BbsConfig = MergeConfig(written, pending);
+  BbsConfig.CurrentDay = written.CurrentDay;
+  lastSeen = written;
+}
+
+std::int16_t CurrentDayNow() {
+  if (BbsConfig.CurrentDay != lastSeen.CurrentDay) return BbsConfig.CurrentDay;
+  return ConfigOnDisk().CurrentDay;
 }
 
 std::string FormatExponentReal(double value) {

@@ -1,5 +1,7 @@
 // CONFIG.PVL: the board-wide settings shared with the game. Read once at
-// start-up, written once at an orderly quit.
+// start-up, written at an orderly quit, where the game may have moved
+// CurrentDay on meanwhile: each value this run did not set is written as the
+// file holds it at that moment.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,12 @@ extern BbsConfigValues BbsConfig;
 // field that is not a number is run-time error 106.
 void LoadConfig();
 void SaveConfig();
+// The complete reset's day 0, written at once with every other value as
+// the file holds it; values this run set stay pending for the quit.
+void SaveCurrentDay();
+// The day an end day is counted from: this run's, where it set one, else
+// the file's at this moment.
+std::int16_t CurrentDayNow();
 
 // The 17-character exponent form the quit writes (" 0.0000000000E+00").
 std::string FormatExponentReal(double value);

@@ -2,21 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <climits>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "core/dos_text.h"
 #include "core/fault_points.h"
+#include "core/journal.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -136,102 +134,27 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// The temporary file of the save in progress, for the signal handlers: a
-// fixed buffer and a flag, so removing it needs nothing but unlink. Room for
-// a path, as a linked settings file is replaced beside its target.
-using TempName = std::array<char, PATH_MAX + 64>;
-char pendingTempName[std::tuple_size_v<TempName>];
-volatile std::sig_atomic_t tempPending = 0;
-
-void SetPendingTemp(const char* name) {
-  std::snprintf(pendingTempName, sizeof pendingTempName, "%s", name);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  tempPending = 1;
-}
-
-void ClearPendingTemp() {
-  tempPending = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-// Beside the file replaced (a path's directory, else this one); hidden (a
-// leading dot is no DOS name, so no lookup or listing sees it) and ending in
-// .tmp, never .DAT. Empty when that directory takes no new file.
-Fd CreateTempFile(const std::string& target, TempName& name) {
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string prefix = slash == std::string::npos ? "" : directory;
-  if (!DirectoryTakesWrites(directory.c_str())) return Fd();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int length = std::snprintf(name.data(), name.size(), "%s.%s.%ld-%d.tmp", prefix.c_str(),
-                                     base.c_str(), static_cast<long>(::getpid()), attempt);
-    if (length < 0 || static_cast<std::size_t>(length) >= name.size()) return Fd();
-    SetPendingTemp(name.data());
-    Fd f(::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (f) return f;
-    ClearPendingTemp();
-    if (errno != EEXIST) break;
-  }
-  return Fd();
-}
-
-void SyncDirectory(const char* directory = ".") {
-  Fd dir(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncDirectory() {
+  Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.fd);  // best effort: some file systems cannot sync a directory
 }
 
-void DropTemp(const char* name) {
-  ::unlink(name);
-  ClearPendingTemp();
-}
-
-// Temp file, write, sync, old owner and mode, rename over the target (a
-// path for a linked settings file, reported by its name here, shown).
-// False (nothing changed) where that cannot be done safely; a failed write
-// is error 101 with the target untouched.
-bool TryAtomicReplace(const std::string& target, const std::string& shown, const struct stat* old,
-                      std::span<const std::uint8_t> bytes) {
-  TempName name{};
-  Fd temp = CreateTempFile(target, name);
-  if (!temp) return false;
-  if (old) {
-    struct stat st {};
-    bool kept = ::fstat(temp.fd, &st) == 0;
-    // Ownership before the mode: chown clears set-id bits.
-    if (kept && (st.st_uid != old->st_uid || st.st_gid != old->st_gid))
-      kept = ::fchown(temp.fd, old->st_uid, old->st_gid) == 0;
-    if (kept) kept = ::fchmod(temp.fd, old->st_mode & 07777) == 0;
-    if (!kept) {
-      DropTemp(name.data());
-      return false;
+// A save holds an exclusive flock while it writes the file itself: our
+// reads wait for it, so they never see the middle of a save.
+struct SharedLock {
+  int fd;
+  explicit SharedLock(int f) : fd(f) {
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
     }
   }
-  if (!WriteAll(temp.fd, bytes) || ::fsync(temp.fd) != 0) {
-    DropTemp(name.data());
-    throw RuntimeError(kErrorWriteFailed, "write " + shown);
-  }
-  temp = Fd();
-  if (::rename(name.data(), target.c_str()) != 0) {
-    DropTemp(name.data());
-    return false;
-  }
-  ClearPendingTemp();
-  const std::size_t slash = target.rfind('/');
-  SyncDirectory(slash == std::string::npos ? "." : target.substr(0, slash + 1).c_str());
-  return true;
-}
-
-// Writes over the old bytes, then cuts the length: a failure leaves the file
-// as far as it got, never shorter than what was written.
-void WriteInPlace(const Fd& file, const std::string& target, std::span<const std::uint8_t> bytes) {
-  if (!WriteAll(file.fd, bytes) || ::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0 ||
-      ::fsync(file.fd) != 0)
-    throw RuntimeError(kErrorWriteFailed, "write " + target);
-}
+  ~SharedLock() { ::flock(fd, LOCK_UN); }
+  SharedLock(const SharedLock&) = delete;
+  SharedLock& operator=(const SharedLock&) = delete;
+};
 
 std::vector<std::uint8_t> ReadAll(const Fd& file, const std::string& realName,
                                   std::size_t maxBytes) {
+  const SharedLock lock(file.fd);
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 8192> chunk{};
   while (bytes.size() < maxBytes) {
@@ -245,17 +168,6 @@ std::vector<std::uint8_t> ReadAll(const Fd& file, const std::string& realName,
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
   }
   return bytes;
-}
-
-// The path of the file a found entry leads to: itself, or for a link (only
-// a settings file's is found) the file at its end.
-std::string LinkTarget(const std::string& realName) {
-  struct stat st {};
-  if (::lstat(realName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return realName;
-  char resolved[PATH_MAX];
-  if (!::realpath(realName.c_str(), resolved))
-    throw RuntimeError(kErrorAccessDenied, "open " + realName);
-  return resolved;
 }
 
 // Missing: error 2; there but not openable so: error 5.
@@ -346,28 +258,11 @@ std::string ReadTextFile(std::string_view name) {
 
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::optional<std::string> real = FindDosFile(name);
-  if (!real) {
-    const std::string target(name);
-    if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "create " + target);
-    if (TryAtomicReplace(target, target, nullptr, bytes)) return;
-    if (!DirectoryTakesWrites()) throw RuntimeError(kErrorAccessDenied, "create " + target);
-    const Fd created(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!created) throw RuntimeError(kErrorAccessDenied, "create " + target);
-    WriteInPlace(created, target, bytes);
-    return;
-  }
-  // A linked settings file stays a link: the file it leads to is replaced.
-  const std::string target = LinkTarget(*real);
-  // Opened first, so that a file we may not write is refused rather than
-  // replaced behind its back by the rename.
-  const Fd old = OpenOrdinary(target, O_WRONLY);
-  if (!old) throw RuntimeError(kErrorAccessDenied, "open " + *real);
-  struct stat st {};
-  if (::fstat(old.fd, &st) != 0) throw RuntimeError(kErrorAccessDenied, "open " + *real);
-  // Renaming over one of several hard links would split it from the others.
-  if (st.st_nlink == 1 && TryAtomicReplace(target, *real, &st, bytes)) return;
-  WriteInPlace(old, *real, bytes);
+  if (!real && !IsValidDosName(name))
+    throw RuntimeError(kErrorAccessDenied, "create " + std::string(name));
+  JournalWrite write{real ? *real : std::string(name), bytes.size(), {}};
+  if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
+  WriteThroughJournal(write, !real);
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
@@ -442,10 +337,6 @@ bool DeleteDosFile(std::string_view name) {
   struct stat st {};
   if (::stat(real->c_str(), &st) != 0 || ReadOnlyMode(st)) return false;
   return ::unlink(real->c_str()) == 0;
-}
-
-void RemovePendingTempFile() noexcept {
-  if (tempPending) ::unlink(pendingTempName);
 }
 
 bool CanReadDirectory() {

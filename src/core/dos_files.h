@@ -22,9 +22,9 @@ bool IsValidDosName(std::string_view name);
 
 // CONFIG.PVL and SYSTEM.PVL in any case. Sysops share them between the
 // nodes of a board by symbolic links, so for these two a link that leads to
-// an ordinary file is followed: it is read through, stays a link when the
-// file it leads to is replaced (beside that file, atomically as below) and
-// is itself what a delete removes. Any other entry of such a name (a
+// an ordinary file is followed: it is read and written through (the
+// journal of a save stays here, named after the link) and is itself what a
+// delete removes. Any other entry of such a name (a
 // dangling link, a directory, a FIFO, a device) is run-time error 5 at open
 // from every lookup, so it is never taken for a missing file and replaced.
 bool IsSettingsFileName(std::string_view name);
@@ -53,6 +53,7 @@ std::vector<ListedFile> FindDosFiles(std::string_view extension);
 // The team files: FindDosFiles("DAT").
 std::vector<ListedFile> FindTeamFiles();
 
+// Every read takes a shared flock on the file for its length.
 // Opens for reading and writing (as the team loads do) and reads at most
 // maxBytes. A missing file is run-time error 2, one that cannot be opened so
 // error 5.
@@ -61,12 +62,11 @@ std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name,
 // Read-only, for the text files. A missing file is run-time error 2.
 std::string ReadTextFile(std::string_view name);
 
-// Gives the file exactly these bytes, creating it when missing. An existing
-// file is replaced atomically (a hidden temporary file renamed over it)
-// where that keeps its mode, owner and group and it has one link, else
-// written in place. One that cannot be opened for writing (or a missing one
-// that cannot be created) is run-time error 5, a failed write error 101;
-// the atomic path then leaves the old file whole.
+// Gives the file exactly these bytes, creating it when missing, in place
+// under the redo journal (WriteThroughJournal): the file keeps its inode,
+// links, owner, mode and attributes. One that cannot be opened for writing
+// (or a missing one that cannot be created) is run-time error 5, a failed
+// write error 101.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // A file being written record by record (team creation). A new name is
@@ -109,7 +109,3 @@ bool IsReadOnlyFile(std::string_view name);
 // Read-only, at most maxBytes: for looking at a file without the right to
 // change it. A missing file is run-time error 2, an unreadable one error 5.
 std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes = SIZE_MAX);
-
-// Removes the temporary file of a save in progress, if any. Safe to call
-// from a signal handler.
-void RemovePendingTempFile() noexcept;

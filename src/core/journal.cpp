@@ -125,10 +125,21 @@ bool SyncDirectory() {
   return ::fsync(dir.fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
 }
 
-// An ordinary file we may write, opened without following a link and
-// without hanging on a FIFO; -1 with errno set otherwise.
+// Sysops link CONFIG.PVL and SYSTEM.PVL to shared copies: for those two
+// names (and no other) a link to an ordinary file is the file. The journal
+// still sits here, named after the entry.
+int FollowFlag(const std::string& name) { return IsSettingsFileName(name) ? 0 : O_NOFOLLOW; }
+
+bool IsOrdinaryTarget(const std::string& name) {
+  struct stat st {};
+  const int got = IsSettingsFileName(name) ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+  return got == 0 && S_ISREG(st.st_mode);
+}
+
+// An ordinary file we may write, opened without following a link (but as
+// above) and without hanging on a FIFO; -1 with errno set otherwise.
 int OpenWritable(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDWR | FollowFlag(name) | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
@@ -179,10 +190,9 @@ std::string FileOfJournal(std::string_view journalName) {
 void RecoverOne(const std::string& journalName, RecoveryReport& report) {
   const std::string fileName = FileOfJournal(journalName);
   const std::optional<JournalWrite> journal = ReadJournal(journalName);
-  struct stat st {};
   bool replayed = false;
   if (journal && journal->fileName == fileName && PlainName(fileName) &&
-      ::lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      IsOrdinaryTarget(fileName)) {
     const UniqueFd file(OpenWritable(fileName));
     if (file.fd >= 0) {
       if (!ApplyToFile(file.fd, *journal)) WriteFailed(fileName);  // the journal stays
@@ -337,7 +347,8 @@ RecoveryReport RecoverJournals() {
 }
 
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
-  const UniqueFd file(::open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd file(
+      ::open(fileName.c_str(), O_RDONLY | FollowFlag(fileName) | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (file.fd < 0 && errno == ENOENT)
     throw RuntimeError(kErrorFileNotFound, "open " + fileName);

@@ -55,8 +55,10 @@ struct RecoveryReport {
   std::vector<std::string> discarded;  // journals removed unreplayed
 };
 // Every journal of the current directory: one whose checksum holds and that
-// names its own file, a plain name of an ordinary file here, is replayed
-// into it; every journal is then removed.
+// names its own file, a plain name of an ordinary file here (for CONFIG.PVL
+// and SYSTEM.PVL, which sysops link to shared copies, also a link to one,
+// followed as every save of theirs follows it), is replayed into it; every
+// journal is then removed.
 RecoveryReport RecoverJournals();
 
 // What the file will hold once its pending journal (if any, and valid) is

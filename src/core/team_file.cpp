@@ -5,8 +5,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include <map>
+#include <sys/stat.h>
+
 #include "core/derived_figures.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
+#include "core/journal.h"
+#include "core/runtime_error.h"
+#include "core/team_merge.h"
 
 SquadArray Squad;
 int SquadCount = 0;
@@ -16,8 +23,63 @@ namespace {
 
 bool teamLoaded = false;
 
+constexpr std::size_t kMostRead = kMaxSquad * kTeamRecordSize;
+
+// Per file (DOS name, upper case), its first bytes as this run last read or
+// wrote them: the base a save compares the disk with.
+std::map<std::string, std::vector<std::uint8_t>> lastSeen;
+
+std::string SnapshotKey() { return UpperAscii(TeamFileName); }
+
 void ClearSquad() {
   for (TeamRecord& r : Squad.elements) std::memset(RecordBytes(r), 0, kTeamRecordSize);
+}
+
+std::vector<std::uint8_t> SquadBytes(int count) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTeamRecordSize);
+  for (int i = 0; i < count; ++i)
+    std::memcpy(bytes.data() + static_cast<std::size_t>(i) * kTeamRecordSize,
+                RecordBytes(Squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
+  return bytes;
+}
+
+void PutIntoSquad(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size() && i < Squad.elements.size(); ++i)
+    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                kTeamRecordSize);
+}
+
+struct OnDisk {
+  std::string realName;
+  std::vector<std::uint8_t> bytes;  // at most the bytes asked for
+};
+
+OnDisk ReadForSave(std::size_t maxBytes) {
+  const std::optional<std::string> real = FindDosFile(TeamFileName);
+  // Not brought back: the sysop or the game meant it gone.
+  if (!real) throw RuntimeError(kErrorFileNotFound, "write " + TeamFileName);
+  return {*real, ReadFileForUpdate(*real, maxBytes)};
+}
+
+// Mine merged into what the disk holds now, where that is no longer what
+// this run last saw; the merge goes into Squad too.
+TeamSaveOutcome MergeWithDisk(const OnDisk& disk, std::size_t readUpTo,
+                              std::vector<std::uint8_t>& mine, int count) {
+  TeamSaveOutcome outcome;
+  outcome.shownName = UpperAscii(disk.realName);
+  const auto seen = lastSeen.find(SnapshotKey());
+  if (seen == lastSeen.end()) return outcome;  // never read: nothing to compare with
+  // Compared as far as this save reads.
+  const std::span<const std::uint8_t> base(seen->second.data(),
+                                           std::min(seen->second.size(), readUpTo));
+  if (std::equal(base.begin(), base.end(), disk.bytes.begin(), disk.bytes.end())) return outcome;
+  TeamMergeResult merged = MergeTeamFile(base, mine, disk.bytes, static_cast<std::size_t>(count));
+  if (!merged.isTeam) throw RuntimeError(kErrorAccessDenied, "write " + disk.realName);
+  mine = std::move(merged.bytes);
+  PutIntoSquad(mine);
+  outcome.merged = true;
+  outcome.conflicts = std::move(merged.conflicts);
+  return outcome;
 }
 
 }  // namespace
@@ -39,8 +101,8 @@ void ResetTeamState() {
 }
 
 void LoadTeam() {
-  const std::vector<std::uint8_t> bytes =
-      ReadFileForUpdate(TeamFileName, kMaxSquad * kTeamRecordSize);
+  const std::vector<std::uint8_t> bytes = ReadFileForUpdate(TeamFileName, kMostRead);
+  lastSeen[SnapshotKey()] = bytes;
   const std::size_t wholeRecords = bytes.size() / kTeamRecordSize;
   if (!HoldsTeam(bytes)) {
     // Not a team: hold none, so nothing can write this file back as one.
@@ -60,16 +122,37 @@ void LoadTeam() {
   teamLoaded = true;
 }
 
-void SaveTeam(int count) {
+TeamSaveOutcome SaveTeam(int count) {
   count = std::clamp(count, 0, kMaxSquad);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTeamRecordSize);
-  for (int i = 0; i < count; ++i)
-    std::memcpy(bytes.data() + static_cast<std::size_t>(i) * kTeamRecordSize,
-                RecordBytes(Squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
-  ReplaceFile(TeamFileName, bytes);
+  std::vector<std::uint8_t> mine = SquadBytes(count);
+  const OnDisk disk = ReadForSave(kMostRead);
+  TeamSaveOutcome outcome = MergeWithDisk(disk, kMostRead, mine, count);
+  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
+  lastSeen[SnapshotKey()] = mine;
+  return outcome;
 }
 
-void SaveLoadedTeam() { SaveTeam(std::max(SquadCount, 1)); }
+TeamSaveOutcome SaveLoadedTeam() { return SaveTeam(std::max(SquadCount, 1)); }
+
+TeamSaveOutcome SaveAddedSlot(int n) {
+  n = std::clamp(n, 1, kMaxSquad);
+  const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
+  std::vector<std::uint8_t> mine = SquadBytes(n);
+  const OnDisk disk = ReadForSave(head);
+  TeamSaveOutcome outcome = MergeWithDisk(disk, head, mine, n);
+  struct stat st {};
+  const std::uint64_t length =
+      ::stat(disk.realName.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  // Records 1 and n, and after a merge any other the disk lacks.
+  JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
+  write.newLength = std::max<std::uint64_t>(length, head);
+  WriteThroughJournal(write);
+  std::vector<std::uint8_t>& seen = lastSeen[SnapshotKey()];
+  seen = disk.bytes;
+  seen.resize(std::max(seen.size(), head));
+  std::copy(mine.begin(), mine.end(), seen.begin());
+  return outcome;
+}
 
 void ClearTeamBestBowling(TeamRecord& r) {
   r.TeamBestBowlTextA = "";

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/team_record.h"
 
@@ -43,12 +44,30 @@ void ResetTeamState();
 // reading and writing is a run-time error.
 void LoadTeam();
 
-// Replaces TeamFileName's contents with elements 1..count.
-void SaveTeam(int count);
+// What a save found on disk: whether another program (the game recording a
+// match) had changed the file since this run last read or wrote it, so the
+// save merged, and the fields both changed, which keep this run's value.
+struct TeamSaveOutcome {
+  bool merged = false;
+  std::string shownName;               // the file's name as the listing shows it
+  std::vector<std::string> conflicts;  // "slot 3 TotalRuns"
+};
+
+// Makes TeamFileName hold elements 1..count and no more, writing only the
+// records that differ from the disk. A file changed meanwhile is merged
+// field by field first (elements 1..count then hold the merge). A file
+// deleted meanwhile is run-time error 2 at write NAME, one that has become
+// no team error 5; neither is written.
+TeamSaveOutcome SaveTeam(int count);
 
 // SaveTeam(SquadCount), but never fewer than record 1: a team of SquadSize 0
 // would otherwise lose its header to an empty file.
-void SaveLoadedTeam();
+TeamSaveOutcome SaveLoadedTeam();
+
+// The added slot n: records 1 and n only (after a merge, any record of 1..n
+// the disk lacks too), merged as above; the records past
+// n are neither read nor written, and the file is never made shorter.
+TeamSaveOutcome SaveAddedSlot(int n);
 
 // A fresh player slot in element i; team size, season, club name and BBS
 // block stay as they were.

@@ -61,7 +61,7 @@ void UpdateTeamScreen() {
     } else if (choice == "B" || choice == "b") {
       Squad[1].Season = AskTextAt(kPromptRow, "New Year/Season is: ", 30);
     }
-    SaveTeam(kMaxSquad);
+    ShowMergeReport(SaveTeam(kMaxSquad));
     if (choice == "Q" || choice == "q") {
       CheckSquadComposition();
       return;

@@ -67,7 +67,7 @@ void FreshenTeamStatistics() {
     DrawStatistics();
     const int key = ReadMenuKey();
     if (key == 'Q') {
-      SaveLoadedTeam();
+      ShowMergeReport(SaveLoadedTeam());
       return;
     }
     if (const TeamStatistic* s = FindTeamStatistic(key)) std::visit(Entered{Squad[1], s->prompt}, s->field);

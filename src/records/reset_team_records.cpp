@@ -46,7 +46,7 @@ void ResetTeamRecords() {
         ClearTeamBestBowling(Squad[1]);
         Report("Best Individual Bowling Performance for Team Reset");
         break;
-      case 'Q': SaveLoadedTeam(); return;
+      case 'Q': ShowMergeReport(SaveLoadedTeam()); return;
       default: break;
     }
   }

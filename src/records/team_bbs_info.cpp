@@ -46,7 +46,7 @@ void EditTeamBbsInfo() {
       case '2': Squad[1].GamesLeftToday = AskIntegerAt(kPromptRow, "How many games "); break;
       case '3': Squad[1].LastPlayed = AskIntegerAt(kPromptRow, "Last played on  "); break;
       case '4': EnterNeverDelete(); break;
-      case 'Q': SaveLoadedTeam(); return;
+      case 'Q': ShowMergeReport(SaveLoadedTeam()); return;
       default: break;
     }
   }

@@ -89,3 +89,34 @@ bool RequireTeamLoaded() {
   PressAnyKey();
   return false;
 }
+
+std::string ConflictLine(std::span<const std::string> conflicts, std::size_t width) {
+  constexpr std::string_view kMore = "...";
+  std::string line;
+  for (std::size_t i = 0; i < conflicts.size(); ++i) {
+    const std::string next = (line.empty() ? "" : line + ", ") + conflicts[i];
+    const bool last = i + 1 == conflicts.size();
+    // Room for the "..." unless this is the last one.
+    if (next.size() + (last ? 0 : 2 + kMore.size()) > width)
+      return (line.empty() ? "" : line + ", ") + std::string(kMore);
+    line = next;
+  }
+  return line;
+}
+
+void ShowMergeReport(const TeamSaveOutcome& outcome) {
+  if (!outcome.merged) return;
+  ClrScr();
+  TextColor(kWhite);
+  WriteLn();
+  WriteLn(outcome.shownName + " was changed by another program while you worked on it.");
+  WriteLn();
+  if (outcome.conflicts.empty()) {
+    WriteLn("Its changes were kept.");
+  } else {
+    WriteLn("Its changes were kept except where you changed the same value:");
+    WriteLn(ConflictLine(outcome.conflicts, static_cast<std::size_t>(kScreenWidth - 1)));
+  }
+  WriteLn();
+  PressAnyKey();
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/team_file.h"
+
 // The title in green, a row of hyphens in yellow below it, as long as the
 // title unless told, both after `indent` blanks; text goes on in white.
 void WriteTitle(std::string_view title, std::size_t indent = 0, std::size_t hyphens = 0);
@@ -45,6 +47,15 @@ void PressAnyKey();
 
 // The one-letter answer that means yes, typed in either case.
 bool IsYes(std::string_view answer);
+
+// After a save that merged with what another program wrote meanwhile:
+// the file's name, whether any of its changes gave way to the sysop's,
+// which (cut to one line), and a key wait. Nothing when the save did not
+// merge.
+void ShowMergeReport(const TeamSaveOutcome& outcome);
+// The list of that screen: "slot 3 GamesPlayed, slot 3 TotalRuns", ending
+// in "..." where the rest would not fit in width columns.
+std::string ConflictLine(std::span<const std::string> conflicts, std::size_t width);
 
 // "Not a team file - nothing to change" and a key wait, for the commands that
 // would write the loaded file while it is not a team. Returns TeamLoaded().

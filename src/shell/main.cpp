@@ -2,10 +2,11 @@
 // directory.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "cli/command_line.h"
 #include "console/terminal.h"
-#include "core/dos_files.h"
+#include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -17,18 +18,19 @@ int ReportRuntimeError(const RuntimeError& error) {
   return error.code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
-  if (invocation.exitStatus) return *invocation.exitStatus;
-  if (invocation.command) return RunCommand(invocation.command);
+// The interactive run: the terminal, then the game directory, then the
+// screens. note gets what is to be said on standard error once the terminal
+// is back.
+int RunInteractive(std::string& note) {
   try {
     // The terminal before any file: a run that cannot draw must leave the
-    // directory as it found it.
-    SetInterruptHook(&RemovePendingTempFile);
+    // directory as it found it. A signal needs no cleanup of files: a save
+    // it cuts short leaves a journal, which the next run recovers.
     TerminalSession terminal;
     try {
+      const GameDirectory directory = OpenGameDirectory();
+      note = GameDirectoryNote(directory.status);
+      if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
     } catch (const RuntimeError& error) {
       // The report must land on a normal screen, not inside the curses one.
@@ -46,4 +48,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
+  if (invocation.exitStatus) return *invocation.exitStatus;
+  if (invocation.command) return RunCommand(invocation.command);
+  std::string note;
+  const int code = RunInteractive(note);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  return code;
 }

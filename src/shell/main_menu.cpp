@@ -3,10 +3,8 @@
 #include <string>
 
 #include "admin/board_settings.h"
-#include "admin/championship_file.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "core/config.h"
 #include "core/team_file.h"
 #include "create/add_player_slot.h"
 #include "create/create_team.h"
@@ -79,8 +77,6 @@ void MainMenuLoop() {
 }
 
 void RunUtility() {
-  CheckChampionshipFile();
-  LoadConfig();
   ShowSplash();
   SelectTeamAtStart();
   MainMenuLoop();

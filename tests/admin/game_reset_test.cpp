@@ -234,7 +234,8 @@ TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
   EXPECT_EQ(TeamFileName, "CONFIG.PVL");
   EXPECT_FALSE(TeamLoaded());
-  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
+  // Written as the settings (the reset's day 0), never as a team.
+  EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
 
 TEST_F(GameReset, StrayFilesAndUnsafeMessageFileNamesAreLeftAlone) {

@@ -29,11 +29,12 @@ TEST_F(ConfigTest, QuitWritesTheFifthLineInExponentForm) {
 }
 
 TEST_F(ConfigTest, SavedValuesReadBackUnchanged) {
+  WriteText("CONFIG.PVL", "Old\r\n1\r\n2\r\n3\r\n2.5\r\n");
+  LoadConfig();
   BbsConfig.BbsName = "The Long Room BBS";
   BbsConfig.MaxGamesPerDay = 3;
   BbsConfig.GracePeriod = -5;
   BbsConfig.CurrentDay = 412;
-  BbsConfig.CarriedValue = 2.5;
   SaveConfig();
   EXPECT_EQ(ReadText("CONFIG.PVL"),
             "The Long Room BBS\r\n3\r\n-5\r\n412\r\n 2.5000000000E+00\r\n");

@@ -1,4 +1,5 @@
 #include "core/dos_files.h"
+#include "core/journal.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -269,48 +270,42 @@ TEST_F(DosFilesTest, CreationRefusedByReadOnlyFileOrDirectory) {
   EXPECT_EQ(ReadText("TEAM2.DAT"), "new");
 }
 
-TEST_F(DosFilesTest, ReplaceIsAtomicAndKeepsModeAndOwner) {
-  WriteBytes("Team1.Dat", Filled(3000, 7));
-  fs::permissions("Team1.Dat", fs::perms::owner_read | fs::perms::owner_write |
-                                   fs::perms::group_read);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown("Team1.Dat", 1234, 5678), 0);
-  }
-  const struct stat before = StatOf("Team1.Dat");
-
-  ReplaceFile("TEAM1.DAT", Filled(1190, 9));
-
-  const struct stat after = StatOf("Team1.Dat");
-  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed into place
-  EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(after.st_uid, before.st_uid);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(ReadBytes("Team1.Dat"), Filled(1190, 9));
-  EXPECT_EQ(Entries(), std::set<std::string>{"Team1.Dat"});
-}
-
-TEST_F(DosFilesTest, ReplaceWritesInPlaceWhereRenamingIsUnsafe) {
+// In place under the journal: the same file, whatever its links, owner and
+// mode, and no journal or other entry left; where the directory takes no
+// new file, in place without a journal.
+TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
   struct Case {
     const char* why;
     bool hardLink;
     bool readOnlyDir;
   };
-  const Case cases[] = {{"several hard links", true, false},
+  const Case cases[] = {{"one link", false, false},
+                        {"several hard links", true, false},
                         {"directory takes no new file", false, true}};
+  const bool root = ::geteuid() == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     fs::permissions(dir, fs::perms::owner_all);
     for (const auto& name : Entries()) fs::remove(name);
-    WriteBytes("TEAM1.DAT", Filled(3000, 7));
-    if (c.hardLink) fs::create_hard_link("TEAM1.DAT", "BACKUP");
+    WriteBytes("Team1.Dat", Filled(3000, 7));
+    fs::permissions("Team1.Dat", fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read);
+    if (root) {
+      ASSERT_EQ(::chown("Team1.Dat", 1234, 5678), 0);
+    }
+    if (c.hardLink) fs::create_hard_link("Team1.Dat", "BACKUP");
     if (c.readOnlyDir) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    const ino_t inode = StatOf("TEAM1.DAT").st_ino;
+    const struct stat before = StatOf("Team1.Dat");
 
     ReplaceFile("team1.dat", Filled(1190, 9));
 
-    EXPECT_EQ(StatOf("TEAM1.DAT").st_ino, inode);
-    EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(1190, 9));
+    const struct stat after = StatOf("Team1.Dat");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(ReadBytes("Team1.Dat"), Filled(1190, 9));
     if (c.hardLink) {
       EXPECT_EQ(ReadBytes("BACKUP"), Filled(1190, 9));
     }
@@ -318,44 +313,30 @@ TEST_F(DosFilesTest, ReplaceWritesInPlaceWhereRenamingIsUnsafe) {
   }
 }
 
-TEST_F(DosFilesTest, FailedWriteLeavesOldFileWholeOnTheAtomicPath) {
-  struct Case {
-    const char* why;
-    bool hardLink;
-    Bytes expected;
-  };
-  Bytes partial = Filled(3000, 7);
-  std::fill(partial.begin(), partial.begin() + 100, std::uint8_t{9});
-  const Case cases[] = {{"atomic", false, Filled(3000, 7)},
-                        {"in place: as far as it got", true, partial}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    for (const auto& name : Entries()) fs::remove(name);
-    WriteBytes("TEAM1.DAT", Filled(3000, 7));
-    if (c.hardLink) fs::create_hard_link("TEAM1.DAT", "BACKUP");
-    RuntimeError error(0, "");
-    {
-      FileSizeLimit limit(100);
-      error = CaughtError([] { ReplaceFile("team1.dat", Filled(2380, 9)); });
-    }
-    EXPECT_EQ(error.code, kErrorWriteFailed);
-    EXPECT_EQ(error.location, "write TEAM1.DAT");
-    EXPECT_EQ(ReadBytes("TEAM1.DAT"), c.expected);
-    EXPECT_EQ(Entries().size(), c.hardLink ? 2u : 1u);  // no temporary file left
+// The journal is written before the file: a write that fails there (here
+// the file size limit, below the journal's size) leaves the file whole and
+// no journal.
+TEST_F(DosFilesTest, FailedJournalWriteLeavesOldFileWhole) {
+  WriteBytes("TEAM1.DAT", Filled(3000, 7));
+  RuntimeError error(0, "");
+  {
+    FileSizeLimit limit(100);
+    error = CaughtError([] { ReplaceFile("team1.dat", Filled(2380, 9)); });
   }
+  EXPECT_EQ(error.code, kErrorWriteFailed);
+  EXPECT_EQ(error.location, "write TEAM1.DAT");
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(3000, 7));
+  EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
 }
 
-// A save cut short by a signal: the handler's cleanup takes the temporary
-// file away and the old file stays whole.
-TEST_F(DosFilesTest, SignalDuringReplaceLeavesNoTemporaryFile) {
+// A save cut short by a signal needs no cleanup: what it left is a torn
+// journal, which recovery removes, and the old file stays whole.
+TEST_F(DosFilesTest, SignalDuringReplaceLeavesWhatRecoveryPutsRight) {
   WriteBytes("TEAM1.DAT", Filled(3000, 7));
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    std::signal(SIGXFSZ, [](int) {
-      RemovePendingTempFile();
-      ::_exit(3);
-    });
+    std::signal(SIGXFSZ, [](int) { ::_exit(3); });
     rlimit limited{};
     ::getrlimit(RLIMIT_FSIZE, &limited);
     limited.rlim_cur = 100;
@@ -370,6 +351,7 @@ TEST_F(DosFilesTest, SignalDuringReplaceLeavesNoTemporaryFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);  // the signal came mid-write
+  RecoverJournals();
   EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(3000, 7));
   EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
 }

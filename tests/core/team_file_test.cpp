@@ -52,6 +52,7 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   Squad[1].NeverDelete = 'Y';
   BlankPlayerRecord(1);
   TeamFileName = "TEAM1.DAT";
+  WriteBytes("TEAM1.DAT", Bytes{});  // a save writes an existing file
   SaveTeam(1);
 
   const Bytes file = ReadBytes("TEAM1.DAT");

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "admin/championship_file.h"
+#include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "create/create_team.h"
 #include "fault_fixture.h"
@@ -162,6 +162,7 @@ TEST_F(FileKindsTest, SettingsFileThatIsNoFileEndsTheRunAtStartUp) {
 
       std::string report = "no error";
       try {
+        const GameDirectory opened = OpenGameDirectory();
         RunUtility();
       } catch (const RuntimeError& error) {
         report = std::string(error.what()) + ", code " + std::to_string(error.code);
@@ -191,7 +192,9 @@ const SharedSettingsUse kSharedUses[] = {
      "Fault BBS\r\n7\r\n14\r\n200\r\n 1.5000000000E+00\r\n", kLaidSystem},
     {"new championship length", [](ScriptedConsole& s) { s.Keys("S4C").Line("45"); }, kLaidConfig,
      "45\r\n245\r\n"},
-    {"complete reset", [](ScriptedConsole& s) { s.Keys("SRY"); }, kLaidConfig, "10\r\n10\r\n"},
+    // The reset's day 0 is written at once, not at the quit.
+    {"complete reset", [](ScriptedConsole& s) { s.Keys("SRY"); },
+     "Fault BBS\r\n3\r\n14\r\n0\r\n 1.5000000000E+00\r\n", "10\r\n10\r\n"},
     {"back to normal mode", [](ScriptedConsole& s) { s.Keys("S4T"); }, kLaidConfig, nullptr},
 };
 
@@ -206,7 +209,7 @@ TEST_F(FileKindsTest, LinkedSettingsFilesAreReadAndRewrittenThroughTheLinks) {
     fs::create_symlink("../CONFIG.PVL", "config.pvl");
     fs::create_symlink("../SYSTEM.PVL", "SYSTEM.PVL");
     BbsConfig = {};
-    CheckChampionshipFile();
+    CheckSettingsFiles();
     StartAtMainMenu();
     EXPECT_EQ(BbsConfig.BbsName, "Fault BBS");
     script.pending.clear();

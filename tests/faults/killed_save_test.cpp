@@ -1,11 +1,12 @@
 // A process killed outright (SIGKILL: no handler runs) in the middle of a
-// save leaves the file with the old bytes or the new ones, never a mix of
-// them, and what it leaves behind is no team file.
+// save leaves, once the next run's recovery is done, the file with the old
+// bytes or the new ones, never a mix of them, and no journal.
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "core/dos_files.h"
+#include "core/journal.h"
 #include "fault_fixture.h"
 #include "support/killed_child.h"
 
@@ -53,12 +54,13 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
     const char* what;
     Bytes old, fresh;  // of different lengths: a cut or an overlap shows too
     void (*save)(const Bytes&);
+    int spreadMicros;  // about the time of one save (the checksum of 4 MB is slow)
   };
   const Case cases[] = {
       {"a sixteen-slot team saved as a twelve-slot one", TeamBytes(AlphaPlayers(), "Sixteen Club"),
-       TeamBytes(twelvePlayers, "Twelve Club"), &SaveAsTeam},
+       TeamBytes(twelvePlayers, "Twelve Club"), &SaveAsTeam, 4000},
       // Large enough that the kill also lands inside one write call.
-      {"a large file", Bytes(4 << 20, 0xAA), Bytes(3 << 20, 0x55), &SaveAsFile},
+      {"a large file", Bytes(4 << 20, 0xAA), Bytes(3 << 20, 0x55), &SaveAsFile, 80000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,22 +68,20 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
     int killedMidSave = 0;
     for (int round = 0; round < 30; ++round) {
       ASSERT_TRUE(KillChildMidway([&c] { SaveByTurns(c.old, c.fresh, c.save); },
-                                  std::chrono::microseconds(300 + round * 173 % 4000)))
+                                  std::chrono::microseconds(300 + round * 7919 % c.spreadMicros)))
           << "the saving child ended early";  // the delay spreads the kills over the saves
+
+      // A killed save leaves its journal: hidden, so no listing or prompt
+      // of the utility ever sees it.
+      ASSERT_EQ(FindTeamFiles().size(), 1u);
+      if (fs::exists(JournalName(kAlphaFile))) ++killedMidSave;
+      RecoverJournals();
 
       const Bytes left = ReadWhole(kAlphaFile);
       ASSERT_TRUE(left == c.old || left == c.fresh)
           << "round " << round << ": " << left.size() << " bytes, neither the old file nor the new";
-      // A killed save leaves its temporary file: hidden, so no listing or
-      // prompt of the utility ever sees it.
-      for (const auto& entry : fs::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name == kAlphaFile) continue;
-        EXPECT_EQ(name[0], '.') << name;
-        ++killedMidSave;
-        fs::remove(entry.path());
-      }
-      ASSERT_EQ(FindTeamFiles().size(), 1u);
+      for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string(), kAlphaFile);
     }
     EXPECT_GT(killedMidSave, 0) << "no kill landed inside a save, so nothing was shown";
   }

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "core/config.h"
+#include "core/game_directory.h"
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
@@ -227,6 +228,8 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   std::filesystem::remove("TEAM2.DAT");
   ResetTeamState();
   script.Key(' ').Line("").Line("CONFIG.PVL").Key('Q');
+  const GameDirectory opened = OpenGameDirectory();
+  EXPECT_EQ(opened.status, GameDirectoryStatus::Ready);
   EXPECT_FALSE(RunUntilScriptEnds(RunUtility));
 
   ASSERT_EQ(script.seen.size(), 4u);

@@ -1,0 +1,48 @@
+#include "core/game_directory.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "core/config.h"
+#include "core/dos_files.h"
+#include "core/journal.h"
+
+namespace {
+
+std::string CurrentDirectory() {
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+}  // namespace
+
+void CheckSettingsFiles() {
+  for (const char* name : {kConfigFileName, "SYSTEM.PVL"}) static_cast<void>(FindDosFile(name));
+}
+
+GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
+  GameDirectory opened;
+  opened.lock = AcquireDirectoryLock(".", wait);
+  switch (opened.lock.state) {
+    case DirectoryLockState::HeldByAnother: return opened;
+    case DirectoryLockState::Acquired: opened.status = GameDirectoryStatus::Ready; break;
+    case DirectoryLockState::Unsupported: opened.status = GameDirectoryStatus::ReadyUnlocked; break;
+  }
+  CheckSettingsFiles();
+  RecoverJournals();
+  LoadConfig();
+  return opened;
+}
+
+std::string GameDirectoryNote(GameDirectoryStatus status) {
+  switch (status) {
+    case GameDirectoryStatus::Ready: return {};
+    case GameDirectoryStatus::Busy: return "Another stumpmaint is working in " + CurrentDirectory();
+    case GameDirectoryStatus::ReadyUnlocked:
+      return "stumpmaint: " + CurrentDirectory() +
+             " cannot be locked here; worked in it without the lock that keeps a second "
+             "stumpmaint out";
+  }
+  return {};
+}

@@ -1,0 +1,36 @@
+// Opening the game directory (the current one) for a run that may write:
+// one utility at a time, the settings files checked, whatever a crashed
+// save left put right, CONFIG.PVL read. The interactive program and every
+// command that writes go through this, in this order.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "core/directory_lock.h"
+
+enum class GameDirectoryStatus {
+  Ready,           // locked, recovered, CONFIG.PVL read
+  ReadyUnlocked,   // the same, but the file system cannot lock a directory
+  Busy,            // another run held it all the wait: nothing was touched
+};
+
+struct GameDirectory {
+  GameDirectoryStatus status = GameDirectoryStatus::Busy;
+  DirectoryLock lock;  // held for the whole run
+};
+
+inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL
+inline constexpr std::chrono::seconds kDirectoryWait{5};
+
+// The lock (waited for), then CONFIG.PVL and SYSTEM.PVL checked to be
+// ordinary files or links to them (anything else of those names is
+// run-time error 5), then every journal recovered, then LoadConfig.
+GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait);
+
+// What to say on standard error for the status; empty for Ready.
+std::string GameDirectoryNote(GameDirectoryStatus status);
+
+// Either settings file may be a link to an ordinary file; any other entry
+// of those names is run-time error 5 at open.
+void CheckSettingsFiles();
