@@ -28,9 +28,10 @@ extern SquadArray Squad;
 extern int SquadCount;
 extern std::string TeamFileName;
 
-// Whether the file last loaded is a team file (at least one whole record and
-// a SquadSize of 0 to 16; at 0 the team is record 1 alone, with no slots). While it is not, Squad is all zero, SquadCount is
-// 0, and no command may write the loaded file.
+// Whether the file last loaded is a team file: at least one whole record and
+// a SquadSize of 0 to 16 (at 0 the team is record 1 alone, with no slots).
+// While it is not, Squad is all zero, SquadCount is 0, and no command may
+// write the loaded file.
 bool TeamLoaded();
 
 // The same rule for a file's first bytes.
@@ -65,8 +66,8 @@ TeamSaveOutcome SaveTeam(int count);
 TeamSaveOutcome SaveLoadedTeam();
 
 // The added slot n: records 1 and n only (after a merge, any record of 1..n
-// the disk lacks too), merged as above; the records past
-// n are neither read nor written, and the file is never made shorter.
+// the disk lacks too), merged as above; the records past n are neither read
+// nor written, and the file is never made shorter.
 TeamSaveOutcome SaveAddedSlot(int n);
 
 // A fresh player slot in element i; team size, season, club name and BBS
