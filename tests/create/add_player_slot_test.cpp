@@ -31,7 +31,7 @@ class AddPlayerSlotTest : public GameDirTest {
     TeamFileName = name;
     LoadTeam();
     script.Key(' ');
-    EXPECT_FALSE(RunUntilScriptEnds(AddPlayerSlot));
+    EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::Finished);
   }
 
   void ExpectRows(const std::vector<std::string>& rows) {
@@ -83,7 +83,7 @@ TEST_F(AddPlayerSlotTest, MessageAndKeyWaitComeBeforeTheWrite) {
   const Bytes original = ReadBytes("TEAM1.DAT");
   TeamFileName = "TEAM1.DAT";
   LoadTeam();
-  EXPECT_TRUE(RunUntilScriptEnds(AddPlayerSlot));  // stops at the key wait
+  EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::AskedForMore);  // stops at the key wait
   EXPECT_EQ(RowText(5), "New Player Slot added");
   EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
 }

@@ -396,7 +396,7 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
   const int closing = QueuedSteps(script);
   script.Key(' ');
 
-  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::Finished);
   EXPECT_TRUE(script.Finished());
 
   ExpectAsked(script, opening);
@@ -495,7 +495,7 @@ TEST_F(CreateTeamTest, TeamFileIsTheBaseAsTypedAndTheMessageFileItsUpperCase) {
     Player first = Plain(1, "Only One", 1, 1);
     Queue(script, first.dialogue);
     // The script ends at player 2: player 1 is on disk already.
-    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
     ASSERT_TRUE(std::filesystem::exists(c.teamFile));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
@@ -515,7 +515,7 @@ TEST_F(CreateTeamTest, NameThatCannotBeCreatedBringsTheFileNameScreenBack) {
                     {5, kFileName, "../zqout"}, {5, kFileName, "sub/team"}, {5, kFileName, "a.b"},
                     {5, kFileName, "lions"}};
   Queue(script, names);
-  EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
 
   ExpectAsked(script, names);
   for (const Exchange& e : names) {
@@ -546,7 +546,7 @@ TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
   std::vector<Player> squad = PlainSquad();
   for (Player& p : squad) Queue(script, p.dialogue);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::Finished);
 
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                           std::filesystem::directory_iterator()),
@@ -574,7 +574,7 @@ TEST_F(CreateTeamTest, ExistingTeamIsWholeUntilTheLastPlayerIsComplete) {
     QueueUpToPlayers("team1");
     std::vector<Player> squad = PlainSquad();
     for (int p = 0; p < completed; ++p) Queue(script, squad[static_cast<std::size_t>(p)].dialogue);
-    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
     EXPECT_EQ(ReadBytes("Team1.Dat"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),

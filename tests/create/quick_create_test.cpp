@@ -52,7 +52,7 @@ TEST_F(QuickCreateTest, LionsWithTwelveSlotsIsWrittenByteByByte) {
   script.Line("lions").Line("12");
   const int done = QueuedSteps(script);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
 
   std::vector<std::string> rows = kIntroduction;
   rows.insert(rows.end(), {"[Max 8 Characters no extension necessary] : lions", "",
@@ -92,7 +92,7 @@ TEST_F(QuickCreateTest, RefusedNameRedrawsAndRefusedCountsAreSimplyTypedAgain) {
   script.Line("longbasename").Line("20").Line("11").Line("abc").Line("16");
   const int done = QueuedSteps(script);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
 
   std::vector<std::string> rows = kIntroduction;
   rows.push_back("[Max 8 Characters no extension necessary] :");
@@ -118,11 +118,11 @@ TEST_F(QuickCreateTest, ExistingTeamIsWholeUntilTheSlotCountIsGiven) {
   WriteTeamFile("LIONS.DAT", std::vector<TeamRecord>(14, MakePlayer("Old Player")), "Old Club");
   const Bytes old = ReadBytes("LIONS.DAT");
   script.Line("lions").Line("20").Line("x");
-  EXPECT_TRUE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::AskedForMore);
   EXPECT_EQ(ReadBytes("LIONS.DAT"), old);
 
   script.Line("lions").Line("12").Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
   EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 12 * kTeamRecordSize);
   EXPECT_EQ(ReadTeamFile("LIONS.DAT")[0].ClubName, "Team One");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),

@@ -36,7 +36,7 @@ using EditE2eTest = GameDirTest;
 TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
   WriteTeamFile(dir / "TEAM.DAT", BalancedSquad(), "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
@@ -72,7 +72,7 @@ TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
   ASSERT_TRUE(tmux.WaitForText("Press ENTER To Continue"));
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
@@ -80,7 +80,7 @@ TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
   team[11].Style = 1;
   WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
@@ -96,7 +96,7 @@ TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
   tmux.SendText(" ");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
   EXPECT_EQ(ReadBytes(dir / "TEAM.DAT").size(), 16 * kTeamRecordSize);
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 }  // namespace

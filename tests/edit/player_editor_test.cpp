@@ -47,9 +47,9 @@ TeamRecord Bowler(std::uint8_t style) {
 
 class PlayerEditorTest : public GameDirTest {
  protected:
-  // Runs the editor on the slot; true if it returned on its own.
-  bool Edit(int slot) {
-    return !RunUntilScriptEnds([slot] { EditPlayer(slot); });
+  // Runs the editor on the slot until it returns or the script runs out.
+  ScriptRun Edit(int slot) {
+    return RunUntilScriptEnds([slot] { EditPlayer(slot); });
   }
 };
 
@@ -70,7 +70,7 @@ TEST_F(PlayerEditorTest, BatsmanPageShowsEveryFigureInItsColumn) {
   p.Stumpings = 5;
   Squad[3] = p;
   script.Key('Q');
-  ASSERT_TRUE(Edit(3));
+  ASSERT_EQ(Edit(3), ScriptRun::Finished);
 
   const ScreenModel& page = script.seen.at(0);
   const std::vector<std::string> expected = {
@@ -140,7 +140,7 @@ TEST_F(PlayerEditorTest, StyleDecidesBowlingBlockAndStumpingsLine) {
     Squad[4] = Bowler(c.style);
     script.seen.clear();
     script.Key('Q');
-    ASSERT_TRUE(Edit(4));
+    ASSERT_EQ(Edit(4), ScriptRun::Finished);
     const ScreenModel& page = script.seen.at(0);
     EXPECT_EQ(RowText(page, 8), c.row8) << ScreenDump(page);
     EXPECT_EQ(RowText(page, 13), c.row13) << ScreenDump(page);
@@ -158,7 +158,7 @@ TEST_F(PlayerEditorTest, LongNameIsCutAtColumn39AndLongLocationWrapsOntoNextRow)
   p.HighScoreLocation = location;
   Squad[12] = p;
   script.Key('Q');
-  ASSERT_TRUE(Edit(12));
+  ASSERT_EQ(Edit(12), ScriptRun::Finished);
 
   const ScreenModel& page = script.seen.at(0);
   EXPECT_EQ(RowText(page, 6),
@@ -236,7 +236,7 @@ TEST_F(PlayerEditorTest, KeysPromptOnRow24AndStoreTheirField) {
     script.Key(c.key);
     for (std::string_view answer : c.answers) script.Line(answer);
     script.Key('Q');
-    ASSERT_TRUE(Edit(5));
+    ASSERT_EQ(Edit(5), ScriptRun::Finished);
     EXPECT_EQ(c.field(Squad[5]), c.stored);
     for (std::size_t i = 1; i <= c.answers.size(); ++i) {
       const ScreenModel& asking = script.seen.at(i);
@@ -271,7 +271,7 @@ TEST_F(PlayerEditorTest, KeysOutsideTheStyleOnlyRedrawAndLeaveTheSlotAlone) {
       SCOPED_TRACE(std::string("style ") + std::to_string(c.style) + " key " + key);
       Squad[7] = before;
       script.Key(key).Key('Q');
-      ASSERT_TRUE(Edit(7)) << "a prompt took the Q";
+      ASSERT_EQ(Edit(7), ScriptRun::Finished) << "a prompt took the Q";
       EXPECT_EQ(Bytes(RecordBytes(Squad[7]), RecordBytes(Squad[7]) + kTeamRecordSize),
                 Bytes(RecordBytes(before), RecordBytes(before) + kTeamRecordSize));
     }
@@ -281,7 +281,7 @@ TEST_F(PlayerEditorTest, KeysOutsideTheStyleOnlyRedrawAndLeaveTheSlotAlone) {
 TEST_F(PlayerEditorTest, BestBowlAsksRunsThenWickets) {
   Squad[2] = Bowler(2);
   script.Key('M').Line("41").Line("6").Key('Q');
-  ASSERT_TRUE(Edit(2));
+  ASSERT_EQ(Edit(2), ScriptRun::Finished);
   EXPECT_EQ(RowText(script.seen.at(1), 24), "Enter Best Bowl - Runs :");
   EXPECT_EQ(RowText(script.seen.at(2), 24), "Enter Best Bowl - Wickets :");
   EXPECT_EQ(static_cast<double>(Squad[2].BestBowlRuns), 41.0);
@@ -340,7 +340,7 @@ TEST_F(PlayerEditorTest, DerivedFiguresFollowEachPassIncludingTheLast) {
     Squad[9] = p;
     script.Key(c.key);
     if (!c.answer.empty()) script.Line(c.answer).Key('Q');
-    ASSERT_TRUE(Edit(9));
+    ASSERT_EQ(Edit(9), ScriptRun::Finished);
     EXPECT_EQ(c.derived(Squad[9]), c.expected);
   }
 }
@@ -348,7 +348,7 @@ TEST_F(PlayerEditorTest, DerivedFiguresFollowEachPassIncludingTheLast) {
 TEST_F(PlayerEditorTest, StyleChangeHidesBowlingBlockAndKeepsItsFigures) {
   Squad[6] = Bowler(2);
   script.Key('C').Line("1").Key('C').Line("2").Key('Q');
-  ASSERT_TRUE(Edit(6));
+  ASSERT_EQ(Edit(6), ScriptRun::Finished);
   const ScreenModel& asBowler = script.seen.at(0);
   const ScreenModel& asBatsman = script.seen.at(2);
   const ScreenModel& again = script.seen.at(4);
@@ -376,7 +376,7 @@ TEST_F(PlayerEditorTest, BowlingRecomputeUsesTheStyleSetByC) {
     p.RunsConceded = 120.0;
     Squad[8] = p;
     script.Key('C').Line(c.to).Key('Q');
-    ASSERT_TRUE(Edit(8)) << "C asked more than the style";
+    ASSERT_EQ(Edit(8), ScriptRun::Finished) << "C asked more than the style";
     EXPECT_EQ(Fixed(Squad[8].EconomyRate), c.economy);
   }
 }
@@ -403,7 +403,7 @@ TEST_F(PlayerEditorTest, HighScoreAsksNotOutOnlyWhenThereAreNotOuts) {
     script.Key('H').Line("254");
     if (c.answer) script.Line(*c.answer);
     script.Key('Q');
-    ASSERT_TRUE(Edit(10));
+    ASSERT_EQ(Edit(10), ScriptRun::Finished);
     EXPECT_EQ(static_cast<double>(Squad[10].HighScore), 254.0);
     EXPECT_EQ(Squad[10].HighScoreNotOut, c.after);
     if (c.answer) {
@@ -422,14 +422,14 @@ TEST_F(PlayerEditorTest, NotOutsChangeLeavesTheHighScoreMark) {
   p.HighScoreNotOut = '*';
   Squad[11] = p;
   script.Key('E').Line("0").Key('Q');
-  ASSERT_TRUE(Edit(11));
+  ASSERT_EQ(Edit(11), ScriptRun::Finished);
   EXPECT_EQ(Squad[11].HighScoreNotOut, '*');
 }
 
 TEST_F(PlayerEditorTest, LowerCaseKeysWorkLikeUpperCase) {
   Squad[1] = MakePlayer("Sunil Gavaskar");
   script.Key('x').Line("4").Key('q');
-  ASSERT_TRUE(Edit(1));
+  ASSERT_EQ(Edit(1), ScriptRun::Finished);
   EXPECT_EQ(Squad[1].BattingRole.View(), "Tail");
 }
 

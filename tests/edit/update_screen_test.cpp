@@ -42,8 +42,7 @@ class UpdateScreenTest : public GameDirTest {
     players[0].Season = "1994/95";
     WriteTeamFile("LIONS.DAT", players, "Lions CC", squadSize);
   }
-  // Runs the screen; true if it returned on its own.
-  bool Update() { return !RunUntilScriptEnds(UpdateTeamScreen); }
+  ScriptRun Update() { return RunUntilScriptEnds(UpdateTeamScreen); }
   // The first screen taken after the given step that shows the list.
   const ScreenModel& ListAfter(std::size_t step) {
     for (std::size_t i = step + 1; i < script.seen.size(); ++i)
@@ -58,7 +57,7 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
   players[2].Style = 3;
   WriteTeam(players);
   script.Line("");
-  EXPECT_FALSE(Update());
+  EXPECT_EQ(Update(), ScriptRun::AskedForMore);
 
   const ScreenModel& list = script.seen.at(0);
   const std::vector<std::string> expected = {
@@ -96,7 +95,7 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
 TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) {
   WriteTeam(TwelvePlayers());
   script.Line("14").Key('A').Line("Basil D'Oliveira").Key('Q');
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
 
   EXPECT_EQ(RowText(script.seen.at(1), 6),
             "[A] Player 14 Name :                   [1] Location of highest score :");
@@ -113,7 +112,7 @@ TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) 
 TEST_F(UpdateScreenTest, ChoiceKeepsItsFirstTwoCharacters) {
   WriteTeam(TwelvePlayers());
   script.Line("123").Key('Q');
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 30), "[A] Player 12 Name : Player 12");
 }
 
@@ -125,7 +124,7 @@ TEST_F(UpdateScreenTest, UnknownChoiceOnlySavesAndRedraws) {
     const Bytes before = ReadBytes("LIONS.DAT");
     script.seen.clear();
     script.Line(choice);
-    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen)) << "the screen was left";
+    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore) << "the screen was left";
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(RowText(2), "Statistics") << ScreenDump(CurrentScreen());
     const Bytes after = ReadBytes("LIONS.DAT");
@@ -155,7 +154,7 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
     WriteTeam(TwelvePlayers());
     script.seen.clear();
     script.Line(c.choice).Line(typed);
-    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
     EXPECT_EQ(RowText(script.seen.at(1), 24), std::string(c.prompt.substr(0, c.prompt.size() - 1)));
     EXPECT_EQ(script.seen.at(1).cursorX, static_cast<int>(c.prompt.size()) + 1);
     EXPECT_EQ(RowText(c.row), std::string(c.label) + kept) << ScreenDump(CurrentScreen());
@@ -169,7 +168,7 @@ TEST_F(UpdateScreenTest, ShortFileListsAndSavesSlotsLeftInMemory) {
   WriteTeam(players, 12);
   Squad[12] = MakePlayer("Left Over", 2);
   script.Line("");
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(0), 18), "12   Left Over                Bowler");
   EXPECT_EQ(ReadTeamFile("LIONS.DAT").at(11).PlayerName.View(), "Left Over");
 }
@@ -185,14 +184,14 @@ TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
     if (keeperInSlot14) Squad[14] = MakePlayer("Alan Knott", 3, "Top");
     script.seen.clear();
     script.Line("q");
-    const bool returned = Update();
+    const ScriptRun run = Update();
     EXPECT_EQ(RowText(2), "Team DATA File Has Errors!") << ScreenDump(CurrentScreen());
     EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
     if (keeperInSlot14) {
-      EXPECT_TRUE(returned) << ScreenDump(CurrentScreen());
+      EXPECT_EQ(run, ScriptRun::Finished) << ScreenDump(CurrentScreen());
       EXPECT_EQ(RowText(5), "");
     } else {
-      EXPECT_FALSE(returned) << "no key wait for the missing keeper";
+      EXPECT_EQ(run, ScriptRun::AskedForMore) << "no key wait for the missing keeper";
       EXPECT_EQ(RowText(5), "Errors in Team : No Wicket Keeper!");
       EXPECT_EQ(AttrAt(1, 5), kRed | kBlink);
     }
@@ -224,7 +223,7 @@ TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
 TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {
   WriteText("LIONS.DAT", "not a team");
   script.Key(' ');
-  EXPECT_TRUE(Update());
+  EXPECT_EQ(Update(), ScriptRun::Finished);
   EXPECT_EQ(RowText(script.seen.at(0), 2), "Not a team file - nothing to change");
   EXPECT_EQ(ReadText("LIONS.DAT"), "not a team");
 }

@@ -45,7 +45,7 @@ class RecordsTest : public GameDirTest {
   // Runs the screen and checks it left on its own, with the script used up.
   template <typename F>
   void Run(F&& screen) {
-    EXPECT_FALSE(RunUntilScriptEnds(screen)) << ScreenDump(CurrentScreen());
+    EXPECT_EQ(RunUntilScriptEnds(screen), ScriptRun::Finished) << ScreenDump(CurrentScreen());
     EXPECT_TRUE(script.Finished());
   }
 };

@@ -82,7 +82,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
     ScriptedConsole console;
     console.Line(c.typed);
     ResetTeamState();
-    EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, c.expected);
     // The name echoes in light magenta after the white prompt.
     ASSERT_EQ(console.seen.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
 
 TEST_F(TeamSelection, EmptyEntryRedrawsTheListingAtOnce) {
   script.Line("").Line("TEAM1.DAT");
-  EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+  EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
   EXPECT_EQ(TeamFileName, "TEAM1.DAT");
   ASSERT_EQ(script.seen.size(), 2u);
   const ScreenModel& again = script.seen[1];
@@ -121,7 +121,7 @@ TEST_F(TeamSelection, NamesThatDoNotOpenAreReportedAndAskedAgain) {
     ScriptedConsole console;
     console.Line(typed).Line("").Line("team1.dat");
     ResetTeamState();
-    EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, "team1.dat");
     ASSERT_EQ(console.seen.size(), 3u);
     const ScreenModel& refused = console.seen[1];

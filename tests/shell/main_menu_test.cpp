@@ -126,7 +126,7 @@ TEST_F(MainMenu, KeysWithoutACommandRedrawTheMenuFromTheFileOnDisk) {
       WriteTeamFile("TEAM1.DAT", {MakePlayer("Ada Crease")}, "Renamed Club");
       return key;
     }});
-    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), 2u);
     ExpectMenu(console.seen[0], "Alpha Club");
     ExpectMenu(console.seen[1], "Renamed Club");
@@ -141,7 +141,7 @@ TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
   header.Season = "2001/02";
   WriteHeaderOnlyTeam("TEAM1.DAT", {header, MakePlayer("Beyond", 2)}, "Header Club");
   script.Key('D').Line("").Line("").Key('X');
-  EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+  EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
   ASSERT_EQ(script.seen.size(), 4u);
   ExpectMenu(script.seen[0], "Header Club");
   for (const std::size_t table : {1u, 2u}) {
@@ -180,7 +180,7 @@ TEST_F(MainMenu, LoadNewTeamOutcomes) {
     console.Key('l');
     for (const std::string& line : c.lines) console.Line(line);
     console.Key('X');
-    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), c.lines.size() + 2);
     EXPECT_EQ(RowText(console.seen[1], 1), "Teams On Disk");
     ExpectMenu(console.seen.back(), c.club);
@@ -199,7 +199,7 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
     BbsConfig.CurrentDay = 42;
     ScriptedConsole console;
     console.Key(key);
-    EXPECT_FALSE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::Finished);
 
     EXPECT_EQ(ReadText(kConfigFileName), "Cricket Corner\r\n3\r\n14\r\n42\r\n 0.0000000000E+00\r\n");
     EXPECT_EQ(ReadBytes("TEAM1.DAT"), team);
@@ -227,7 +227,7 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   std::filesystem::remove("TEAM2.DAT");
   ResetTeamState();
   script.Key(' ').Line("").Line("CONFIG.PVL").Key('Q');
-  EXPECT_FALSE(RunUntilScriptEnds(RunUtility));
+  EXPECT_EQ(RunUntilScriptEnds(RunUtility), ScriptRun::Finished);
 
   ASSERT_EQ(script.seen.size(), 4u);
   EXPECT_EQ(RowText(script.seen[0], 5), std::string(29, ' ') + "Stumpshire");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +47,20 @@ void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamReco
 // The records of a team file, whole ones only.
 std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path);
 
-// Runs a screen until the script runs out; returns true if it asked for more
-// input than the script held.
+// What became of a screen run on the script: it returned, or it asked for
+// more input than the script held.
+enum class ScriptRun { Finished, AskedForMore };
+inline void PrintTo(ScriptRun run, std::ostream* os) {
+  *os << (run == ScriptRun::Finished ? "Finished" : "AskedForMore");
+}
+
+// Runs a screen until it returns or the script runs out.
 template <typename F>
-bool RunUntilScriptEnds(F&& screen) {
+ScriptRun RunUntilScriptEnds(F&& screen) {
   try {
     screen();
   } catch (const ScriptExhausted&) {
-    return true;
+    return ScriptRun::AskedForMore;
   }
-  return false;
+  return ScriptRun::Finished;
 }

@@ -68,7 +68,7 @@ class SquadCheckTest : public GameDirTest {
 
 TEST_F(SquadCheckTest, BalancedSquadShowsOnlyTheTitleAndWaitsForNothing) {
   BalancedSquad();
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
   ExpectTranscript(CurrentScreen(), kTitle);
   EXPECT_EQ(AttrAt(1, 2), kGreen);
   EXPECT_EQ(AttrAt(26, 2), kGreen);
@@ -79,7 +79,7 @@ TEST_F(SquadCheckTest, BalancedSquadShowsOnlyTheTitleAndWaitsForNothing) {
 
 TEST_F(SquadCheckTest, EmptySquadBreaksAllSixRulesOneBelowTheOther) {
   script.Keys("abcdef");
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
   ASSERT_EQ(script.seen.size(), 6u);
 
   // Each wait comes after its own block, with every earlier line still there.
@@ -146,7 +146,7 @@ TEST_F(SquadCheckTest, CountsSlotsPastTheSquadSize) {
   Squad[1].SquadSize = 12;
   SquadCount = 12;
   for (int i = 13; i <= 16; ++i) Squad[i] = MakePlayer("Leftover", 1, "Opener");
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
   ExpectTranscript(CurrentScreen(), kTitle);
 }
 

@@ -63,7 +63,7 @@ class TeamDisplayTest : public GameDirTest {
   // Both Enter waits answered; returns the two screens as they stood.
   std::pair<ScreenModel, ScreenModel> Show() {
     script.Line("ignored").Line("");
-    EXPECT_FALSE(RunUntilScriptEnds(DisplayTeam));
+    EXPECT_EQ(RunUntilScriptEnds(DisplayTeam), ScriptRun::Finished);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(script.seen.size(), 2u);
     return {script.seen.at(0), script.seen.at(1)};
