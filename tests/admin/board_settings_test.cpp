@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_F(BoardSettings, MenuRowsAndColours) {
   script.Key('q');
   ASSERT_EQ(Run(), ScriptRun::Finished);
   const ScreenModel& menu = script.seen.at(0);
-  const char* rows[] = {"Setup BBS Configuration",
+  const Rows rows = {"Setup BBS Configuration",
                         "-----------------------",
                         "",
                         "[1] Name of your BBS  : Long Room BBS",
@@ -38,10 +39,8 @@ TEST_F(BoardSettings, MenuRowsAndColours) {
                         "",
                         "[Q] Quit",
                         ""};
-  for (int row = 1; row <= 12; ++row) EXPECT_EQ(RowText(menu, row), rows[row - 1]) << row;
-  EXPECT_EQ(AttrAt(menu, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(menu, 1, 2), kYellow);
-  EXPECT_EQ(AttrAt(menu, 1, 4), kWhite);
+  EXPECT_TRUE(RowsRead(menu, 1, rows));
+  EXPECT_TRUE(RowColours(menu, 1, {kGreen, kYellow, kAnyColour, kWhite}));
   EXPECT_FALSE(std::filesystem::exists("CONFIG.PVL"));
   EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
 }
@@ -164,12 +163,8 @@ TEST_F(BoardSettings, ChampionshipFileContents) {
   WriteText("SYSTEM.PVL", "thirty\r\n67\r\n");
   ScriptedConsole bad;
   bad.Key('4');
-  try {
-    EditBoardSettings();
-    FAIL() << "a SYSTEM.PVL that is not a number must end the run";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code, 106);
-  }
+  EXPECT_EQ(CaughtError(EditBoardSettings).code, 106)
+      << "a SYSTEM.PVL that is not a number must end the run";
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "thirty\r\n67\r\n");
 }
 

@@ -16,6 +16,7 @@
 #include "core/team_file.h"
 #include "faults/fault_fixture.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -343,11 +344,7 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
     std::vector<std::string> expected = {"Nothing was reset:", ""};
     expected.insert(expected.end(), c.causes.begin(), c.causes.end());
     expected.insert(expected.end(), {"", "Press ANY key to continue"});
-    for (int row = 1; row <= kScreenHeight; ++row) {
-      const std::size_t i = static_cast<std::size_t>(row - 1);
-      EXPECT_EQ(RowText(report, row), i < expected.size() ? expected[i] : "")
-          << "row " << row << "\n" << ScreenDump(report);
-    }
+    EXPECT_TRUE(ScreenReads(report, expected));
     const int keyRow = static_cast<int>(expected.size());
     EXPECT_EQ(AttrAt(report, 1, 1), kWhite);
     EXPECT_EQ(AttrAt(report, 1, keyRow), kLightRed);

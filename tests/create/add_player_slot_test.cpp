@@ -8,6 +8,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -35,13 +36,8 @@ class AddPlayerSlotTest : public GameDirTest {
   }
 
   void ExpectRows(const std::vector<std::string>& rows) {
-    const ScreenModel& screen = script.seen.back();
-    for (int row = 1; row <= kScreenHeight; ++row)
-      EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n"
-          << ScreenDump(screen);
-    EXPECT_EQ(AttrAt(screen, 1, 2), kGreen);
-    EXPECT_EQ(AttrAt(screen, 1, 3), kYellow);
+    EXPECT_TRUE(ScreenReads(script.seen.back(), rows));
+    EXPECT_TRUE(RowColours(script.seen.back(), 2, {kGreen, kYellow}));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -423,20 +424,13 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
                                                   "",
                                                   "Team History Complete - Press ANY key"};
   const ScreenModel& history = script.seen.at(historyDone);
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(history, row),
-              row <= static_cast<int>(historyScreen.size()) ? historyScreen[row - 1] : "")
-        << "row " << row;
-  EXPECT_EQ(AttrAt(history, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(history, 1, 2), kYellow);
-  EXPECT_EQ(AttrAt(history, 1, 4), kWhite);
+  EXPECT_TRUE(ScreenReads(history, historyScreen));
+  EXPECT_TRUE(RowColours(history, 1, {kGreen, kYellow, kAnyColour, kWhite}));
   EXPECT_EQ(AttrAt(history, 15, 4), kLightMagenta);
 
   const ScreenModel& squadScreen = script.seen.at(squadSize.back().step);
-  EXPECT_EQ(RowText(squadScreen, 1), "Create New Players");
-  EXPECT_EQ(RowText(squadScreen, 2), "------------------");
-  EXPECT_EQ(AttrAt(squadScreen, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(squadScreen, 1, 2), kYellow);
+  EXPECT_TRUE(RowsRead(squadScreen, 1, {"Create New Players", "------------------"}));
+  EXPECT_TRUE(RowColours(squadScreen, 1, {kGreen, kYellow}));
 
   const ScreenModel& done = script.seen.at(closing);
   const std::vector<std::string> closingScreen = {
@@ -447,14 +441,8 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
       "You must now load this team to be able to work upon it",
       "",
       "Press ANY key to continue"};
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(done, row),
-              row <= static_cast<int>(closingScreen.size()) ? closingScreen[row - 1] : "")
-        << "row " << row << "\n"
-        << ScreenDump(done);
-  EXPECT_EQ(AttrAt(done, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(done, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(done, 1, 7), kLightRed);
+  EXPECT_TRUE(ScreenReads(done, closingScreen));
+  EXPECT_TRUE(RowColours(done, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kLightRed}));
 
   TeamRecord& team = players[0].expected;
   ExpectNewTeamValues(team, 12, "LIONS.MSG");

@@ -9,6 +9,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ class QuickCreateTest : public GameDirTest {
       r.NeverDelete = 'N';
     }
   }
-
-  void ExpectScreen(const ScreenModel& screen, const std::vector<std::string>& rows) {
-    for (int row = 1; row <= kScreenHeight; ++row)
-      EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n"
-          << ScreenDump(screen);
-  }
 };
 
 TEST_F(QuickCreateTest, LionsWithTwelveSlotsIsWrittenByteByByte) {
@@ -60,7 +54,7 @@ TEST_F(QuickCreateTest, LionsWithTwelveSlotsIsWrittenByteByByte) {
                            "Team Creation Complete", "",
                            "Now you must load your team to enable correct work upon it"});
   const ScreenModel& screen = script.seen.at(done);
-  ExpectScreen(screen, rows);
+  EXPECT_TRUE(ScreenReads(screen, rows));
   EXPECT_EQ(AttrAt(screen, 1, 1), kGreen);
   EXPECT_EQ(AttrAt(screen, 1, 2), kYellow);
   EXPECT_EQ(AttrAt(screen, 1, 14), kWhite);
@@ -96,7 +90,7 @@ TEST_F(QuickCreateTest, RefusedNameRedrawsAndRefusedCountsAreSimplyTypedAgain) {
 
   std::vector<std::string> rows = kIntroduction;
   rows.push_back("[Max 8 Characters no extension necessary] :");
-  ExpectScreen(script.seen.at(redrawn), rows);
+  EXPECT_TRUE(ScreenReads(script.seen.at(redrawn), rows));
 
   const ScreenModel& screen = script.seen.at(done);
   EXPECT_EQ(RowText(screen, 12), "How many player slots to create? [Minimum 12, Maximum 16]: 20");

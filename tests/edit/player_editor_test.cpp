@@ -12,6 +12,7 @@
 #include "console/number_format.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ std::string Row(std::string left, std::string_view right = {}) {
 }
 
 std::string Fixed(double value) { return FormatReal(value, 0, 2); }
-
-std::string Trimmed(std::string_view text) {
-  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-}
 
 // A bowler whose derived figures already agree with the entered ones.
 TeamRecord Bowler(std::uint8_t style) {
@@ -91,14 +88,8 @@ TEST_F(PlayerEditorTest, BatsmanPageShowsEveryFigureInItsColumn) {
       "",
       "[Q] Quit",
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string want = row <= static_cast<int>(expected.size()) ? expected[row - 1] : "";
-    EXPECT_EQ(RowText(page, row), want) << "row " << row << "\n" << ScreenDump(page);
-  }
-  EXPECT_EQ(AttrAt(page, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(page, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(page, 1, 5), kLightRed);
-  EXPECT_EQ(AttrAt(page, 1, 6), kWhite);
+  EXPECT_TRUE(ScreenReads(page, expected));
+  EXPECT_TRUE(RowColours(page, 2, {kGreen, kYellow, kAnyColour, kLightRed, kWhite}));
   EXPECT_EQ(AttrAt(page, 42, 7), kYellow);
   EXPECT_EQ(AttrAt(page, 42, 9), kYellow);
   EXPECT_EQ(AttrAt(page, 40, 10), kWhite);
@@ -144,9 +135,7 @@ TEST_F(PlayerEditorTest, StyleDecidesBowlingBlockAndStumpingsLine) {
     const ScreenModel& page = script.seen.at(0);
     EXPECT_EQ(RowText(page, 8), c.row8) << ScreenDump(page);
     EXPECT_EQ(RowText(page, 13), c.row13) << ScreenDump(page);
-    for (int row = 15; row <= 22; ++row)
-      EXPECT_EQ(RowText(page, row), c.rows15to22[row - 15]) << "row " << row << "\n"
-                                                            << ScreenDump(page);
+    EXPECT_TRUE(RowsRead(page, 15, c.rows15to22));
   }
 }
 
@@ -240,10 +229,7 @@ TEST_F(PlayerEditorTest, KeysPromptOnRow24AndStoreTheirField) {
     EXPECT_EQ(c.field(Squad[5]), c.stored);
     for (std::size_t i = 1; i <= c.answers.size(); ++i) {
       const ScreenModel& asking = script.seen.at(i);
-      EXPECT_EQ(RowText(asking, 24), Trimmed(c.prompt)) << "answer " << i << "\n"
-                                                        << ScreenDump(asking);
-      EXPECT_EQ(asking.cursorY, 24);
-      EXPECT_EQ(asking.cursorX, static_cast<int>(c.prompt.size()) + 1);
+      EXPECT_TRUE(PromptWaits(asking, 24, c.prompt)) << "answer " << i;
       EXPECT_EQ(AttrAt(asking, 1, 24), kWhite);
     }
   }
@@ -354,9 +340,10 @@ TEST_F(PlayerEditorTest, StyleChangeHidesBowlingBlockAndKeepsItsFigures) {
   const ScreenModel& again = script.seen.at(4);
   EXPECT_EQ(RowText(asBatsman, 15), "");
   EXPECT_EQ(RowText(asBatsman, 16), "[Q] Quit");
-  for (int row = 17; row <= 22; ++row) EXPECT_EQ(RowText(asBatsman, row), "") << row;
-  for (int row = 15; row <= 22; ++row)
-    EXPECT_EQ(RowText(again, row), RowText(asBowler, row)) << row << "\n" << ScreenDump(again);
+  EXPECT_TRUE(RowsRead(asBatsman, 17, Rows(6)));
+  Rows bowlerRows;
+  for (int row = 15; row <= 22; ++row) bowlerRows.push_back(RowText(asBowler, row));
+  EXPECT_TRUE(RowsRead(again, 15, bowlerRows));
   EXPECT_EQ(RowText(again, 17), Row("[J] Total Overs Bowled :112", "  The Oval"));
 }
 
@@ -408,8 +395,7 @@ TEST_F(PlayerEditorTest, HighScoreAsksNotOutOnlyWhenThereAreNotOuts) {
     EXPECT_EQ(Squad[10].HighScoreNotOut, c.after);
     if (c.answer) {
       const ScreenModel& asking = script.seen.at(2);
-      EXPECT_EQ(RowText(asking, 24), "Was High Score Not Out [Y/N] :");
-      EXPECT_EQ(asking.cursorX, 32);
+      EXPECT_TRUE(PromptWaits(asking, 24, "Was High Score Not Out [Y/N] : "));
     }
     EXPECT_EQ(RowText(script.seen.back(), 13),
               std::string("[H] Highest Score : 254") + (c.after == '*' ? "*" : ""));

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -19,16 +20,12 @@ constexpr std::string_view kChoicePrompt =
     "Enter Player Number/Record To Change, or press Q to quit  ";
 
 // Twelve players who between them meet every rule of squad make-up except
-// the keeper's: two openers, two top, four mid, three tail, five bowlers.
+// the keeper's: the balanced squad with its keeper an all rounder, and a
+// twelfth batsman.
 std::vector<TeamRecord> TwelvePlayers() {
-  const std::vector<std::pair<std::uint8_t, std::string_view>> styles = {
-      {1, "Opener"}, {1, "Opener"}, {1, "Top"}, {4, "Top"},  {1, "Mid"},  {1, "Mid"},
-      {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}, {1, "Mid"},
-  };
-  std::vector<TeamRecord> players;
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    players.push_back(MakePlayer("Player " + std::to_string(i + 1), styles[i].first,
-                                 styles[i].second));
+  std::vector<TeamRecord> players = BalancedSquad();
+  players[3].Style = 4;
+  players.push_back(MakePlayer("Player 12", 1, "Mid"));
   return players;
 }
 
@@ -82,14 +79,9 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
       "",
       std::string(kChoicePrompt.substr(0, kChoicePrompt.size() - 2)),
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string want = row <= static_cast<int>(expected.size()) ? expected[row - 1] : "";
-    EXPECT_EQ(RowText(list, row), want) << "row " << row << "\n" << ScreenDump(list);
-  }
-  EXPECT_EQ(list.cursorX, static_cast<int>(kChoicePrompt.size()) + 1);
-  EXPECT_EQ(AttrAt(list, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(list, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(list, 1, 7), kWhite);
+  EXPECT_TRUE(ScreenReads(list, expected));
+  EXPECT_TRUE(PromptWaits(list, 20, kChoicePrompt));
+  EXPECT_TRUE(RowColours(list, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kWhite}));
 }
 
 TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) {
@@ -155,8 +147,7 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
     script.seen.clear();
     script.Line(c.choice).Line(typed);
     EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
-    EXPECT_EQ(RowText(script.seen.at(1), 24), std::string(c.prompt.substr(0, c.prompt.size() - 1)));
-    EXPECT_EQ(script.seen.at(1).cursorX, static_cast<int>(c.prompt.size()) + 1);
+    EXPECT_TRUE(PromptWaits(script.seen.at(1), 24, c.prompt));
     EXPECT_EQ(RowText(c.row), std::string(c.label) + kept) << ScreenDump(CurrentScreen());
     EXPECT_EQ(c.field(ReadTeamFile("LIONS.DAT").at(0)), kept);
   }

@@ -9,6 +9,7 @@
 
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 inline constexpr const char* kTeamFile = "TEAM.DAT";
 

@@ -9,6 +9,7 @@
 #include "core/team_file.h"
 #include "screens/team_choice.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -45,14 +46,9 @@ TEST_F(TeamSelection, ListingShowsTeamFilesInColourThenLeavesTheCursorForTheProm
       "Teams On Disk", "-------------", "", "Valid DATA files avialable", "", "TEAM1.DAT",
       "TEAM2.DAT",     "",
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string expected = row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
-    EXPECT_EQ(RowText(row), expected) << "row " << row;
-  }
-  EXPECT_EQ(AttrAt(1, 1), kGreen);
-  EXPECT_EQ(AttrAt(1, 2), kYellow);
-  EXPECT_EQ(AttrAt(1, 4), kWhite);
-  EXPECT_EQ(AttrAt(1, 6), kLightMagenta);
+  EXPECT_TRUE(ScreenReads(CurrentScreen(), rows));
+  EXPECT_TRUE(RowColours(CurrentScreen(), 1,
+                         {kGreen, kYellow, kAnyColour, kWhite, kAnyColour, kLightMagenta}));
   EXPECT_EQ(AttrAt(9, 7), kLightMagenta);
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 9);

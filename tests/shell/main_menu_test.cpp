@@ -14,6 +14,7 @@
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -49,12 +50,6 @@ std::vector<std::string> MenuRows(const std::string& club) {
   // RowText drops trailing blanks.
   for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
   return rows;
-}
-
-void ExpectMenu(const ScreenModel& screen, const std::string& club) {
-  const std::vector<std::string> rows = MenuRows(club);
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(screen, row), rows[row - 1]) << "row " << row << "\n" << ScreenDump(screen);
 }
 
 std::set<std::string> DirectoryNames() {
@@ -102,7 +97,7 @@ TEST_F(MainMenu, DrawsEveryRowInItsColourWithTheCursorOnRow25) {
   RunUntilScriptEnds(MainMenuLoop);
   ASSERT_EQ(script.seen.size(), 1u);
   const ScreenModel& menu = script.seen[0];
-  ExpectMenu(menu, "Alpha Club");
+  EXPECT_TRUE(ScreenReads(menu, MenuRows("Alpha Club")));
   struct Spot {
     int x, y;
     std::uint8_t attr;
@@ -128,8 +123,8 @@ TEST_F(MainMenu, KeysWithoutACommandRedrawTheMenuFromTheFileOnDisk) {
     }});
     EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), 2u);
-    ExpectMenu(console.seen[0], "Alpha Club");
-    ExpectMenu(console.seen[1], "Renamed Club");
+    EXPECT_TRUE(ScreenReads(console.seen[0], MenuRows("Alpha Club")));
+    EXPECT_TRUE(ScreenReads(console.seen[1], MenuRows("Renamed Club")));
   }
   EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"TEAM1.DAT", "TEAM2.DAT"}));
 }
@@ -143,14 +138,14 @@ TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
   script.Key('D').Line("").Line("").Key('X');
   EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
   ASSERT_EQ(script.seen.size(), 4u);
-  ExpectMenu(script.seen[0], "Header Club");
+  EXPECT_TRUE(ScreenReads(script.seen[0], MenuRows("Header Club")));
   for (const std::size_t table : {1u, 2u}) {
     const ScreenModel& screen = script.seen[table];
     EXPECT_EQ(RowText(screen, 2), table == 1 ? "2001/02 Header Club" : "2001/02 Header Club Bowlers")
         << ScreenDump(screen);
     EXPECT_EQ(RowText(screen, 6), "") << "no player rows";
   }
-  ExpectMenu(script.seen[3], "Header Club");
+  EXPECT_TRUE(ScreenReads(script.seen[3], MenuRows("Header Club")));
 }
 
 // Key L: what the sysop types, and the team the menu shows afterwards.
@@ -183,7 +178,7 @@ TEST_F(MainMenu, LoadNewTeamOutcomes) {
     EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), c.lines.size() + 2);
     EXPECT_EQ(RowText(console.seen[1], 1), "Teams On Disk");
-    ExpectMenu(console.seen.back(), c.club);
+    EXPECT_TRUE(ScreenReads(console.seen.back(), MenuRows(c.club)));
     EXPECT_EQ(TeamFileName, c.fileName);
   }
 }
@@ -237,7 +232,7 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
     EXPECT_EQ(RowText(listing, 6), "") << ScreenDump(listing);
     EXPECT_EQ(RowText(listing, 7), "Name of File to Load :") << ScreenDump(listing);
   }
-  ExpectMenu(script.seen[3], "");
+  EXPECT_TRUE(ScreenReads(script.seen[3], MenuRows("")));
   EXPECT_EQ(script.elapsedMs, 5500);
   EXPECT_EQ(TeamFileName, "CONFIG.PVL");
   // Created with its defaults, then written again at the quit.

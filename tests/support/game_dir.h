@@ -36,6 +36,11 @@ void WriteText(const std::filesystem::path& path, std::string_view text);
 // the given name, style and role.
 TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
                       std::string_view role = "Opener");
+// Eleven players "Player 1" to "Player 11" who meet exactly the minimum of
+// every rule of squad make-up: two openers, two top order (the second the
+// keeper), four middle order, three tail enders, and three bowlers with two
+// all rounders for the five who bowl.
+std::vector<TeamRecord> BalancedSquad();
 // Writes the records as a team file; record 1 gets SquadSize = squadSize (or
 // the record count when 0) and the club name.
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
