@@ -35,13 +35,18 @@ std::int16_t AskLength(int row, std::string_view prompt) {
   return ReadIntegerUntil();
 }
 
+// A setting's value in light red, the text after it white again.
+void WriteValue(std::string_view value) {
+  TextColor(kLightRed);
+  Write(value);
+  TextColor(kWhite);
+}
+
 void DrawNormalMode() {
   WriteTitle("Game Length Options");
   WriteLn();
   Write("Game mode : ");
-  TextColor(kLightRed);
-  Write("Normal");
-  TextColor(kWhite);
+  WriteValue("Normal");
   WriteLn();
   WriteLn();
   WriteLn("In normal game mode, the game will run continously with");
@@ -57,13 +62,9 @@ void DrawChampionshipMode(const ChampionshipFile& file) {
   WriteTitle("Game Length Options");
   WriteLn();
   Write("Game mode : ");
-  TextColor(kLightRed);
-  Write("Championship      ");
-  TextColor(kWhite);
+  WriteValue("Championship      ");
   Write("Length : ");
-  TextColor(kLightRed);
-  Write(std::to_string(file.ChampionshipLength) + " Days");
-  TextColor(kWhite);
+  WriteValue(std::to_string(file.ChampionshipLength) + " Days");
   WriteLn();
   WriteLn();
   WriteLn("After the set amount days, the team with the highest amount");

@@ -1,9 +1,11 @@
 #include "edit/player_editor.h"
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "console/console.h"
 #include "console/input.h"
@@ -98,7 +100,7 @@ void DrawPage(int slot) {
 }
 
 void AskHighScore(TeamRecord& p) {
-  p.HighScore = AskRealAt(kPromptRow, "Enter Highest Score : ");
+  p.HighScore = AskRealAt(kPromptRow, kHighScorePrompt);
   char notOut = ' ';
   if (p.NotOuts > 0) {
     const std::string answer = AskTextAt(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
@@ -108,6 +110,63 @@ void AskHighScore(TeamRecord& p) {
   ClearRow(kPromptRow);
 }
 
+// The entries that are one prompt and one field; a text keeps as many
+// characters as its field holds.
+using PlayerField = std::variant<Real6 TeamRecord::*, Integer TeamRecord::*, Str<25> TeamRecord::*,
+                                 Str<30> TeamRecord::*, Str<70> TeamRecord::*>;
+enum class Offered { Always, ToBowlers, ToKeepers };
+struct Entry {
+  char key;
+  Offered to;
+  std::string_view prompt;
+  PlayerField field;
+};
+
+// Before the style's step, so they see Style as the pass began.
+constexpr Entry kBeforeStyle[] = {
+    {'6', Offered::ToBowlers, "New Location : ", &TeamRecord::BestBowlLocation},
+    {'7', Offered::ToBowlers, "New Opposition : ", &TeamRecord::BestBowlAgainst},
+    {'8', Offered::ToBowlers, "Total Five Wicket Bags : ", &TeamRecord::FiveWicketBags},
+    {'1', Offered::Always, "New Location : ", &TeamRecord::HighScoreLocation},
+    {'2', Offered::Always, "New Oppostion : ", &TeamRecord::HighScoreAgainst},
+    {'3', Offered::Always, "Total 50's : ", &TeamRecord::Fifties},
+    {'4', Offered::Always, "Total 100's : ", &TeamRecord::Hundreds},
+    {'W', Offered::Always, "New Catches : ", &TeamRecord::Catches},
+    {'S', Offered::ToKeepers, "Total Stumpings : ", &TeamRecord::Stumpings},
+    {'A', Offered::Always, "New Name : ", &TeamRecord::PlayerName},
+    {'B', Offered::Always, kGamesPlayedPrompt, &TeamRecord::GamesPlayed},
+};
+// After the bowling fields, before the prompt row is cleared.
+constexpr Entry kAfterBowling[] = {
+    {'D', Offered::Always, kAtBatsPrompt, &TeamRecord::AtBats},
+    {'E', Offered::Always, kNotOutsPrompt, &TeamRecord::NotOuts},
+    {'F', Offered::Always, kTotalRunsPrompt, &TeamRecord::TotalRuns},
+};
+
+void Ask(TeamRecord& p, const Entry& e) {
+  std::visit(
+      [&](auto field) {
+        using Value = std::remove_reference_t<decltype(p.*field)>;
+        if constexpr (std::is_same_v<Value, Real6>) {
+          p.*field = AskRealAt(kPromptRow, e.prompt);
+        } else if constexpr (std::is_same_v<Value, Integer>) {
+          p.*field = AskIntegerAt(kPromptRow, e.prompt);
+        } else {
+          p.*field = AskTextAt(kPromptRow, e.prompt, Value::kCapacity);
+        }
+      },
+      e.field);
+}
+
+void AskEntries(int key, TeamRecord& p, std::span<const Entry> entries) {
+  for (const Entry& e : entries) {
+    if (e.key != key) continue;
+    if (e.to == Offered::ToBowlers && !IsBowlingStyle(p.Style)) continue;
+    if (e.to == Offered::ToKeepers && !IsKeeperStyle(p.Style)) continue;
+    Ask(p, e);
+  }
+}
+
 // One pass of the key steps, in their fixed order; the style tests read
 // Style as it is at each step, so a C in this pass governs what follows it.
 void ApplyKey(int key, int slot) {
@@ -115,29 +174,15 @@ void ApplyKey(int key, int slot) {
   const int row = kPromptRow;
   if (key == 'X')
     p.BattingRole = AskBattingRoleAt(row);
-  if (IsBowlingStyle(p.Style)) {
-    if (key == '6') p.BestBowlLocation = AskTextAt(row, "New Location : ", 70);
-    if (key == '7') p.BestBowlAgainst = AskTextAt(row, "New Opposition : ", 30);
-    if (key == '8') p.FiveWicketBags = AskIntegerAt(row, "Total Five Wicket Bags : ");
-  }
-  if (key == '1') p.HighScoreLocation = AskTextAt(row, "New Location : ", 70);
-  if (key == '2') p.HighScoreAgainst = AskTextAt(row, "New Oppostion : ", 30);
-  if (key == '3') p.Fifties = AskIntegerAt(row, "Total 50's : ");
-  if (key == '4') p.Hundreds = AskIntegerAt(row, "Total 100's : ");
-  if (key == 'W') p.Catches = AskIntegerAt(row, "New Catches : ");
-  if (key == 'S' && IsKeeperStyle(p.Style)) p.Stumpings = AskIntegerAt(row, "Total Stumpings : ");
-  if (key == 'A') p.PlayerName = AskTextAt(row, "New Name : ", 25);
-  if (key == 'B') p.GamesPlayed = AskIntegerAt(row, "Enter Total Games Played : ");
+  AskEntries(key, p, kBeforeStyle);
   if (key == 'C')
     p.Style = AskStyleAt(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
   // Keys above 255 (arrows and the like) must not alias a letter.
   if (IsBowlingStyle(p.Style))
     EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
-  if (key == 'D') p.AtBats = AskRealAt(row, "Enter Total At Bats : ");
-  if (key == 'E') p.NotOuts = AskRealAt(row, "Enter Total Not Outs: ");
-  if (key == 'F') p.TotalRuns = AskRealAt(row, "Enter Total Runs : ");
+  AskEntries(key, p, kAfterBowling);
   ClearRow(row);
-  if (key == 'G') p.StrikeRate = AskRealAt(row, "Enter Strike Rate : ");
+  if (key == 'G') p.StrikeRate = AskRealAt(row, kStrikeRatePrompt);
   // The average depends only on D, E and F and the balls faced also on G,
   // so one full recompute after G leaves both as the two separate steps would.
   RecomputeBatting(slot);
@@ -150,13 +195,13 @@ void EditBowlingField(char key, int row, int slot) {
   TeamRecord& p = Squad[slot];
   if (key == 'I')
     p.BowlingType = AskBowlingTypeAt(row);
-  if (key == 'J') p.OversBowled = AskRealAt(row, "Enter Overs Bowled : ");
-  if (key == 'K') p.WicketsTaken = AskRealAt(row, "Enter Wickets Taken : ");
-  if (key == 'L') p.RunsConceded = AskRealAt(row, "Enter Runs Conceeded : ");
+  if (key == 'J') p.OversBowled = AskRealAt(row, kOversPrompt);
+  if (key == 'K') p.WicketsTaken = AskRealAt(row, kWicketsPrompt);
+  if (key == 'L') p.RunsConceded = AskRealAt(row, kRunsConcededPrompt);
   RecomputeBowling(slot);
   if (key == 'M') {
-    p.BestBowlRuns = AskRealAt(row, "Enter Best Bowl - Runs : ");
-    p.BestBowlWickets = AskRealAt(row, "Enter Best Bowl - Wickets : ");
+    p.BestBowlRuns = AskRealAt(row, kBestRunsPrompt);
+    p.BestBowlWickets = AskRealAt(row, kBestWicketsPrompt);
     ClearRow(row);
   }
 }

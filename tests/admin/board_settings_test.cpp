@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -19,15 +20,14 @@ class BoardSettings : public GameDirTest {
     BbsConfig.MaxGamesPerDay = 1;
     BbsConfig.GracePeriod = 10;
   }
-  // Runs the settings screen; true when it returned by itself.
-  bool Run() { return !RunUntilScriptEnds(EditBoardSettings); }
+  ScriptRun Run() { return RunUntilScriptEnds(EditBoardSettings); }
 };
 
 TEST_F(BoardSettings, MenuRowsAndColours) {
   script.Key('q');
-  ASSERT_TRUE(Run());
+  ASSERT_EQ(Run(), ScriptRun::Finished);
   const ScreenModel& menu = script.seen.at(0);
-  const char* rows[] = {"Setup BBS Configuration",
+  const Rows rows = {"Setup BBS Configuration",
                         "-----------------------",
                         "",
                         "[1] Name of your BBS  : Long Room BBS",
@@ -39,10 +39,8 @@ TEST_F(BoardSettings, MenuRowsAndColours) {
                         "",
                         "[Q] Quit",
                         ""};
-  for (int row = 1; row <= 12; ++row) EXPECT_EQ(RowText(menu, row), rows[row - 1]) << row;
-  EXPECT_EQ(AttrAt(menu, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(menu, 1, 2), kYellow);
-  EXPECT_EQ(AttrAt(menu, 1, 4), kWhite);
+  EXPECT_TRUE(RowsRead(menu, 1, rows));
+  EXPECT_TRUE(RowColours(menu, 1, {kGreen, kYellow, kAnyColour, kWhite}));
   EXPECT_FALSE(std::filesystem::exists("CONFIG.PVL"));
   EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
 }
@@ -52,7 +50,7 @@ TEST_F(BoardSettings, KeysOneToThreeChangeTheValuesInMemoryOnly) {
   script.Key('2').Line("abc").Line("-3");
   script.Key('3').Line("  ").Line("$10 days");
   script.Key('Q');
-  ASSERT_TRUE(Run());
+  ASSERT_EQ(Run(), ScriptRun::Finished);
   EXPECT_EQ(BbsConfig.BbsName, "");
   EXPECT_EQ(BbsConfig.MaxGamesPerDay, -3);
   EXPECT_EQ(BbsConfig.GracePeriod, 16);
@@ -67,7 +65,7 @@ TEST_F(BoardSettings, KeysOneToThreeChangeTheValuesInMemoryOnly) {
 
 TEST_F(BoardSettings, NormalToChampionshipCreatesTheFile) {
   script.Keys("4T").Key(' ').Line("x").Line("30").Key('D').Key('Q');
-  ASSERT_TRUE(Run());
+  ASSERT_EQ(Run(), ScriptRun::Finished);
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "30\r\n30\r\n");
 
   const ScreenModel& normal = script.seen.at(1);
@@ -99,7 +97,7 @@ TEST_F(BoardSettings, NormalToChampionshipCreatesTheFile) {
 TEST_F(BoardSettings, ToggleInChampionshipModeDeletesTheFile) {
   WriteText("SYSTEM.PVL", "30\r\n67\r\n");
   script.Keys("4T").Key(' ').Keys("4D").Key('Q');
-  ASSERT_TRUE(Run());
+  ASSERT_EQ(Run(), ScriptRun::Finished);
   EXPECT_FALSE(std::filesystem::exists("SYSTEM.PVL"));
   EXPECT_EQ(RowText(script.seen.at(2), 16), "Game now set to normal mode");
   EXPECT_EQ(RowText(script.seen.at(4), 4), "Game mode : Normal");
@@ -131,7 +129,7 @@ TEST_F(BoardSettings, GameLengthKeysAndTheChampionshipFileTheyLeave) {
     keys.Keys(c.keys);
     if (c.length) keys.Line(c.length);
     keys.Key('D').Key('Q');
-    EXPECT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+    EXPECT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
     if (c.after) {
       EXPECT_EQ(ReadText("SYSTEM.PVL"), c.after);
     } else {
@@ -145,12 +143,12 @@ TEST_F(BoardSettings, GameLengthKeysAndTheChampionshipFileTheyLeave) {
 
 TEST_F(BoardSettings, QOnTheGameLengthScreenOrAtTheResetQuestionLeavesTheSettingsToo) {
   script.Keys("4Q");
-  EXPECT_TRUE(Run());
+  EXPECT_EQ(Run(), ScriptRun::Finished);
   EXPECT_TRUE(script.Finished());
 
   ScriptedConsole reset;
   reset.Keys("RN").Keys("RQ");
-  EXPECT_TRUE(Run());
+  EXPECT_EQ(Run(), ScriptRun::Finished);
   EXPECT_TRUE(reset.Finished());
   EXPECT_EQ(RowText(reset.seen.at(1), 12), "A complete reset will - Remove all managers from teams");
   EXPECT_EQ(RowText(reset.seen.at(2), 1), "Setup BBS Configuration");
@@ -159,18 +157,14 @@ TEST_F(BoardSettings, QOnTheGameLengthScreenOrAtTheResetQuestionLeavesTheSetting
 TEST_F(BoardSettings, ChampionshipFileContents) {
   WriteText("SYSTEM.PVL", "");
   script.Keys("4D").Key('Q');
-  ASSERT_TRUE(Run());
+  ASSERT_EQ(Run(), ScriptRun::Finished);
   EXPECT_EQ(RowText(script.seen.at(1), 4), "Game mode : Championship      Length : 0 Days");
 
   WriteText("SYSTEM.PVL", "thirty\r\n67\r\n");
   ScriptedConsole bad;
   bad.Key('4');
-  try {
-    EditBoardSettings();
-    FAIL() << "a SYSTEM.PVL that is not a number must end the run";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code, 106);
-  }
+  EXPECT_EQ(CaughtError(EditBoardSettings).code, 106)
+      << "a SYSTEM.PVL that is not a number must end the run";
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "thirty\r\n67\r\n");
 }
 

@@ -16,6 +16,7 @@
 #include "core/team_file.h"
 #include "faults/fault_fixture.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -116,7 +117,7 @@ class GameReset : public GameDirTest {
   // R, Y, the completion key wait, the forced load of `load`, then Q.
   void RunReset(std::string_view load) {
     script.Keys("RY").Key(' ').Line(load).Key('Q');
-    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings)) << ScreenDump(CurrentScreen());
+    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished) << ScreenDump(CurrentScreen());
   }
 };
 
@@ -130,7 +131,7 @@ TEST_F(GameReset, AnyAnswerButYChangesNothing) {
   for (int answer : {int{'N'}, int{'x'}, int{'Z'}, int{kKeyEnter}}) {
     ScriptedConsole keys;
     keys.Key('R').Key(answer).Key('Q');
-    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
   }
   EXPECT_EQ(ReadBytes("A.DAT"), team);
   EXPECT_TRUE(fs::exists("A.MSG"));
@@ -197,7 +198,7 @@ TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
   WriteText("RECORD.PVL", "only this one");
   ScriptedConsole again;
   again.Keys("RY").Key(' ').Line("B.DAT").Key('Q');
-  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
   EXPECT_FALSE(fs::exists("SYSTEM.PVL"));
   EXPECT_FALSE(fs::exists("RECORD.PVL"));
   EXPECT_FALSE(fs::exists("CHAMP.PVL"));
@@ -206,7 +207,7 @@ TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
 TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
   script.Keys("RY").Key(' ').Line("").Line("B").Line("").Line("b.dat").Key('Q');
-  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
 
   const ScreenModel& completion = script.seen.at(2);
   EXPECT_EQ(RowText(completion, 1), "Reset is Complete!");
@@ -231,7 +232,7 @@ TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
   ScriptedConsole empty;
   empty.Keys("RY").Key(' ').Line("CONFIG.PVL").Key('Q');
-  ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings));
+  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
   EXPECT_EQ(TeamFileName, "CONFIG.PVL");
   EXPECT_FALSE(TeamLoaded());
   // Written as the settings (the reset's day 0), never as a team.
@@ -333,7 +334,7 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
 
     ScriptedConsole keys;
     keys.Keys("RY").Key(' ').Key('Q');
-    ASSERT_FALSE(RunUntilScriptEnds(EditBoardSettings)) << ScreenDump(CurrentScreen());
+    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished) << ScreenDump(CurrentScreen());
     SetFaultHook({});
     fs::permissions(".", fs::perms::owner_all);
 
@@ -344,11 +345,7 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
     std::vector<std::string> expected = {"Nothing was reset:", ""};
     expected.insert(expected.end(), c.causes.begin(), c.causes.end());
     expected.insert(expected.end(), {"", "Press ANY key to continue"});
-    for (int row = 1; row <= kScreenHeight; ++row) {
-      const std::size_t i = static_cast<std::size_t>(row - 1);
-      EXPECT_EQ(RowText(report, row), i < expected.size() ? expected[i] : "")
-          << "row " << row << "\n" << ScreenDump(report);
-    }
+    EXPECT_TRUE(ScreenReads(report, expected));
     const int keyRow = static_cast<int>(expected.size());
     EXPECT_EQ(AttrAt(report, 1, 1), kWhite);
     EXPECT_EQ(AttrAt(report, 1, keyRow), kLightRed);

@@ -8,6 +8,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -31,17 +32,12 @@ class AddPlayerSlotTest : public GameDirTest {
     TeamFileName = name;
     LoadTeam();
     script.Key(' ');
-    EXPECT_FALSE(RunUntilScriptEnds(AddPlayerSlot));
+    EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::Finished);
   }
 
   void ExpectRows(const std::vector<std::string>& rows) {
-    const ScreenModel& screen = script.seen.back();
-    for (int row = 1; row <= kScreenHeight; ++row)
-      EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n"
-          << ScreenDump(screen);
-    EXPECT_EQ(AttrAt(screen, 1, 2), kGreen);
-    EXPECT_EQ(AttrAt(screen, 1, 3), kYellow);
+    EXPECT_TRUE(ScreenReads(script.seen.back(), rows));
+    EXPECT_TRUE(RowColours(script.seen.back(), 2, {kGreen, kYellow}));
   }
 };
 
@@ -83,7 +79,7 @@ TEST_F(AddPlayerSlotTest, MessageAndKeyWaitComeBeforeTheWrite) {
   const Bytes original = ReadBytes("TEAM1.DAT");
   TeamFileName = "TEAM1.DAT";
   LoadTeam();
-  EXPECT_TRUE(RunUntilScriptEnds(AddPlayerSlot));  // stops at the key wait
+  EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::AskedForMore);  // stops at the key wait
   EXPECT_EQ(RowText(5), "New Player Slot added");
   EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -43,61 +45,71 @@ const std::string kStumpings = "Career Stumpings : ";
 
 const char* const kRoles[] = {"", "Opener", "Top", "Mid", "Tail"};
 
+using R = TeamRecord;
+// What an answer leaves in the record; empty when the question is asked
+// again or the answer keeps the blank slot's value.
+using Field = std::function<void(TeamRecord&)>;
+template <typename M, typename V>
+Field Sets(M R::*field, V value) {
+  return [field, value](TeamRecord& r) { r.*field = value; };
+}
+
+// One row of a creation table: the question, what is typed, what it stores,
+// and the row the question stands on.
+struct Question {
+  std::string prompt;
+  std::string typed;
+  Field field = {};
+  int row = kRow;
+};
+
 struct Player {
   Dialogue dialogue;
   TeamRecord expected;
 };
 
-Dialogue AtPlayerRow(std::vector<std::pair<std::string, std::string>> questions) {
-  Dialogue d;
-  for (auto& [prompt, answer] : questions) d.push_back({kRow, prompt, answer});
-  return d;
+// The player the questions make of a blanked slot; `derived` adds the
+// figures worked out from the answers.
+Player Asked(const std::vector<Question>& questions, const std::vector<Field>& derived = {}) {
+  Player player{{}, MakePlayer("[Empty Slot]")};
+  for (const Question& q : questions) {
+    player.dialogue.push_back({q.row, q.prompt, q.typed});
+    if (q.field) q.field(player.expected);
+  }
+  for (const Field& f : derived) f(player.expected);
+  return player;
 }
 
 std::string NamePrompt(int p) { return "Enter name " + std::to_string(p) + " : "; }
 
-// As the slot stands once blanked and then given its name, style and role.
-TeamRecord Entered(std::string_view name, std::uint8_t style, std::string_view role) {
-  TeamRecord r = MakePlayer("[Empty Slot]");
-  r.PlayerName = name;
-  r.Style = style;
-  r.BattingRole = role;
-  return r;
-}
-
 // A player with no figures at all: bowlers get spin and zeros.
 Player Plain(int p, std::string name, std::uint8_t style, int role) {
-  Player player{AtPlayerRow({{NamePrompt(p), name},
-                             {kGames, "0"},
-                             {kStyle, std::to_string(style)},
-                             {kRole, std::to_string(role)}}),
-                Entered(name, style, kRoles[role])};
-  if (style == 2 || style == 4) {
-    for (const Exchange& e : AtPlayerRow({{kBowlType, "1"},
-                                          {kOvers, "0"},
-                                          {kWickets, "0"},
-                                          {kConceded, "0"},
-                                          {kBestRuns, "0"},
-                                          {kBestWickets, "0"},
-                                          {kBestWhere, ""},
-                                          {kBestAgainst, ""},
-                                          {kFiveWickets, "0"}}))
-      player.dialogue.push_back(e);
-    player.expected.BowlingType = "Spin";
-  }
-  for (const Exchange& e : AtPlayerRow({{kAtBats, "0"},
-                                        {kNotOuts, "0"},
-                                        {kRuns, "0"},
-                                        {kStrikeRate, "0"},
-                                        {kHighScore, "0"},
-                                        {kHighWhere, ""},
-                                        {kHighAgainst, ""},
-                                        {kFifties, "0"},
-                                        {kHundreds, "0"},
-                                        {kCatches, "0"}}))
-    player.dialogue.push_back(e);
-  if (style == 3) player.dialogue.push_back({kRow, kStumpings, "0"});
-  return player;
+  std::vector<Question> questions = {{NamePrompt(p), name, Sets(&R::PlayerName, name)},
+                                     {kGames, "0"},
+                                     {kStyle, std::to_string(style), Sets(&R::Style, style)},
+                                     {kRole, std::to_string(role), Sets(&R::BattingRole, kRoles[role])}};
+  if (style == 2 || style == 4)
+    questions.insert(questions.end(), {{kBowlType, "1", Sets(&R::BowlingType, "Spin")},
+                                       {kOvers, "0"},
+                                       {kWickets, "0"},
+                                       {kConceded, "0"},
+                                       {kBestRuns, "0"},
+                                       {kBestWickets, "0"},
+                                       {kBestWhere, ""},
+                                       {kBestAgainst, ""},
+                                       {kFiveWickets, "0"}});
+  questions.insert(questions.end(), {{kAtBats, "0"},
+                                     {kNotOuts, "0"},
+                                     {kRuns, "0"},
+                                     {kStrikeRate, "0"},
+                                     {kHighScore, "0"},
+                                     {kHighWhere, ""},
+                                     {kHighAgainst, ""},
+                                     {kFifties, "0"},
+                                     {kHundreds, "0"},
+                                     {kCatches, "0"}});
+  if (style == 3) questions.push_back({kStumpings, "0"});
+  return Asked(questions);
 }
 
 // Twelve players that meet every rule of squad make-up once the four blank
@@ -177,22 +189,24 @@ class CreateTeamTest : public GameDirTest {
 TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
   FillSquadWithAnotherTeam();
 
-  Dialogue opening = {{5, kFileName, "lions"},
-                      {4, "Name of Club: ", "Stumpshire Strollers"},
-                      {5, "Year/Season: ", "1998/99"},
-                      {6, "Matches Played: ", "25"},
-                      {7, "Total Games Won: ", "abc"},
-                      {7, "Total Games Won: ", "14"},
-                      {8, "Total Games Lost: ", "8"},
-                      {9, "Total Games Tied: ", "3"},
-                      {10, "Lowest Team Score:  (Runs) ", "67"},
-                      {11, "                    (Wickets) ", "10"},
-                      {12, "Highest Team Score: (Runs) ", "312"},
-                      {13, "                    (Wickets) ", "6"},
-                      {14, "Total Times Batted First : ", "12"},
-                      {15, "Total Times Won Batting First: ", "8"},
-                      {16, "Total Times Batted Second : ", "13.5"},
-                      {17, "Total Times Won Batting Second: ", "6"}};
+  const std::vector<Question> teamHistory = {
+      {kFileName, "lions", {}, 5},
+      {"Name of Club: ", "Stumpshire Strollers", Sets(&R::ClubName, "Stumpshire Strollers"), 4},
+      {"Year/Season: ", "1998/99", Sets(&R::Season, "1998/99"), 5},
+      {"Matches Played: ", "25", Sets(&R::TeamGamesPlayed, 25.0), 6},
+      {"Total Games Won: ", "abc", {}, 7},
+      {"Total Games Won: ", "14", Sets(&R::GamesWon, 14), 7},
+      {"Total Games Lost: ", "8", Sets(&R::GamesLost, 8), 8},
+      {"Total Games Tied: ", "3", Sets(&R::GamesTied, 3), 9},
+      {"Lowest Team Score:  (Runs) ", "67", Sets(&R::TeamLowTotal, 67.0), 10},
+      {"                    (Wickets) ", "10", Sets(&R::TeamLowWickets, 10.0), 11},
+      {"Highest Team Score: (Runs) ", "312", Sets(&R::TeamHighTotal, 312.0), 12},
+      {"                    (Wickets) ", "6", Sets(&R::TeamHighWickets, 6.0), 13},
+      {"Total Times Batted First : ", "12", Sets(&R::TimesBattedFirst, 12), 14},
+      {"Total Times Won Batting First: ", "8", Sets(&R::TimesWonBattingFirst, 8), 15},
+      {"Total Times Batted Second : ", "13.5", Sets(&R::TimesBattedSecond, 13.5), 16},
+      {"Total Times Won Batting Second: ", "6", Sets(&R::TimesWonBattingSecond, 6), 17}};
+  Dialogue opening = Asked(teamHistory).dialogue;
   Queue(script, opening);
   const int historyDone = QueuedSteps(script);
   script.Key(' ');
@@ -204,172 +218,96 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
   Queue(script, squadSize);
 
   std::vector<Player> players;
-  {  // A Batsman with a not-out high score.
-    Player p{AtPlayerRow({{NamePrompt(1), "Ann Archer"},
-                          {kGames, "30"},
-                          {kStyle, "1"},
-                          {kRole, "2"},
-                          {kAtBats, "10"},
-                          {kNotOuts, "2"},
-                          {kRuns, "400"},
-                          {kStrikeRate, "80"},
-                          {kHighScore, "120"},
-                          {kHighWhere, "Lord's"},
-                          {kHighAgainst, "Kent"},
-                          {kNotOut, "yes"},
-                          {kFifties, "3"},
-                          {kHundreds, "1"},
-                          {kCatches, "7"}}),
-             Entered("Ann Archer", 1, "Top")};
-    TeamRecord& r = p.expected;
-    r.GamesPlayed = 30;
-    r.AtBats = 10.0;
-    r.NotOuts = 2.0;
-    r.TotalRuns = 400.0;
-    r.BattingAverage = 50.0;
-    r.StrikeRate = 80.0;
-    r.BallsFaced = 500.0;
-    r.HighScore = 120.0;
-    r.HighScoreLocation = "Lord's";
-    r.HighScoreAgainst = "Kent";
-    r.HighScoreNotOut = '*';
-    r.Fifties = 3;
-    r.Hundreds = 1;
-    r.Catches = 7;
-    players.push_back(p);
-  }
-  {  // A Bowler: out-of-range role and bowling type first, never not out.
-    Player p{AtPlayerRow({{NamePrompt(2), "Bob Bowler"},
-                          {kGames, "25"},
-                          {kStyle, "2"},
-                          {kRole, "0"},
-                          {kRole, "5"},
-                          {kRole, "4"},
-                          {kBowlType, "4"},
-                          {kBowlType, "3"},
-                          {kOvers, "10"},
-                          {kWickets, "4"},
-                          {kConceded, "52"},
-                          {kBestRuns, "18"},
-                          {kBestWickets, "3"},
-                          {kBestWhere, "The Oval"},
-                          {kBestAgainst, "Surrey"},
-                          {kFiveWickets, "1"},
-                          {kAtBats, "4"},
-                          {kNotOuts, "0"},
-                          {kRuns, "20"},
-                          {kStrikeRate, "50"},
-                          {kHighScore, "12"},
-                          {kHighWhere, "Hove"},
-                          {kHighAgainst, "Sussex"},
-                          {kFifties, "0"},
-                          {kHundreds, "0"},
-                          {kCatches, "2"}}),
-             Entered("Bob Bowler", 2, "Tail")};
-    TeamRecord& r = p.expected;
-    r.GamesPlayed = 25;
-    r.BowlingType = "Fast";
-    r.OversBowled = 10.0;
-    r.WicketsTaken = 4.0;
-    r.RunsConceded = 52.0;
-    r.EconomyRate = 5.2;
-    r.BowlingAverage = 13.0;
-    r.BestBowlRuns = 18.0;
-    r.BestBowlWickets = 3.0;
-    r.BestBowlLocation = "The Oval";
-    r.BestBowlAgainst = "Surrey";
-    r.FiveWicketBags = 1;
-    r.AtBats = 4.0;
-    r.TotalRuns = 20.0;
-    r.BattingAverage = 5.0;
-    r.StrikeRate = 50.0;
-    r.BallsFaced = 40.0;
-    r.HighScore = 12.0;
-    r.HighScoreLocation = "Hove";
-    r.HighScoreAgainst = "Sussex";
-    r.Catches = 2;
-    players.push_back(p);
-  }
-  {  // An All Rounder: no wickets, all innings not out, no strike rate.
-    Player p{AtPlayerRow({{NamePrompt(3), "Cy Allround"},
-                          {kGames, "18"},
-                          {kStyle, "4"},
-                          {kRole, "3"},
-                          {kBowlType, "1"},
-                          {kOvers, "20"},
-                          {kWickets, "0"},
-                          {kConceded, "100"},
-                          {kBestRuns, "35"},
-                          {kBestWickets, "2"},
-                          {kBestWhere, "Headingley"},
-                          {kBestAgainst, "Yorkshire"},
-                          {kFiveWickets, "0"},
-                          {kAtBats, "5"},
-                          {kNotOuts, "5"},
-                          {kRuns, "120"},
-                          {kStrikeRate, "0"},
-                          {kHighScore, "45"},
-                          {kHighWhere, "Trent Bridge"},
-                          {kHighAgainst, "Notts"},
-                          {kNotOut, "n"},
-                          {kFifties, "1"},
-                          {kHundreds, "0"},
-                          {kCatches, "4"}}),
-             Entered("Cy Allround", 4, "Mid")};
-    TeamRecord& r = p.expected;
-    r.GamesPlayed = 18;
-    r.BowlingType = "Spin";
-    r.OversBowled = 20.0;
-    r.RunsConceded = 100.0;
-    r.EconomyRate = 5.0;
-    r.BestBowlRuns = 35.0;
-    r.BestBowlWickets = 2.0;
-    r.BestBowlLocation = "Headingley";
-    r.BestBowlAgainst = "Yorkshire";
-    r.AtBats = 5.0;
-    r.NotOuts = 5.0;
-    r.TotalRuns = 120.0;
-    r.BattingAverage = 120.0;
-    r.HighScore = 45.0;
-    r.HighScoreLocation = "Trent Bridge";
-    r.HighScoreAgainst = "Notts";
-    r.Fifties = 1;
-    r.Catches = 4;
-    players.push_back(p);
-  }
-  {  // A W-Keeper: more not outs than innings, stumpings after the catches.
-    Player p{AtPlayerRow({{NamePrompt(4), "Di Keeper"},
-                          {kGames, "40"},
-                          {kStyle, "3"},
-                          {kRole, "3"},
-                          {kAtBats, "3"},
-                          {kNotOuts, "4"},
-                          {kRuns, "450"},
-                          {kStrikeRate, "75"},
-                          {kHighScore, "88"},
-                          {kHighWhere, "Taunton"},
-                          {kHighAgainst, "Somerset"},
-                          {kNotOut, ""},
-                          {kFifties, "2"},
-                          {kHundreds, "0"},
-                          {kCatches, "20"},
-                          {kStumpings, "9"}}),
-             Entered("Di Keeper", 3, "Mid")};
-    TeamRecord& r = p.expected;
-    r.GamesPlayed = 40;
-    r.AtBats = 3.0;
-    r.NotOuts = 4.0;
-    r.TotalRuns = 450.0;
-    r.StrikeRate = 75.0;
-    r.BallsFaced = 600.0;
-    r.HighScore = 88.0;
-    r.HighScoreLocation = "Taunton";
-    r.HighScoreAgainst = "Somerset";
-    r.Fifties = 2;
-    r.Catches = 20;
-    r.Stumpings = 9;
-    players.push_back(p);
-  }
+  // A Batsman with a not-out high score.
+  players.push_back(Asked({{NamePrompt(1), "Ann Archer", Sets(&R::PlayerName, "Ann Archer")},
+                           {kGames, "30", Sets(&R::GamesPlayed, 30)},
+                           {kStyle, "1", Sets(&R::Style, 1)},
+                           {kRole, "2", Sets(&R::BattingRole, "Top")},
+                           {kAtBats, "10", Sets(&R::AtBats, 10.0)},
+                           {kNotOuts, "2", Sets(&R::NotOuts, 2.0)},
+                           {kRuns, "400", Sets(&R::TotalRuns, 400.0)},
+                           {kStrikeRate, "80", Sets(&R::StrikeRate, 80.0)},
+                           {kHighScore, "120", Sets(&R::HighScore, 120.0)},
+                           {kHighWhere, "Lord's", Sets(&R::HighScoreLocation, "Lord's")},
+                           {kHighAgainst, "Kent", Sets(&R::HighScoreAgainst, "Kent")},
+                           {kNotOut, "yes", Sets(&R::HighScoreNotOut, '*')},
+                           {kFifties, "3", Sets(&R::Fifties, 3)},
+                           {kHundreds, "1", Sets(&R::Hundreds, 1)},
+                           {kCatches, "7", Sets(&R::Catches, 7)}},
+                          {Sets(&R::BattingAverage, 50.0), Sets(&R::BallsFaced, 500.0)}));
+  // A Bowler: out-of-range role and bowling type first, never not out.
+  players.push_back(Asked({{NamePrompt(2), "Bob Bowler", Sets(&R::PlayerName, "Bob Bowler")},
+                           {kGames, "25", Sets(&R::GamesPlayed, 25)},
+                           {kStyle, "2", Sets(&R::Style, 2)},
+                           {kRole, "0"},
+                           {kRole, "5"},
+                           {kRole, "4", Sets(&R::BattingRole, "Tail")},
+                           {kBowlType, "4"},
+                           {kBowlType, "3", Sets(&R::BowlingType, "Fast")},
+                           {kOvers, "10", Sets(&R::OversBowled, 10.0)},
+                           {kWickets, "4", Sets(&R::WicketsTaken, 4.0)},
+                           {kConceded, "52", Sets(&R::RunsConceded, 52.0)},
+                           {kBestRuns, "18", Sets(&R::BestBowlRuns, 18.0)},
+                           {kBestWickets, "3", Sets(&R::BestBowlWickets, 3.0)},
+                           {kBestWhere, "The Oval", Sets(&R::BestBowlLocation, "The Oval")},
+                           {kBestAgainst, "Surrey", Sets(&R::BestBowlAgainst, "Surrey")},
+                           {kFiveWickets, "1", Sets(&R::FiveWicketBags, 1)},
+                           {kAtBats, "4", Sets(&R::AtBats, 4.0)},
+                           {kNotOuts, "0"},
+                           {kRuns, "20", Sets(&R::TotalRuns, 20.0)},
+                           {kStrikeRate, "50", Sets(&R::StrikeRate, 50.0)},
+                           {kHighScore, "12", Sets(&R::HighScore, 12.0)},
+                           {kHighWhere, "Hove", Sets(&R::HighScoreLocation, "Hove")},
+                           {kHighAgainst, "Sussex", Sets(&R::HighScoreAgainst, "Sussex")},
+                           {kFifties, "0"},
+                           {kHundreds, "0"},
+                           {kCatches, "2", Sets(&R::Catches, 2)}},
+                          {Sets(&R::EconomyRate, 5.2), Sets(&R::BowlingAverage, 13.0),
+                           Sets(&R::BattingAverage, 5.0), Sets(&R::BallsFaced, 40.0)}));
+  // An All Rounder: no wickets, all innings not out, no strike rate.
+  players.push_back(Asked({{NamePrompt(3), "Cy Allround", Sets(&R::PlayerName, "Cy Allround")},
+                           {kGames, "18", Sets(&R::GamesPlayed, 18)},
+                           {kStyle, "4", Sets(&R::Style, 4)},
+                           {kRole, "3", Sets(&R::BattingRole, "Mid")},
+                           {kBowlType, "1", Sets(&R::BowlingType, "Spin")},
+                           {kOvers, "20", Sets(&R::OversBowled, 20.0)},
+                           {kWickets, "0"},
+                           {kConceded, "100", Sets(&R::RunsConceded, 100.0)},
+                           {kBestRuns, "35", Sets(&R::BestBowlRuns, 35.0)},
+                           {kBestWickets, "2", Sets(&R::BestBowlWickets, 2.0)},
+                           {kBestWhere, "Headingley", Sets(&R::BestBowlLocation, "Headingley")},
+                           {kBestAgainst, "Yorkshire", Sets(&R::BestBowlAgainst, "Yorkshire")},
+                           {kFiveWickets, "0"},
+                           {kAtBats, "5", Sets(&R::AtBats, 5.0)},
+                           {kNotOuts, "5", Sets(&R::NotOuts, 5.0)},
+                           {kRuns, "120", Sets(&R::TotalRuns, 120.0)},
+                           {kStrikeRate, "0"},
+                           {kHighScore, "45", Sets(&R::HighScore, 45.0)},
+                           {kHighWhere, "Trent Bridge", Sets(&R::HighScoreLocation, "Trent Bridge")},
+                           {kHighAgainst, "Notts", Sets(&R::HighScoreAgainst, "Notts")},
+                           {kNotOut, "n"},
+                           {kFifties, "1", Sets(&R::Fifties, 1)},
+                           {kHundreds, "0"},
+                           {kCatches, "4", Sets(&R::Catches, 4)}},
+                          {Sets(&R::EconomyRate, 5.0), Sets(&R::BattingAverage, 120.0)}));
+  // A W-Keeper: more not outs than innings, stumpings after the catches.
+  players.push_back(Asked({{NamePrompt(4), "Di Keeper", Sets(&R::PlayerName, "Di Keeper")},
+                           {kGames, "40", Sets(&R::GamesPlayed, 40)},
+                           {kStyle, "3", Sets(&R::Style, 3)},
+                           {kRole, "3", Sets(&R::BattingRole, "Mid")},
+                           {kAtBats, "3", Sets(&R::AtBats, 3.0)},
+                           {kNotOuts, "4", Sets(&R::NotOuts, 4.0)},
+                           {kRuns, "450", Sets(&R::TotalRuns, 450.0)},
+                           {kStrikeRate, "75", Sets(&R::StrikeRate, 75.0)},
+                           {kHighScore, "88", Sets(&R::HighScore, 88.0)},
+                           {kHighWhere, "Taunton", Sets(&R::HighScoreLocation, "Taunton")},
+                           {kHighAgainst, "Somerset", Sets(&R::HighScoreAgainst, "Somerset")},
+                           {kNotOut, ""},
+                           {kFifties, "2", Sets(&R::Fifties, 2)},
+                           {kHundreds, "0"},
+                           {kCatches, "20", Sets(&R::Catches, 20)},
+                           {kStumpings, "9", Sets(&R::Stumpings, 9)}},
+                          {Sets(&R::BallsFaced, 600.0)}));
   {  // Styles 0, 5 and x are asked again; 257 is a Batsman.
     Player p = Plain(5, "Ed Fifth", 1, 2);
     p.dialogue[2].answer = "0";
@@ -396,7 +334,7 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
   const int closing = QueuedSteps(script);
   script.Key(' ');
 
-  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::Finished);
   EXPECT_TRUE(script.Finished());
 
   ExpectAsked(script, opening);
@@ -423,20 +361,13 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
                                                   "",
                                                   "Team History Complete - Press ANY key"};
   const ScreenModel& history = script.seen.at(historyDone);
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(history, row),
-              row <= static_cast<int>(historyScreen.size()) ? historyScreen[row - 1] : "")
-        << "row " << row;
-  EXPECT_EQ(AttrAt(history, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(history, 1, 2), kYellow);
-  EXPECT_EQ(AttrAt(history, 1, 4), kWhite);
+  EXPECT_TRUE(ScreenReads(history, historyScreen));
+  EXPECT_TRUE(RowColours(history, 1, {kGreen, kYellow, kAnyColour, kWhite}));
   EXPECT_EQ(AttrAt(history, 15, 4), kLightMagenta);
 
   const ScreenModel& squadScreen = script.seen.at(squadSize.back().step);
-  EXPECT_EQ(RowText(squadScreen, 1), "Create New Players");
-  EXPECT_EQ(RowText(squadScreen, 2), "------------------");
-  EXPECT_EQ(AttrAt(squadScreen, 1, 1), kGreen);
-  EXPECT_EQ(AttrAt(squadScreen, 1, 2), kYellow);
+  EXPECT_TRUE(RowsRead(squadScreen, 1, {"Create New Players", "------------------"}));
+  EXPECT_TRUE(RowColours(squadScreen, 1, {kGreen, kYellow}));
 
   const ScreenModel& done = script.seen.at(closing);
   const std::vector<std::string> closingScreen = {
@@ -447,31 +378,14 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
       "You must now load this team to be able to work upon it",
       "",
       "Press ANY key to continue"};
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(done, row),
-              row <= static_cast<int>(closingScreen.size()) ? closingScreen[row - 1] : "")
-        << "row " << row << "\n"
-        << ScreenDump(done);
-  EXPECT_EQ(AttrAt(done, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(done, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(done, 1, 7), kLightRed);
+  EXPECT_TRUE(ScreenReads(done, closingScreen));
+  EXPECT_TRUE(RowColours(done, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kLightRed}));
 
-  TeamRecord& team = players[0].expected;
-  ExpectNewTeamValues(team, 12, "LIONS.MSG");
-  team.ClubName = "Stumpshire Strollers";
-  team.Season = "1998/99";
-  team.TeamGamesPlayed = 25.0;
-  team.GamesWon = 14;
-  team.GamesLost = 8;
-  team.GamesTied = 3;
-  team.TeamLowTotal = 67.0;
-  team.TeamLowWickets = 10.0;
-  team.TeamHighTotal = 312.0;
-  team.TeamHighWickets = 6.0;
-  team.TimesBattedFirst = 12;
-  team.TimesWonBattingFirst = 8;
-  team.TimesBattedSecond = 13.5;
-  team.TimesWonBattingSecond = 6;
+  // Record 1 carries the team's answers beside its player's.
+  TeamRecord& first = players[0].expected;
+  ExpectNewTeamValues(first, 12, "LIONS.MSG");
+  for (const Question& q : teamHistory)
+    if (q.field) q.field(first);
 
   const std::vector<TeamRecord> file = ReadTeamFile("lions.DAT");
   EXPECT_EQ(ReadBytes("lions.DAT").size(), 12 * kTeamRecordSize);
@@ -495,7 +409,7 @@ TEST_F(CreateTeamTest, TeamFileIsTheBaseAsTypedAndTheMessageFileItsUpperCase) {
     Player first = Plain(1, "Only One", 1, 1);
     Queue(script, first.dialogue);
     // The script ends at player 2: player 1 is on disk already.
-    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
     ASSERT_TRUE(std::filesystem::exists(c.teamFile));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),
@@ -515,7 +429,7 @@ TEST_F(CreateTeamTest, NameThatCannotBeCreatedBringsTheFileNameScreenBack) {
                     {5, kFileName, "../zqout"}, {5, kFileName, "sub/team"}, {5, kFileName, "a.b"},
                     {5, kFileName, "lions"}};
   Queue(script, names);
-  EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
 
   ExpectAsked(script, names);
   for (const Exchange& e : names) {
@@ -546,7 +460,7 @@ TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
   std::vector<Player> squad = PlainSquad();
   for (Player& p : squad) Queue(script, p.dialogue);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(CreateNewTeam));
+  EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::Finished);
 
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                           std::filesystem::directory_iterator()),
@@ -574,7 +488,7 @@ TEST_F(CreateTeamTest, ExistingTeamIsWholeUntilTheLastPlayerIsComplete) {
     QueueUpToPlayers("team1");
     std::vector<Player> squad = PlainSquad();
     for (int p = 0; p < completed; ++p) Queue(script, squad[static_cast<std::size_t>(p)].dialogue);
-    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
     EXPECT_EQ(ReadBytes("Team1.Dat"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),

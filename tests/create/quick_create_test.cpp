@@ -9,6 +9,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -39,20 +40,13 @@ class QuickCreateTest : public GameDirTest {
       r.NeverDelete = 'N';
     }
   }
-
-  void ExpectScreen(const ScreenModel& screen, const std::vector<std::string>& rows) {
-    for (int row = 1; row <= kScreenHeight; ++row)
-      EXPECT_EQ(RowText(screen, row), row <= static_cast<int>(rows.size()) ? rows[row - 1] : "")
-          << "row " << row << "\n"
-          << ScreenDump(screen);
-  }
 };
 
 TEST_F(QuickCreateTest, LionsWithTwelveSlotsIsWrittenByteByByte) {
   script.Line("lions").Line("12");
   const int done = QueuedSteps(script);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
 
   std::vector<std::string> rows = kIntroduction;
   rows.insert(rows.end(), {"[Max 8 Characters no extension necessary] : lions", "",
@@ -60,7 +54,7 @@ TEST_F(QuickCreateTest, LionsWithTwelveSlotsIsWrittenByteByByte) {
                            "Team Creation Complete", "",
                            "Now you must load your team to enable correct work upon it"});
   const ScreenModel& screen = script.seen.at(done);
-  ExpectScreen(screen, rows);
+  EXPECT_TRUE(ScreenReads(screen, rows));
   EXPECT_EQ(AttrAt(screen, 1, 1), kGreen);
   EXPECT_EQ(AttrAt(screen, 1, 2), kYellow);
   EXPECT_EQ(AttrAt(screen, 1, 14), kWhite);
@@ -92,11 +86,11 @@ TEST_F(QuickCreateTest, RefusedNameRedrawsAndRefusedCountsAreSimplyTypedAgain) {
   script.Line("longbasename").Line("20").Line("11").Line("abc").Line("16");
   const int done = QueuedSteps(script);
   script.Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
 
   std::vector<std::string> rows = kIntroduction;
   rows.push_back("[Max 8 Characters no extension necessary] :");
-  ExpectScreen(script.seen.at(redrawn), rows);
+  EXPECT_TRUE(ScreenReads(script.seen.at(redrawn), rows));
 
   const ScreenModel& screen = script.seen.at(done);
   EXPECT_EQ(RowText(screen, 12), "How many player slots to create? [Minimum 12, Maximum 16]: 20");
@@ -118,11 +112,11 @@ TEST_F(QuickCreateTest, ExistingTeamIsWholeUntilTheSlotCountIsGiven) {
   WriteTeamFile("LIONS.DAT", std::vector<TeamRecord>(14, MakePlayer("Old Player")), "Old Club");
   const Bytes old = ReadBytes("LIONS.DAT");
   script.Line("lions").Line("20").Line("x");
-  EXPECT_TRUE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::AskedForMore);
   EXPECT_EQ(ReadBytes("LIONS.DAT"), old);
 
   script.Line("lions").Line("12").Key(' ');
-  EXPECT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  EXPECT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
   EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 12 * kTeamRecordSize);
   EXPECT_EQ(ReadTeamFile("LIONS.DAT")[0].ClubName, "Team One");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),

@@ -17,7 +17,7 @@ class TeamCreationTest : public GameDirTest {};
 TEST_F(TeamCreationTest, QuickTeamInOneCallIsTheTeamKWrites) {
   for (int i = 1; i <= kMaxSquad; ++i) Squad[i] = MakePlayer("Old Player", 4, "Tail");
   script.Line("bykey").Line("13").Key(' ');
-  ASSERT_FALSE(RunUntilScriptEnds(QuickCreateTeam));
+  ASSERT_EQ(RunUntilScriptEnds(QuickCreateTeam), ScriptRun::Finished);
   for (int i = 1; i <= kMaxSquad; ++i) Squad[i] = MakePlayer("Other Player", 2, "Mid");
   ASSERT_TRUE(CreateQuickTeam("bycall", 13));
 

@@ -39,7 +39,7 @@ TEST_F(AdminE2eTest, CompleteResetLeavesTheNeverDeleteTeamVacantAndForcesALoad) 
   WriteText(dir / "CONFIG.PVL", "Board\r\n1\r\n10\r\n37\r\n0\r\n");
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "gone.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "gone.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Gone CC"));
   tmux.SendText("s");
   ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
@@ -69,7 +69,7 @@ TEST_F(AdminE2eTest, CompleteResetLeavesTheNeverDeleteTeamVacantAndForcesALoad) 
   ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
   tmux.SendText("q");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Kept CC"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Board\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
 

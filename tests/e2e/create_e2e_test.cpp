@@ -18,7 +18,7 @@ TEST_F(CreateE2eTest, QuickCreatedTeamLoadsAndDisplaysWithNoPlayers) {
                 "Test Club");
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("k");
@@ -58,7 +58,7 @@ TEST_F(CreateE2eTest, QuickCreatedTeamLoadsAndDisplaysWithNoPlayers) {
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Team One"));
 
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 }  // namespace

@@ -13,20 +13,15 @@
 namespace {
 
 // Twelve players meeting every rule of squad make-up, the keeper in slot 12.
-std::vector<TeamRecord> BalancedSquad() {
-  const std::vector<std::pair<std::uint8_t, const char*>> styles = {
-      {1, "Opener"}, {1, "Opener"}, {1, "Top"},  {4, "Top"},  {1, "Mid"},  {1, "Mid"},
-      {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}, {3, "Mid"},
-  };
-  std::vector<TeamRecord> team;
-  for (std::size_t i = 0; i < styles.size(); ++i) {
-    TeamRecord p = MakePlayer("Player " + std::to_string(i + 1), styles[i].first,
-                              styles[i].second);
+std::vector<TeamRecord> BalancedTwelve() {
+  std::vector<TeamRecord> team = BalancedSquad();
+  team[3].Style = 4;
+  team.push_back(MakePlayer("Player 12", 3, "Mid"));
+  for (TeamRecord& p : team) {
     p.AtBats = 10.0;
     p.NotOuts = 2.0;
     p.TotalRuns = 80.0;
     p.BattingAverage = 10.0;
-    team.push_back(p);
   }
   return team;
 }
@@ -34,9 +29,9 @@ std::vector<TeamRecord> BalancedSquad() {
 using EditE2eTest = GameDirTest;
 
 TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
-  WriteTeamFile(dir / "TEAM.DAT", BalancedSquad(), "Test Club");
+  WriteTeamFile(dir / "TEAM.DAT", BalancedTwelve(), "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
@@ -72,15 +67,15 @@ TEST_F(EditE2eTest, NewRunTotalReachesTheFileAndTheDisplay) {
   ASSERT_TRUE(tmux.WaitForText("Press ENTER To Continue"));
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
-  std::vector<TeamRecord> team = BalancedSquad();
+  std::vector<TeamRecord> team = BalancedTwelve();
   team[11].Style = 1;
   WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("u");
@@ -96,7 +91,7 @@ TEST_F(EditE2eTest, LeavingWithoutAKeeperShowsTheBlinkingRedError) {
   tmux.SendText(" ");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
   EXPECT_EQ(ReadBytes(dir / "TEAM.DAT").size(), 16 * kTeamRecordSize);
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 }  // namespace

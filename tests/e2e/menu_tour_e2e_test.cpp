@@ -100,7 +100,7 @@ using MenuTourE2eTest = GameDirTest;
 TEST_F(MenuTourE2eTest, LoadedTeamIsEditedThroughBRFADAndU) {
   WriteGame(dir);
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  ASSERT_NO_FATAL_FAILURE(StartAtMenu(tmux, "badgers.dat"));
+  ASSERT_TRUE(StartAtMenu(tmux, "badgers.dat"));
   EXPECT_EQ(tmux.Row(6), "                        Team Maintanence Utility");
   EXPECT_EQ(tmux.Row(9), kBadgersRow);
   EXPECT_EQ(tmux.Row(11), "                         [S] Setup BBS Configuration");
@@ -231,7 +231,7 @@ TEST_F(MenuTourE2eTest, LoadedTeamIsEditedThroughBRFADAndU) {
     EXPECT_EQ(static_cast<double>(saved[0].BattingAverage), 60.0);
   }
 
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(tmux.Row(1), "Thanks for using this product");
   EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
   EXPECT_EQ(ReadTeamFile(dir / "WICKET.DAT").size(), 13u);
@@ -242,7 +242,7 @@ TEST_F(MenuTourE2eTest, FilesAndSettingsGoThroughSKCLAndE) {
   WriteTeamFile(dir / "OLDTEAM.DAT", std::vector<TeamRecord>(12, MakePlayer("Old Timer")),
                 "Old Team");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  ASSERT_NO_FATAL_FAILURE(StartAtMenu(tmux, "BADGERS.DAT"));
+  ASSERT_TRUE(StartAtMenu(tmux, "BADGERS.DAT"));
   EXPECT_EQ(tmux.Row(9), kBadgersRow);
 
   // S: games per day in memory until quit; championship mode at once.
@@ -371,7 +371,7 @@ TEST_F(MenuTourE2eTest, FilesAndSettingsGoThroughSKCLAndE) {
   EXPECT_FALSE(fs::exists(dir / "OLDTEAM.DAT"));
   EXPECT_TRUE(fs::exists(dir / "WICKET.DAT"));
 
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Your BBS Name\r\n3\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
   EXPECT_EQ(ReadText(dir / "SYSTEM.PVL"), "30\r\n30\r\n");
 }

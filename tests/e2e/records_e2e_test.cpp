@@ -22,7 +22,7 @@ TEST_F(RecordsE2eTest, GamesWonChangedOnFreshenIsThereWhenItOpensAgain) {
   WriteTeamFile(dir / "TEAM.DAT", team, "Test Club");
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
 
   tmux.SendText("f");
@@ -50,7 +50,7 @@ TEST_F(RecordsE2eTest, GamesWonChangedOnFreshenIsThereWhenItOpensAgain) {
   EXPECT_EQ(tmux.CellAt(35, 5).DosColour(), kWhite);
   tmux.SendText("q");
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 }  // namespace

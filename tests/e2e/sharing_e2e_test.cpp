@@ -39,7 +39,7 @@ class SharingE2eTest : public ::testing::Test {
 
 TEST_F(SharingE2eTest, AMatchRecordedWhileTheUpdateScreenIsOpenIsKept) {
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "LIONS.DAT");
+  ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
   tmux.SendText("u");
   ASSERT_TRUE(tmux.WaitForText("Enter Player Number/Record To Change"));
 
@@ -70,7 +70,7 @@ TEST_F(SharingE2eTest, AMatchRecordedWhileTheUpdateScreenIsOpenIsKept) {
 
 TEST_F(SharingE2eTest, ASecondRunWaitsGivesUpAndFindsTheDirectoryFreeOnceTheFirstIsKilled) {
   TmuxSession first(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(first, "LIONS.DAT");
+  ASSERT_TRUE(StartAtMenu(first, "LIONS.DAT"));
   const std::string config = ReadText(dir / "CONFIG.PVL");
 
   const std::string err = (root / "second.err").string();
@@ -88,7 +88,7 @@ TEST_F(SharingE2eTest, ASecondRunWaitsGivesUpAndFindsTheDirectoryFreeOnceTheFirs
 
   // Were the lock still held, this run would give up instead.
   TmuxSession third(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(third, "LIONS.DAT");
+  ASSERT_TRUE(StartAtMenu(third, "LIONS.DAT"));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(ShellE2eTest, ALostTeamFileEndsTheRunWithTheRuntimeErrorReport) {
   WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH) + "; code=$?; stty -a > ../stty.txt; exit $code",
                    dir);
-  StartAtMenu(tmux, "LIONS.DAT");
+  ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
   std::filesystem::remove(dir / "LIONS.DAT");
   tmux.SendText("x");
 
@@ -111,7 +111,7 @@ TEST_F(ShellE2eTest, InputThatIsNoCharacterIsNotTypedAtAPrompt) {
       {"a lone Escape", "TIGERS", "", "Escape", "", "LIONS.DAT"},
   };
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "TIGERS.DAT");
+  ASSERT_TRUE(StartAtMenu(tmux, "TIGERS.DAT"));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.what));
     tmux.SendText("l");
@@ -138,7 +138,7 @@ TEST_F(ShellE2eTest, InputThatIsNoCharacterIsNotTypedAtAPrompt) {
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Tigers CC"));
   }
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 }
 
 // Alt and a letter, or a stray byte, matches no command: the menu waits on
@@ -150,7 +150,7 @@ TEST_F(ShellE2eTest, AltKeysAndStrayBytesRunNoCommandAtTheMenu) {
     std::string_view bytes;  // or raw bytes
   } cases[] = {{"M-q", ""}, {"M-d", ""}, {"", "ff"}, {"", "e9"}};
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "LIONS.DAT");
+  ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + std::string(c.bytes));
     if (!c.bytes.empty()) {
@@ -164,7 +164,7 @@ TEST_F(ShellE2eTest, AltKeysAndStrayBytesRunNoCommandAtTheMenu) {
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Lions CC"));
   }
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(ReadBytes(dir / "LIONS.DAT").size(), 1190u);
 }
 
@@ -204,8 +204,8 @@ TEST_F(ShellE2eTest, WithoutAUsableTerminalTheRunEndsAtOnce) {
 TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
   WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
   TmuxSession tmux("TERM=vt100 " + ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "LIONS.DAT");
-  QuitToDos(tmux);
+  ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
+  ASSERT_TRUE(QuitToDos(tmux));
   // No alternate screen on a VT100: the farewell follows on from the menu.
   const std::string dump = tmux.ScreenDump();
   EXPECT_NE(dump.find("|Thanks for using this product\n"), std::string::npos) << dump;

@@ -91,7 +91,7 @@ TEST_F(SignalsE2eTest, RestoreTheTerminalAndWriteNothing) {
     TmuxSession tmux("stty -g > ../before; " + ShellQuote(STUMPMAINT_PATH) +
                          "; echo $? > ../code; stty -g > ../after; sleep 60",
                      dir);
-    StartAtMenu(tmux, "LIONS.DAT");
+    ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
     e.reach(tmux);
     if (*e.tmuxKeys) {
       tmux.SendKeys({e.tmuxKeys});

@@ -422,18 +422,19 @@ int TmuxSession::WaitForProcess(std::string_view name, std::chrono::milliseconds
   return found;
 }
 
-void StartAtMenu(TmuxSession& tmux, std::string_view teamFile) {
-  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+::testing::AssertionResult StartAtMenu(TmuxSession& tmux, std::string_view teamFile) {
+  if (auto splash = tmux.WaitForText("V 1.0"); !splash) return splash;
   tmux.SendText(" ");
-  ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+  if (auto prompt = tmux.WaitForText("Name of File to Load :"); !prompt) return prompt;
   tmux.SendText(teamFile);
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("[Q] Quit To Dos"));
+  return tmux.WaitForText("[Q] Quit To Dos");
 }
 
-void QuitToDos(TmuxSession& tmux) {
+::testing::AssertionResult QuitToDos(TmuxSession& tmux) {
   tmux.SendText("q");
   const auto status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
+  if (!status) return ::testing::AssertionFailure() << "the utility did not exit after Q";
+  if (status->code != 0) return ::testing::AssertionFailure() << "exit code " << status->code;
+  return ::testing::AssertionSuccess();
 }

@@ -108,6 +108,6 @@ class TmuxSession {
 
 // The steps every session of the utility begins and ends with: pass the
 // splash, name the team file and wait for the main menu; Q there and an exit
-// code of 0.
-void StartAtMenu(TmuxSession& tmux, std::string_view teamFile);
-void QuitToDos(TmuxSession& tmux);
+// code of 0. Each says what went wrong if a step fails.
+[[nodiscard]] ::testing::AssertionResult StartAtMenu(TmuxSession& tmux, std::string_view teamFile);
+[[nodiscard]] ::testing::AssertionResult QuitToDos(TmuxSession& tmux);

@@ -44,7 +44,7 @@ TEST_F(ViewE2eTest, DisplayShowsBattingThenBowlingTableAndReturnsToTheMenu) {
   }();
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "team.dat");
+  ASSERT_TRUE(StartAtMenu(tmux, "team.dat"));
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
   tmux.SendText("d");
 
@@ -84,7 +84,7 @@ TEST_F(ViewE2eTest, DisplayShowsBattingThenBowlingTableAndReturnsToTheMenu) {
 
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Current Team : Test Club"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(ReadBytes(dir / "TEAM.DAT"), before);
 }
 

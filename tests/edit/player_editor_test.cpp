@@ -12,6 +12,7 @@
 #include "console/number_format.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ std::string Row(std::string left, std::string_view right = {}) {
 }
 
 std::string Fixed(double value) { return FormatReal(value, 0, 2); }
-
-std::string Trimmed(std::string_view text) {
-  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-}
 
 // A bowler whose derived figures already agree with the entered ones.
 TeamRecord Bowler(std::uint8_t style) {
@@ -47,9 +44,9 @@ TeamRecord Bowler(std::uint8_t style) {
 
 class PlayerEditorTest : public GameDirTest {
  protected:
-  // Runs the editor on the slot; true if it returned on its own.
-  bool Edit(int slot) {
-    return !RunUntilScriptEnds([slot] { EditPlayer(slot); });
+  // Runs the editor on the slot until it returns or the script runs out.
+  ScriptRun Edit(int slot) {
+    return RunUntilScriptEnds([slot] { EditPlayer(slot); });
   }
 };
 
@@ -70,7 +67,7 @@ TEST_F(PlayerEditorTest, BatsmanPageShowsEveryFigureInItsColumn) {
   p.Stumpings = 5;
   Squad[3] = p;
   script.Key('Q');
-  ASSERT_TRUE(Edit(3));
+  ASSERT_EQ(Edit(3), ScriptRun::Finished);
 
   const ScreenModel& page = script.seen.at(0);
   const std::vector<std::string> expected = {
@@ -91,14 +88,8 @@ TEST_F(PlayerEditorTest, BatsmanPageShowsEveryFigureInItsColumn) {
       "",
       "[Q] Quit",
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string want = row <= static_cast<int>(expected.size()) ? expected[row - 1] : "";
-    EXPECT_EQ(RowText(page, row), want) << "row " << row << "\n" << ScreenDump(page);
-  }
-  EXPECT_EQ(AttrAt(page, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(page, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(page, 1, 5), kLightRed);
-  EXPECT_EQ(AttrAt(page, 1, 6), kWhite);
+  EXPECT_TRUE(ScreenReads(page, expected));
+  EXPECT_TRUE(RowColours(page, 2, {kGreen, kYellow, kAnyColour, kLightRed, kWhite}));
   EXPECT_EQ(AttrAt(page, 42, 7), kYellow);
   EXPECT_EQ(AttrAt(page, 42, 9), kYellow);
   EXPECT_EQ(AttrAt(page, 40, 10), kWhite);
@@ -140,13 +131,11 @@ TEST_F(PlayerEditorTest, StyleDecidesBowlingBlockAndStumpingsLine) {
     Squad[4] = Bowler(c.style);
     script.seen.clear();
     script.Key('Q');
-    ASSERT_TRUE(Edit(4));
+    ASSERT_EQ(Edit(4), ScriptRun::Finished);
     const ScreenModel& page = script.seen.at(0);
     EXPECT_EQ(RowText(page, 8), c.row8) << ScreenDump(page);
     EXPECT_EQ(RowText(page, 13), c.row13) << ScreenDump(page);
-    for (int row = 15; row <= 22; ++row)
-      EXPECT_EQ(RowText(page, row), c.rows15to22[row - 15]) << "row " << row << "\n"
-                                                            << ScreenDump(page);
+    EXPECT_TRUE(RowsRead(page, 15, c.rows15to22));
   }
 }
 
@@ -158,7 +147,7 @@ TEST_F(PlayerEditorTest, LongNameIsCutAtColumn39AndLongLocationWrapsOntoNextRow)
   p.HighScoreLocation = location;
   Squad[12] = p;
   script.Key('Q');
-  ASSERT_TRUE(Edit(12));
+  ASSERT_EQ(Edit(12), ScriptRun::Finished);
 
   const ScreenModel& page = script.seen.at(0);
   EXPECT_EQ(RowText(page, 6),
@@ -236,14 +225,11 @@ TEST_F(PlayerEditorTest, KeysPromptOnRow24AndStoreTheirField) {
     script.Key(c.key);
     for (std::string_view answer : c.answers) script.Line(answer);
     script.Key('Q');
-    ASSERT_TRUE(Edit(5));
+    ASSERT_EQ(Edit(5), ScriptRun::Finished);
     EXPECT_EQ(c.field(Squad[5]), c.stored);
     for (std::size_t i = 1; i <= c.answers.size(); ++i) {
       const ScreenModel& asking = script.seen.at(i);
-      EXPECT_EQ(RowText(asking, 24), Trimmed(c.prompt)) << "answer " << i << "\n"
-                                                        << ScreenDump(asking);
-      EXPECT_EQ(asking.cursorY, 24);
-      EXPECT_EQ(asking.cursorX, static_cast<int>(c.prompt.size()) + 1);
+      EXPECT_TRUE(PromptWaits(asking, 24, c.prompt)) << "answer " << i;
       EXPECT_EQ(AttrAt(asking, 1, 24), kWhite);
     }
   }
@@ -271,7 +257,7 @@ TEST_F(PlayerEditorTest, KeysOutsideTheStyleOnlyRedrawAndLeaveTheSlotAlone) {
       SCOPED_TRACE(std::string("style ") + std::to_string(c.style) + " key " + key);
       Squad[7] = before;
       script.Key(key).Key('Q');
-      ASSERT_TRUE(Edit(7)) << "a prompt took the Q";
+      ASSERT_EQ(Edit(7), ScriptRun::Finished) << "a prompt took the Q";
       EXPECT_EQ(Bytes(RecordBytes(Squad[7]), RecordBytes(Squad[7]) + kTeamRecordSize),
                 Bytes(RecordBytes(before), RecordBytes(before) + kTeamRecordSize));
     }
@@ -281,7 +267,7 @@ TEST_F(PlayerEditorTest, KeysOutsideTheStyleOnlyRedrawAndLeaveTheSlotAlone) {
 TEST_F(PlayerEditorTest, BestBowlAsksRunsThenWickets) {
   Squad[2] = Bowler(2);
   script.Key('M').Line("41").Line("6").Key('Q');
-  ASSERT_TRUE(Edit(2));
+  ASSERT_EQ(Edit(2), ScriptRun::Finished);
   EXPECT_EQ(RowText(script.seen.at(1), 24), "Enter Best Bowl - Runs :");
   EXPECT_EQ(RowText(script.seen.at(2), 24), "Enter Best Bowl - Wickets :");
   EXPECT_EQ(static_cast<double>(Squad[2].BestBowlRuns), 41.0);
@@ -340,7 +326,7 @@ TEST_F(PlayerEditorTest, DerivedFiguresFollowEachPassIncludingTheLast) {
     Squad[9] = p;
     script.Key(c.key);
     if (!c.answer.empty()) script.Line(c.answer).Key('Q');
-    ASSERT_TRUE(Edit(9));
+    ASSERT_EQ(Edit(9), ScriptRun::Finished);
     EXPECT_EQ(c.derived(Squad[9]), c.expected);
   }
 }
@@ -348,15 +334,16 @@ TEST_F(PlayerEditorTest, DerivedFiguresFollowEachPassIncludingTheLast) {
 TEST_F(PlayerEditorTest, StyleChangeHidesBowlingBlockAndKeepsItsFigures) {
   Squad[6] = Bowler(2);
   script.Key('C').Line("1").Key('C').Line("2").Key('Q');
-  ASSERT_TRUE(Edit(6));
+  ASSERT_EQ(Edit(6), ScriptRun::Finished);
   const ScreenModel& asBowler = script.seen.at(0);
   const ScreenModel& asBatsman = script.seen.at(2);
   const ScreenModel& again = script.seen.at(4);
   EXPECT_EQ(RowText(asBatsman, 15), "");
   EXPECT_EQ(RowText(asBatsman, 16), "[Q] Quit");
-  for (int row = 17; row <= 22; ++row) EXPECT_EQ(RowText(asBatsman, row), "") << row;
-  for (int row = 15; row <= 22; ++row)
-    EXPECT_EQ(RowText(again, row), RowText(asBowler, row)) << row << "\n" << ScreenDump(again);
+  EXPECT_TRUE(RowsRead(asBatsman, 17, Rows(6)));
+  Rows bowlerRows;
+  for (int row = 15; row <= 22; ++row) bowlerRows.push_back(RowText(asBowler, row));
+  EXPECT_TRUE(RowsRead(again, 15, bowlerRows));
   EXPECT_EQ(RowText(again, 17), Row("[J] Total Overs Bowled :112", "  The Oval"));
 }
 
@@ -376,7 +363,7 @@ TEST_F(PlayerEditorTest, BowlingRecomputeUsesTheStyleSetByC) {
     p.RunsConceded = 120.0;
     Squad[8] = p;
     script.Key('C').Line(c.to).Key('Q');
-    ASSERT_TRUE(Edit(8)) << "C asked more than the style";
+    ASSERT_EQ(Edit(8), ScriptRun::Finished) << "C asked more than the style";
     EXPECT_EQ(Fixed(Squad[8].EconomyRate), c.economy);
   }
 }
@@ -403,13 +390,12 @@ TEST_F(PlayerEditorTest, HighScoreAsksNotOutOnlyWhenThereAreNotOuts) {
     script.Key('H').Line("254");
     if (c.answer) script.Line(*c.answer);
     script.Key('Q');
-    ASSERT_TRUE(Edit(10));
+    ASSERT_EQ(Edit(10), ScriptRun::Finished);
     EXPECT_EQ(static_cast<double>(Squad[10].HighScore), 254.0);
     EXPECT_EQ(Squad[10].HighScoreNotOut, c.after);
     if (c.answer) {
       const ScreenModel& asking = script.seen.at(2);
-      EXPECT_EQ(RowText(asking, 24), "Was High Score Not Out [Y/N] :");
-      EXPECT_EQ(asking.cursorX, 32);
+      EXPECT_TRUE(PromptWaits(asking, 24, "Was High Score Not Out [Y/N] : "));
     }
     EXPECT_EQ(RowText(script.seen.back(), 13),
               std::string("[H] Highest Score : 254") + (c.after == '*' ? "*" : ""));
@@ -422,14 +408,14 @@ TEST_F(PlayerEditorTest, NotOutsChangeLeavesTheHighScoreMark) {
   p.HighScoreNotOut = '*';
   Squad[11] = p;
   script.Key('E').Line("0").Key('Q');
-  ASSERT_TRUE(Edit(11));
+  ASSERT_EQ(Edit(11), ScriptRun::Finished);
   EXPECT_EQ(Squad[11].HighScoreNotOut, '*');
 }
 
 TEST_F(PlayerEditorTest, LowerCaseKeysWorkLikeUpperCase) {
   Squad[1] = MakePlayer("Sunil Gavaskar");
   script.Key('x').Line("4").Key('q');
-  ASSERT_TRUE(Edit(1));
+  ASSERT_EQ(Edit(1), ScriptRun::Finished);
   EXPECT_EQ(Squad[1].BattingRole.View(), "Tail");
 }
 

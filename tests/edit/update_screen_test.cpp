@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -19,16 +20,12 @@ constexpr std::string_view kChoicePrompt =
     "Enter Player Number/Record To Change, or press Q to quit  ";
 
 // Twelve players who between them meet every rule of squad make-up except
-// the keeper's: two openers, two top, four mid, three tail, five bowlers.
+// the keeper's: the balanced squad with its keeper an all rounder, and a
+// twelfth batsman.
 std::vector<TeamRecord> TwelvePlayers() {
-  const std::vector<std::pair<std::uint8_t, std::string_view>> styles = {
-      {1, "Opener"}, {1, "Opener"}, {1, "Top"}, {4, "Top"},  {1, "Mid"},  {1, "Mid"},
-      {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}, {1, "Mid"},
-  };
-  std::vector<TeamRecord> players;
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    players.push_back(MakePlayer("Player " + std::to_string(i + 1), styles[i].first,
-                                 styles[i].second));
+  std::vector<TeamRecord> players = BalancedSquad();
+  players[3].Style = 4;
+  players.push_back(MakePlayer("Player 12", 1, "Mid"));
   return players;
 }
 
@@ -42,8 +39,7 @@ class UpdateScreenTest : public GameDirTest {
     players[0].Season = "1994/95";
     WriteTeamFile("LIONS.DAT", players, "Lions CC", squadSize);
   }
-  // Runs the screen; true if it returned on its own.
-  bool Update() { return !RunUntilScriptEnds(UpdateTeamScreen); }
+  ScriptRun Update() { return RunUntilScriptEnds(UpdateTeamScreen); }
   // The first screen taken after the given step that shows the list.
   const ScreenModel& ListAfter(std::size_t step) {
     for (std::size_t i = step + 1; i < script.seen.size(); ++i)
@@ -58,7 +54,7 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
   players[2].Style = 3;
   WriteTeam(players);
   script.Line("");
-  EXPECT_FALSE(Update());
+  EXPECT_EQ(Update(), ScriptRun::AskedForMore);
 
   const ScreenModel& list = script.seen.at(0);
   const std::vector<std::string> expected = {
@@ -83,20 +79,15 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
       "",
       std::string(kChoicePrompt.substr(0, kChoicePrompt.size() - 2)),
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string want = row <= static_cast<int>(expected.size()) ? expected[row - 1] : "";
-    EXPECT_EQ(RowText(list, row), want) << "row " << row << "\n" << ScreenDump(list);
-  }
-  EXPECT_EQ(list.cursorX, static_cast<int>(kChoicePrompt.size()) + 1);
-  EXPECT_EQ(AttrAt(list, 1, 2), kGreen);
-  EXPECT_EQ(AttrAt(list, 1, 3), kYellow);
-  EXPECT_EQ(AttrAt(list, 1, 7), kWhite);
+  EXPECT_TRUE(ScreenReads(list, expected));
+  EXPECT_TRUE(PromptWaits(list, 20, kChoicePrompt));
+  EXPECT_TRUE(RowColours(list, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kWhite}));
 }
 
 TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) {
   WriteTeam(TwelvePlayers());
   script.Line("14").Key('A').Line("Basil D'Oliveira").Key('Q');
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
 
   EXPECT_EQ(RowText(script.seen.at(1), 6),
             "[A] Player 14 Name :                   [1] Location of highest score :");
@@ -113,7 +104,7 @@ TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) 
 TEST_F(UpdateScreenTest, ChoiceKeepsItsFirstTwoCharacters) {
   WriteTeam(TwelvePlayers());
   script.Line("123").Key('Q');
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 30), "[A] Player 12 Name : Player 12");
 }
 
@@ -125,7 +116,7 @@ TEST_F(UpdateScreenTest, UnknownChoiceOnlySavesAndRedraws) {
     const Bytes before = ReadBytes("LIONS.DAT");
     script.seen.clear();
     script.Line(choice);
-    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen)) << "the screen was left";
+    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore) << "the screen was left";
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(RowText(2), "Statistics") << ScreenDump(CurrentScreen());
     const Bytes after = ReadBytes("LIONS.DAT");
@@ -155,9 +146,8 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
     WriteTeam(TwelvePlayers());
     script.seen.clear();
     script.Line(c.choice).Line(typed);
-    EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
-    EXPECT_EQ(RowText(script.seen.at(1), 24), std::string(c.prompt.substr(0, c.prompt.size() - 1)));
-    EXPECT_EQ(script.seen.at(1).cursorX, static_cast<int>(c.prompt.size()) + 1);
+    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
+    EXPECT_TRUE(PromptWaits(script.seen.at(1), 24, c.prompt));
     EXPECT_EQ(RowText(c.row), std::string(c.label) + kept) << ScreenDump(CurrentScreen());
     EXPECT_EQ(c.field(ReadTeamFile("LIONS.DAT").at(0)), kept);
   }
@@ -169,7 +159,7 @@ TEST_F(UpdateScreenTest, ShortFileListsAndSavesSlotsLeftInMemory) {
   WriteTeam(players, 12);
   Squad[12] = MakePlayer("Left Over", 2);
   script.Line("");
-  EXPECT_TRUE(RunUntilScriptEnds(UpdateTeamScreen));
+  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(0), 18), "12   Left Over                Bowler");
   EXPECT_EQ(ReadTeamFile("LIONS.DAT").at(11).PlayerName.View(), "Left Over");
 }
@@ -185,14 +175,14 @@ TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
     if (keeperInSlot14) Squad[14] = MakePlayer("Alan Knott", 3, "Top");
     script.seen.clear();
     script.Line("q");
-    const bool returned = Update();
+    const ScriptRun run = Update();
     EXPECT_EQ(RowText(2), "Team DATA File Has Errors!") << ScreenDump(CurrentScreen());
     EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
     if (keeperInSlot14) {
-      EXPECT_TRUE(returned) << ScreenDump(CurrentScreen());
+      EXPECT_EQ(run, ScriptRun::Finished) << ScreenDump(CurrentScreen());
       EXPECT_EQ(RowText(5), "");
     } else {
-      EXPECT_FALSE(returned) << "no key wait for the missing keeper";
+      EXPECT_EQ(run, ScriptRun::AskedForMore) << "no key wait for the missing keeper";
       EXPECT_EQ(RowText(5), "Errors in Team : No Wicket Keeper!");
       EXPECT_EQ(AttrAt(1, 5), kRed | kBlink);
     }
@@ -224,7 +214,7 @@ TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
 TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {
   WriteText("LIONS.DAT", "not a team");
   script.Key(' ');
-  EXPECT_TRUE(Update());
+  EXPECT_EQ(Update(), ScriptRun::Finished);
   EXPECT_EQ(RowText(script.seen.at(0), 2), "Not a team file - nothing to change");
   EXPECT_EQ(ReadText("LIONS.DAT"), "not a team");
 }

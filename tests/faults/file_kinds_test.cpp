@@ -102,7 +102,7 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     script.Key('E').Line("odd.dat").Line("").Line("");  // steps 4-7
     script.Key('K').Line("odd");                        // steps 8-9, another case
 
-    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
 
     ASSERT_EQ(script.seen.size(), 10u);
     std::vector<std::string> expected = {"ALPHA.DAT"};
@@ -120,7 +120,7 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     EXPECT_EQ(DirectoryState(), before);
 
     script.Line("Odd").Line("ODD");  // C, in two cases: the screen comes back each time
-    EXPECT_TRUE(RunUntilScriptEnds(CreateNewTeam));
+    EXPECT_EQ(RunUntilScriptEnds(CreateNewTeam), ScriptRun::AskedForMore);
     EXPECT_EQ(RowUnder(CurrentScreen(), "Create New Team", 3),
               "Enter Filename Under Which New Team Will Be Saved");
     EXPECT_EQ(RowUnder(CurrentScreen(), "Create New Team", 4),
@@ -245,7 +245,7 @@ TEST_F(FileKindsTest, AnotherUsersTeamKeepsModeOwnerAndGroupAfterASave) {
   script.Key('L').Line("alpha.dat");  // steps 0-1
   script.Keys("RRxQ");                // reset the partnerships, a key, save on leaving
 
-  EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+  EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
 
   EXPECT_EQ(Listed(script.seen[1]), std::vector<std::string>{"ALPHA.DAT"});
   struct stat after {};

@@ -153,9 +153,7 @@ TEST_F(FreshenStatisticsTest, EveryKeyPromptsOnRow24AndStoresItsField) {
     }
     Run(FreshenTeamStatistics);
     const ScreenModel& asking = Seen(1);
-    EXPECT_EQ(RowText(asking, 24), c.prompt.substr(0, c.prompt.size() - 1)) << ScreenDump(asking);
-    EXPECT_EQ(asking.cursorX, static_cast<int>(c.prompt.size()) + 1);
-    EXPECT_EQ(asking.cursorY, 24);
+    EXPECT_TRUE(PromptWaits(asking, 24, c.prompt));
     EXPECT_EQ(AttrAt(asking, 1, 24), kWhite);
 
     const auto after = ReadTeamFile(kTeamFile);
@@ -188,9 +186,7 @@ TEST_F(FreshenStatisticsTest, InvalidNumberIsAskedAgainOnRow24) {
     script.Key(c.key).Line(c.invalid).Line(c.valid).Key('q');
     Run(FreshenTeamStatistics);
     const ScreenModel& again = Seen(2);
-    EXPECT_EQ(RowText(again, 24), c.prompt.substr(0, c.prompt.size() - 1)) << ScreenDump(again);
-    EXPECT_EQ(again.cursorX, static_cast<int>(c.prompt.size()) + 1);
-    EXPECT_EQ(again.cursorY, 24);
+    EXPECT_TRUE(PromptWaits(again, 24, c.prompt));
     EXPECT_EQ(RowText(Seen(3), c.row), c.shown);
     script.seen.clear();
   }

@@ -9,6 +9,7 @@
 
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 inline constexpr const char* kTeamFile = "TEAM.DAT";
 
@@ -45,7 +46,7 @@ class RecordsTest : public GameDirTest {
   // Runs the screen and checks it left on its own, with the script used up.
   template <typename F>
   void Run(F&& screen) {
-    EXPECT_FALSE(RunUntilScriptEnds(screen)) << ScreenDump(CurrentScreen());
+    EXPECT_EQ(RunUntilScriptEnds(screen), ScriptRun::Finished) << ScreenDump(CurrentScreen());
     EXPECT_TRUE(script.Finished());
   }
 };

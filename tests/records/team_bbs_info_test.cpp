@@ -56,8 +56,7 @@ TEST_F(TeamBbsInfoTest, ManagerEntryIsUpperCasedCutTo60OrVacant) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     script.Key('1').Line(c.typed).Key('q');
     Run(EditTeamBbsInfo);
-    EXPECT_EQ(RowText(Seen(1), 11), "Enter new manager OR Blank for empty");
-    EXPECT_EQ(Seen(1).cursorX, 37);
+    EXPECT_TRUE(PromptWaits(Seen(1), 11, "Enter new manager OR Blank for empty"));
     EXPECT_EQ(AttrAt(Seen(2), 4, 4), kWhite);
     EXPECT_EQ(RowText(Seen(2), 4), "[1] Managed by : " + c.stored);
     EXPECT_EQ(SavedTeam().Manager.View(), c.stored);
@@ -79,8 +78,7 @@ TEST_F(TeamBbsInfoTest, NeverDeleteIsYOnlyForAnAnswerStartingWithY) {
     Squad[1].NeverDelete = c.before;
     script.Key('4').Line(c.typed).Key('q');
     Run(EditTeamBbsInfo);
-    EXPECT_EQ(RowText(Seen(1), 11), "Type Y to never delete team, or N for normal");
-    EXPECT_EQ(Seen(1).cursorX, 46);
+    EXPECT_TRUE(PromptWaits(Seen(1), 11, "Type Y to never delete team, or N for normal "));
     EXPECT_EQ(RowText(Seen(2), 7), std::string("[4] Never Delete Team : ") + c.stored);
     EXPECT_EQ(SavedTeam().NeverDelete, c.stored);
     script.seen.clear();
@@ -104,11 +102,7 @@ TEST_F(TeamBbsInfoTest, NumbersAreAskedAgainUntilWholeAndStoredUnchecked) {
     script.Key(c.key).Line(c.invalid).Line(c.typed).Key('q');
     Run(EditTeamBbsInfo);
     for (std::size_t step : {1u, 2u}) {
-      const ScreenModel& asking = Seen(step);
-      EXPECT_EQ(RowText(asking, 11), c.prompt.substr(0, c.prompt.find_last_not_of(' ') + 1))
-          << ScreenDump(asking);
-      EXPECT_EQ(asking.cursorX, static_cast<int>(c.prompt.size()) + 1);
-      EXPECT_EQ(asking.cursorY, 11);
+      EXPECT_TRUE(PromptWaits(Seen(step), 11, c.prompt));
     }
     EXPECT_EQ(RowText(Seen(3), c.row), c.shown);
     script.seen.clear();

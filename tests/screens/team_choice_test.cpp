@@ -9,6 +9,7 @@
 #include "core/team_file.h"
 #include "screens/team_choice.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -45,14 +46,9 @@ TEST_F(TeamSelection, ListingShowsTeamFilesInColourThenLeavesTheCursorForTheProm
       "Teams On Disk", "-------------", "", "Valid DATA files avialable", "", "TEAM1.DAT",
       "TEAM2.DAT",     "",
   };
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const std::string expected = row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
-    EXPECT_EQ(RowText(row), expected) << "row " << row;
-  }
-  EXPECT_EQ(AttrAt(1, 1), kGreen);
-  EXPECT_EQ(AttrAt(1, 2), kYellow);
-  EXPECT_EQ(AttrAt(1, 4), kWhite);
-  EXPECT_EQ(AttrAt(1, 6), kLightMagenta);
+  EXPECT_TRUE(ScreenReads(CurrentScreen(), rows));
+  EXPECT_TRUE(RowColours(CurrentScreen(), 1,
+                         {kGreen, kYellow, kAnyColour, kWhite, kAnyColour, kLightMagenta}));
   EXPECT_EQ(AttrAt(9, 7), kLightMagenta);
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 9);
@@ -82,7 +78,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
     ScriptedConsole console;
     console.Line(c.typed);
     ResetTeamState();
-    EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, c.expected);
     // The name echoes in light magenta after the white prompt.
     ASSERT_EQ(console.seen.size(), 1u);
@@ -96,7 +92,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
 
 TEST_F(TeamSelection, EmptyEntryRedrawsTheListingAtOnce) {
   script.Line("").Line("TEAM1.DAT");
-  EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+  EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
   EXPECT_EQ(TeamFileName, "TEAM1.DAT");
   ASSERT_EQ(script.seen.size(), 2u);
   const ScreenModel& again = script.seen[1];
@@ -121,7 +117,7 @@ TEST_F(TeamSelection, NamesThatDoNotOpenAreReportedAndAskedAgain) {
     ScriptedConsole console;
     console.Line(typed).Line("").Line("team1.dat");
     ResetTeamState();
-    EXPECT_FALSE(RunUntilScriptEnds(SelectTeamAtStart));
+    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, "team1.dat");
     ASSERT_EQ(console.seen.size(), 3u);
     const ScreenModel& refused = console.seen[1];

@@ -15,6 +15,7 @@
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ std::vector<std::string> MenuRows(const std::string& club) {
   // RowText drops trailing blanks.
   for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
   return rows;
-}
-
-void ExpectMenu(const ScreenModel& screen, const std::string& club) {
-  const std::vector<std::string> rows = MenuRows(club);
-  for (int row = 1; row <= kScreenHeight; ++row)
-    EXPECT_EQ(RowText(screen, row), rows[row - 1]) << "row " << row << "\n" << ScreenDump(screen);
 }
 
 std::set<std::string> DirectoryNames() {
@@ -103,7 +98,7 @@ TEST_F(MainMenu, DrawsEveryRowInItsColourWithTheCursorOnRow25) {
   RunUntilScriptEnds(MainMenuLoop);
   ASSERT_EQ(script.seen.size(), 1u);
   const ScreenModel& menu = script.seen[0];
-  ExpectMenu(menu, "Alpha Club");
+  EXPECT_TRUE(ScreenReads(menu, MenuRows("Alpha Club")));
   struct Spot {
     int x, y;
     std::uint8_t attr;
@@ -127,10 +122,10 @@ TEST_F(MainMenu, KeysWithoutACommandRedrawTheMenuFromTheFileOnDisk) {
       WriteTeamFile("TEAM1.DAT", {MakePlayer("Ada Crease")}, "Renamed Club");
       return key;
     }});
-    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), 2u);
-    ExpectMenu(console.seen[0], "Alpha Club");
-    ExpectMenu(console.seen[1], "Renamed Club");
+    EXPECT_TRUE(ScreenReads(console.seen[0], MenuRows("Alpha Club")));
+    EXPECT_TRUE(ScreenReads(console.seen[1], MenuRows("Renamed Club")));
   }
   EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"TEAM1.DAT", "TEAM2.DAT"}));
 }
@@ -142,16 +137,16 @@ TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
   header.Season = "2001/02";
   WriteHeaderOnlyTeam("TEAM1.DAT", {header, MakePlayer("Beyond", 2)}, "Header Club");
   script.Key('D').Line("").Line("").Key('X');
-  EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+  EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
   ASSERT_EQ(script.seen.size(), 4u);
-  ExpectMenu(script.seen[0], "Header Club");
+  EXPECT_TRUE(ScreenReads(script.seen[0], MenuRows("Header Club")));
   for (const std::size_t table : {1u, 2u}) {
     const ScreenModel& screen = script.seen[table];
     EXPECT_EQ(RowText(screen, 2), table == 1 ? "2001/02 Header Club" : "2001/02 Header Club Bowlers")
         << ScreenDump(screen);
     EXPECT_EQ(RowText(screen, 6), "") << "no player rows";
   }
-  ExpectMenu(script.seen[3], "Header Club");
+  EXPECT_TRUE(ScreenReads(script.seen[3], MenuRows("Header Club")));
 }
 
 // Key L: what the sysop types, and the team the menu shows afterwards.
@@ -181,10 +176,10 @@ TEST_F(MainMenu, LoadNewTeamOutcomes) {
     console.Key('l');
     for (const std::string& line : c.lines) console.Line(line);
     console.Key('X');
-    EXPECT_TRUE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), c.lines.size() + 2);
     EXPECT_EQ(RowText(console.seen[1], 1), "Teams On Disk");
-    ExpectMenu(console.seen.back(), c.club);
+    EXPECT_TRUE(ScreenReads(console.seen.back(), MenuRows(c.club)));
     EXPECT_EQ(TeamFileName, c.fileName);
   }
 }
@@ -200,7 +195,7 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
     BbsConfig.CurrentDay = 42;
     ScriptedConsole console;
     console.Key(key);
-    EXPECT_FALSE(RunUntilScriptEnds(MainMenuLoop));
+    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::Finished);
 
     EXPECT_EQ(ReadText(kConfigFileName), "Cricket Corner\r\n3\r\n14\r\n42\r\n 0.0000000000E+00\r\n");
     EXPECT_EQ(ReadBytes("TEAM1.DAT"), team);
@@ -230,7 +225,7 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   script.Key(' ').Line("").Line("CONFIG.PVL").Key('Q');
   const GameDirectory opened = OpenGameDirectory();
   EXPECT_EQ(opened.status, GameDirectoryStatus::Ready);
-  EXPECT_FALSE(RunUntilScriptEnds(RunUtility));
+  EXPECT_EQ(RunUntilScriptEnds(RunUtility), ScriptRun::Finished);
 
   ASSERT_EQ(script.seen.size(), 4u);
   EXPECT_EQ(RowText(script.seen[0], 5), std::string(29, ' ') + "Stumpshire");
@@ -240,7 +235,7 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
     EXPECT_EQ(RowText(listing, 6), "") << ScreenDump(listing);
     EXPECT_EQ(RowText(listing, 7), "Name of File to Load :") << ScreenDump(listing);
   }
-  ExpectMenu(script.seen[3], "");
+  EXPECT_TRUE(ScreenReads(script.seen[3], MenuRows("")));
   EXPECT_EQ(script.elapsedMs, 5500);
   EXPECT_EQ(TeamFileName, "CONFIG.PVL");
   // Created with its defaults, then written again at the quit.

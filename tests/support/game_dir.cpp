@@ -59,6 +59,18 @@ TeamRecord MakePlayer(std::string_view name, std::uint8_t style, std::string_vie
   return r;
 }
 
+std::vector<TeamRecord> BalancedSquad() {
+  const struct {
+    std::uint8_t style;
+    const char* role;
+  } slots[] = {{1, "Opener"}, {1, "Opener"}, {1, "Top"}, {3, "Top"},  {1, "Mid"}, {1, "Mid"},
+               {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}};
+  std::vector<TeamRecord> squad;
+  for (const auto& s : slots)
+    squad.push_back(MakePlayer("Player " + std::to_string(squad.size() + 1), s.style, s.role));
+  return squad;
+}
+
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
                    std::string_view clubName, int squadSize) {
   if (!records.empty()) {

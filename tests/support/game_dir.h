@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ void WriteText(const std::filesystem::path& path, std::string_view text);
 // the given name, style and role.
 TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
                       std::string_view role = "Opener");
+// Eleven players "Player 1" to "Player 11" who meet exactly the minimum of
+// every rule of squad make-up: two openers, two top order (the second the
+// keeper), four middle order, three tail enders, and three bowlers with two
+// all rounders for the five who bowl.
+std::vector<TeamRecord> BalancedSquad();
 // Writes the records as a team file; record 1 gets SquadSize = squadSize (or
 // the record count when 0) and the club name.
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
@@ -46,14 +52,20 @@ void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamReco
 // The records of a team file, whole ones only.
 std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path);
 
-// Runs a screen until the script runs out; returns true if it asked for more
-// input than the script held.
+// What became of a screen run on the script: it returned, or it asked for
+// more input than the script held.
+enum class ScriptRun { Finished, AskedForMore };
+inline void PrintTo(ScriptRun run, std::ostream* os) {
+  *os << (run == ScriptRun::Finished ? "Finished" : "AskedForMore");
+}
+
+// Runs a screen until it returns or the script runs out.
 template <typename F>
-bool RunUntilScriptEnds(F&& screen) {
+ScriptRun RunUntilScriptEnds(F&& screen) {
   try {
     screen();
   } catch (const ScriptExhausted&) {
-    return true;
+    return ScriptRun::AskedForMore;
   }
-  return false;
+  return ScriptRun::Finished;
 }

@@ -8,15 +8,15 @@
 
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
 
-const Lines kTitle = {"", "Team DATA File Has Errors!", "--------------------------", ""};
+const Rows kTitle = {"", "Team DATA File Has Errors!", "--------------------------", ""};
 
 // The lines each broken rule adds, in the order the rules are tested.
-const std::vector<Lines> kBlocks = {
+const std::vector<Rows> kBlocks = {
     {"Errors in Team : Less than 2 Opening Batsman", "",
      "You have an inadequate number of opening batsman in your team",
      "Please update, and make sure you have at least two players in", "the Opener Position", ""},
@@ -42,54 +42,45 @@ const std::vector<Lines> kBlocks = {
 // and the cursor sits on the next one, scrolled as the console scrolls.
 int RowOf(int line, int written) { return line - std::max(0, written + 1 - kScreenHeight); }
 
-void ExpectTranscript(const ScreenModel& screen, const Lines& transcript) {
+// The screen once the transcript is out, scrolled as the console scrolls.
+::testing::AssertionResult ShowsTranscript(const ScreenModel& screen, const Rows& transcript) {
   const int written = static_cast<int>(transcript.size());
-  for (int row = 1; row <= kScreenHeight; ++row) {
-    const int line = row + std::max(0, written + 1 - kScreenHeight);
-    const std::string expected = line <= written ? transcript[line - 1] : "";
-    EXPECT_EQ(RowText(screen, row), expected) << "row " << row << "\n" << ScreenDump(screen);
-  }
+  const int scrolled = std::max(0, written + 1 - kScreenHeight);
+  return ScreenReads(screen, Rows(transcript.begin() + scrolled, transcript.end()));
 }
 
 class SquadCheckTest : public GameDirTest {
  protected:
-  // Exactly the minimum of every rule in slots 1-11; three Bowlers and two
-  // All Rounders make the five bowlers. Slots 12-16 stay all zero.
+  // Slots 1-11 balanced; slots 12-16 stay all zero.
   void BalancedSquad() {
-    const struct {
-      std::uint8_t style;
-      const char* role;
-    } slots[] = {{1, "Opener"}, {1, "Opener"}, {1, "Top"}, {3, "Top"},  {1, "Mid"}, {1, "Mid"},
-                 {4, "Mid"},    {4, "Mid"},    {2, "Tail"}, {2, "Tail"}, {2, "Tail"}};
     int i = 1;
-    for (const auto& s : slots) Squad[i++] = MakePlayer("Player", s.style, s.role);
+    for (const TeamRecord& player : ::BalancedSquad()) Squad[i++] = player;
   }
 };
 
 TEST_F(SquadCheckTest, BalancedSquadShowsOnlyTheTitleAndWaitsForNothing) {
   BalancedSquad();
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
-  ExpectTranscript(CurrentScreen(), kTitle);
-  EXPECT_EQ(AttrAt(1, 2), kGreen);
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
+  EXPECT_TRUE(ShowsTranscript(CurrentScreen(), kTitle));
+  EXPECT_TRUE(RowColours(CurrentScreen(), 2, {kGreen, kYellow}));
   EXPECT_EQ(AttrAt(26, 2), kGreen);
-  EXPECT_EQ(AttrAt(1, 3), kYellow);
   EXPECT_EQ(AttrAt(26, 3), kYellow);
   EXPECT_EQ(TextAttr(), kWhite);
 }
 
 TEST_F(SquadCheckTest, EmptySquadBreaksAllSixRulesOneBelowTheOther) {
   script.Keys("abcdef");
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
   ASSERT_EQ(script.seen.size(), 6u);
 
   // Each wait comes after its own block, with every earlier line still there.
-  Lines transcript = kTitle;
+  Rows transcript = kTitle;
   for (std::size_t b = 0; b < kBlocks.size(); ++b) {
     const int titleLine = static_cast<int>(transcript.size()) + 1;
     transcript.insert(transcript.end(), kBlocks[b].begin(), kBlocks[b].end());
     SCOPED_TRACE("block " + std::to_string(b + 1));
     const ScreenModel& screen = script.seen[b];
-    ExpectTranscript(screen, transcript);
+    EXPECT_TRUE(ShowsTranscript(screen, transcript));
     const int written = static_cast<int>(transcript.size());
     EXPECT_EQ(AttrAt(screen, 1, RowOf(titleLine, written)), kRed + kBlink);
     EXPECT_EQ(AttrAt(screen, 1, RowOf(titleLine + 2, written)), kWhite);
@@ -97,7 +88,7 @@ TEST_F(SquadCheckTest, EmptySquadBreaksAllSixRulesOneBelowTheOther) {
       EXPECT_EQ(AttrAt(screen, 1, RowOf(titleLine + 6, written)), kLightRed);
     }
   }
-  ExpectTranscript(CurrentScreen(), transcript);
+  EXPECT_TRUE(ShowsTranscript(CurrentScreen(), transcript));
 }
 
 TEST_F(SquadCheckTest, EachRuleReportsItsOwnBoundary) {
@@ -133,9 +124,9 @@ TEST_F(SquadCheckTest, EachRuleReportsItsOwnBoundary) {
     ScriptedConsole console;
     console.Key('x');
     RunUntilScriptEnds(CheckSquadComposition);
-    Lines transcript = kTitle;
+    Rows transcript = kTitle;
     if (c.block) transcript.insert(transcript.end(), kBlocks[c.block - 1].begin(), kBlocks[c.block - 1].end());
-    ExpectTranscript(CurrentScreen(), transcript);
+    EXPECT_TRUE(ShowsTranscript(CurrentScreen(), transcript));
     EXPECT_EQ(console.Finished(), c.block != 0);
   }
 }
@@ -146,8 +137,8 @@ TEST_F(SquadCheckTest, CountsSlotsPastTheSquadSize) {
   Squad[1].SquadSize = 12;
   SquadCount = 12;
   for (int i = 13; i <= 16; ++i) Squad[i] = MakePlayer("Leftover", 1, "Opener");
-  EXPECT_FALSE(RunUntilScriptEnds(CheckSquadComposition));
-  ExpectTranscript(CurrentScreen(), kTitle);
+  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
+  EXPECT_TRUE(ShowsTranscript(CurrentScreen(), kTitle));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -63,18 +64,12 @@ class TeamDisplayTest : public GameDirTest {
   // Both Enter waits answered; returns the two screens as they stood.
   std::pair<ScreenModel, ScreenModel> Show() {
     script.Line("ignored").Line("");
-    EXPECT_FALSE(RunUntilScriptEnds(DisplayTeam));
+    EXPECT_EQ(RunUntilScriptEnds(DisplayTeam), ScriptRun::Finished);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(script.seen.size(), 2u);
     return {script.seen.at(0), script.seen.at(1)};
   }
 };
-
-void ExpectRows(const ScreenModel& screen, int first, const std::vector<std::string>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    EXPECT_EQ(RowText(screen, first + static_cast<int>(i)), rows[i])
-        << "row " << first + i << "\n" << ScreenDump(screen);
-}
 
 TEST_F(TeamDisplayTest, BothTablesRowByRowColumnByColumn) {
   TeamRecord empty = Player("[Empty Slot]", 4, {1, 1, ' ', 1, 0, 1, 99, 99}, {"Fast", 1, 1, 1, 1, 1, 1, 0.5});
@@ -92,7 +87,7 @@ TEST_F(TeamDisplayTest, BothTablesRowByRowColumnByColumn) {
   const Bytes before = ReadBytes("TEAM.DAT");
   const auto [batting, bowling] = Show();
 
-  ExpectRows(batting, 1, {
+  EXPECT_TRUE(RowsRead(batting, 1, {
       "", "1996/97 Test Club", "",
       "Player Name              Style        P   HS   Bats   NO    SR    Runs    Avr",
       std::string(79, '-'),
@@ -103,8 +98,8 @@ TEST_F(TeamDisplayTest, BothTablesRowByRowColumnByColumn) {
       Join({"Fay Three                ", "Bowler     ", "   5", "   2", " ", "    4", "     1", "   12.50", "      9", "   3.00"}),
       Join({"Dan Wide                 ", "Bowler     ", "12345", "   0", " ", "    2", "     0", "    0.00", "      3", "   1.50"}),
       Join({"Gus Wide                 ", "Bowler     ", "   1", "   1", " ", "    4", "     0", "   25.00", "      1", "   0.25"}),
-      "", "Press ENTER For Bowlers", "", ""});
-  ExpectRows(bowling, 1, {
+      "", "Press ENTER For Bowlers", "", ""}));
+  EXPECT_TRUE(RowsRead(bowling, 1, {
       "", "1996/97 Test Club Bowlers", "",
       "Bowler Name              Type        BB     O     W     R     E/R     Ave",
       std::string(76, '-'),
@@ -113,13 +108,10 @@ TEST_F(TeamDisplayTest, BothTablesRowByRowColumnByColumn) {
       Join({"Dan Wide                 ", "Left-Arm S ", "10/15", "   40", "    6", "    180", "    4.50", "   30.00"}),
       Join({"Bob Out                  ", "Spin       ", " 2/ 9", "   12", "    4", "    165", "   13.75", "   41.25"}),
       Join({"Gus Wide                 ", "Fast       ", " 1/40", "99999", "    1", "12345678", "    0.00", "   99.99"}),
-      "", "Press ENTER To Continue", "", ""});
+      "", "Press ENTER To Continue", "", ""}));
 
   for (const ScreenModel* screen : {&batting, &bowling}) {
-    EXPECT_EQ(AttrAt(*screen, 1, 2), kWhite);
-    EXPECT_EQ(AttrAt(*screen, 1, 4), kGreen);
-    EXPECT_EQ(AttrAt(*screen, 1, 5), kYellow);
-    EXPECT_EQ(AttrAt(*screen, 1, 6), kWhite);
+    EXPECT_TRUE(RowColours(*screen, 2, {kWhite, kAnyColour, kGreen, kYellow, kWhite}));
     EXPECT_EQ(AttrAt(*screen, 60, 6), kWhite);
   }
   EXPECT_EQ(AttrAt(batting, 1, 14), kLightRed);
@@ -156,12 +148,7 @@ TEST_F(TeamDisplayTest, ElementsPastAShortFileKeepTheirContentsAndAreListed) {
 
 TEST_F(TeamDisplayTest, MissingTeamFileIsARunTimeError) {
   TeamFileName = "GONE.DAT";
-  try {
-    DisplayTeam();
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.code, kErrorFileNotFound);
-  }
+  EXPECT_EQ(CaughtError(DisplayTeam).code, kErrorFileNotFound);
 }
 
 // Orders worked out by hand from the quicksort's steps.
