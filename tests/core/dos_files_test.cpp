@@ -15,6 +15,7 @@
 #include "console/input.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
+#include "support/screen_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -50,17 +51,6 @@ struct FileSizeLimit {
     std::signal(SIGXFSZ, previousHandler);
   }
 };
-
-template <typename F>
-RuntimeError CaughtError(F&& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no run-time error";
-  return RuntimeError(0, "");
-}
 
 using DosFilesTest = GameDirTest;
 
