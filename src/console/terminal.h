@@ -4,8 +4,8 @@
 
 // Brings the terminal up and installs it as the console backend; puts the
 // terminal back as it was when it goes out of scope. Handlers of its own for
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT run the interrupt hook and restore the
-// terminal before the run ends.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal before the run
+// ends (a save they cut short leaves a journal, which the next run replays).
 // Throws std::runtime_error naming the cause, before anything is written,
 // when standard input or output is not a terminal or the terminal type
 // cannot move the cursor and clear the screen.
@@ -15,12 +15,6 @@ struct TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 };
-
-// What a signal that ends the run must do first (the program's file layer
-// removes what a save in progress left). It runs inside the signal handler,
-// so it may only call async-signal-safe functions.
-using InterruptHook = void (*)() noexcept;
-void SetInterruptHook(InterruptHook hook);
 
 // Restores the terminal early (before the run-time error report is
 // printed); harmless when already restored.

@@ -31,9 +31,6 @@
 
 namespace {
 
-// Set once before the session starts; called from the signal handlers.
-InterruptHook interruptHook = nullptr;
-
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kTooSmallNotice = "Please make the terminal at least 80x25";
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -95,7 +92,6 @@ void PrepareResetBytes() {
 }
 
 [[noreturn]] void OnSignal(int sig) {
-  if (interruptHook) interruptHook();
   if (active) {
     if (resetLength > 0) {
       [[maybe_unused]] const ssize_t written =
@@ -441,7 +437,5 @@ TerminalSession::~TerminalSession() {
   RemoveSignalHandlers();
   InstallConsoleBackend({});
 }
-
-void SetInterruptHook(InterruptHook hook) { interruptHook = hook; }
 
 void RestoreTerminal() { Shutdown(); }
