@@ -34,10 +34,7 @@ void ShowNothingReset(const std::vector<std::string>& causes) {
   WriteLn();
   for (const std::string& cause : causes) WriteLn(cause);
   WriteLn();
-  TextColor(kLightRed);
-  WriteLn("Press ANY key to continue");
-  TextColor(kWhite);
-  WaitAnyKey();
+  PressAnyKey();
 }
 
 void ShowCompletion(const std::vector<std::string>& leftAlone) {

@@ -53,16 +53,17 @@ void UpdateTeamScreen() {
   for (;;) {
     DrawSquadList();
     Write("Enter Player Number/Record To Change, or press Q to quit  ");
-    const std::string choice = InputText(2);
-    if (const auto slot = ChosenSlot(choice)) {
+    const std::string typed = InputText(2);
+    const std::string choice = UpperAscii(typed);
+    if (const auto slot = ChosenSlot(typed)) {
       EditPlayer(*slot);
-    } else if (choice == "A" || choice == "a") {
+    } else if (choice == "A") {
       Squad[1].ClubName = AskTextAt(kPromptRow, "New Club name: ", 30);
-    } else if (choice == "B" || choice == "b") {
+    } else if (choice == "B") {
       Squad[1].Season = AskTextAt(kPromptRow, "New Year/Season is: ", 30);
     }
     ShowMergeReport(SaveTeam(kMaxSquad));
-    if (choice == "Q" || choice == "q") {
+    if (choice == "Q") {
       CheckSquadComposition();
       return;
     }
