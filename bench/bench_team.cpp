@@ -75,13 +75,15 @@ std::vector<std::uint8_t> BuildTeam(int players, std::string_view club, char nev
 
 void WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 ScratchDir::ScratchDir(const std::filesystem::path& parent, std::string_view tag) {
   std::string pattern = (parent / ("stump-bench-" + std::string(tag) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory in " + parent.string());
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a directory in " + parent.string());
   path = pattern;
 }
 

@@ -122,7 +122,8 @@ void ClearKeptTeam(std::uint8_t* bytes, int records) {
     r.ClubName = old.ClubName;
     r.HighScoreNotOut = r.TeamBestBatMark = r.TeamFlag = r.PartnerMark = ' ';
     constexpr std::size_t kBbsBlock = offsetof(TeamRecord, Manager);
-    std::memcpy(RecordBytes(r) + kBbsBlock, RecordBytes(old) + kBbsBlock, kTeamRecordSize - kBbsBlock);
+    std::memcpy(RecordBytes(r) + kBbsBlock, RecordBytes(old) + kBbsBlock,
+                kTeamRecordSize - kBbsBlock);
     if (i == 0) {
       r.Manager = "[Vacant]";
       r.BbsTextA = "[Empty]";

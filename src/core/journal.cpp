@@ -317,8 +317,9 @@ JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> 
   for (std::size_t at = 0; at < fresh.size(); at += blockSize) {
     const std::size_t size = std::min(blockSize, fresh.size() - at);
     const auto block = fresh.subspan(at, size);
-    const bool same = at + size <= old.size() &&
-                      std::equal(block.begin(), block.end(), old.begin() + static_cast<std::ptrdiff_t>(at));
+    const bool same =
+        at + size <= old.size() &&
+        std::equal(block.begin(), block.end(), old.begin() + static_cast<std::ptrdiff_t>(at));
     if (same) {
       extending = false;
       continue;

@@ -36,7 +36,8 @@ TeamRecord MergeRecord(const std::optional<TeamRecord>& base, const TeamRecord& 
       continue;
     }
     keptMine = true;
-    if (theirsChanged) conflicts.push_back("slot " + std::to_string(slot) + " " + std::string(f.name));
+    if (theirsChanged)
+      conflicts.push_back("slot " + std::to_string(slot) + " " + std::string(f.name));
   }
   if (keptMine && tookTheirs) {
     RecomputeBattingOf(merged);

@@ -70,6 +70,7 @@ void FreshenTeamStatistics() {
       ShowMergeReport(SaveLoadedTeam());
       return;
     }
-    if (const TeamStatistic* s = FindTeamStatistic(key)) std::visit(Entered{Squad[1], s->prompt}, s->field);
+    if (const TeamStatistic* s = FindTeamStatistic(key))
+      std::visit(Entered{Squad[1], s->prompt}, s->field);
   }
 }

@@ -62,7 +62,8 @@ std::string_view AskChoiceAt(int row, std::string_view prompt,
 
 std::int16_t ReadIntegerUntil(const std::function<bool(std::int16_t)>& accept) {
   for (;;)
-    if (const std::optional<std::int16_t> value = InputInteger(); value && (!accept || accept(*value)))
+    if (const std::optional<std::int16_t> value = InputInteger();
+        value && (!accept || accept(*value)))
       return *value;
 }
 

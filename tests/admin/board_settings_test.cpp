@@ -86,7 +86,8 @@ TEST_F(BoardSettings, NormalToChampionshipCreatesTheFile) {
   EXPECT_EQ(AttrAt(championship, 13, 4), kLightRed);
   EXPECT_EQ(AttrAt(championship, 31, 4), kWhite);
   EXPECT_EQ(AttrAt(championship, 40, 4), kLightRed);
-  EXPECT_EQ(RowText(championship, 6), "After the set amount days, the team with the highest amount");
+  EXPECT_EQ(RowText(championship, 6),
+            "After the set amount days, the team with the highest amount");
   EXPECT_EQ(RowText(championship, 9), "battle for points to begin");
   EXPECT_EQ(RowText(championship, 12), "[C] Change championship length");
   EXPECT_EQ(RowText(championship, 14), "[D] Done");
@@ -150,7 +151,8 @@ TEST_F(BoardSettings, QOnTheGameLengthScreenOrAtTheResetQuestionLeavesTheSetting
   reset.Keys("RN").Keys("RQ");
   EXPECT_EQ(Run(), ScriptRun::Finished);
   EXPECT_TRUE(reset.Finished());
-  EXPECT_EQ(RowText(reset.seen.at(1), 12), "A complete reset will - Remove all managers from teams");
+  EXPECT_EQ(RowText(reset.seen.at(1), 12),
+            "A complete reset will - Remove all managers from teams");
   EXPECT_EQ(RowText(reset.seen.at(2), 1), "Setup BBS Configuration");
 }
 

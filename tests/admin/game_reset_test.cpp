@@ -43,7 +43,8 @@ TeamRecord BusyRecord(int seed, std::string_view name, std::uint8_t style) {
 std::vector<TeamRecord> BusyTeam(int count, char neverDelete, std::string_view messageFile) {
   std::vector<TeamRecord> team;
   for (int i = 1; i <= count; ++i)
-    team.push_back(BusyRecord(i, "Player " + std::to_string(i), static_cast<std::uint8_t>(1 + i % 4)));
+    team.push_back(
+        BusyRecord(i, "Player " + std::to_string(i), static_cast<std::uint8_t>(1 + i % 4)));
   team[0].NeverDelete = neverDelete;
   team[0].MessageFile = messageFile;
   return team;
@@ -117,7 +118,8 @@ class GameReset : public GameDirTest {
   // R, Y, the completion key wait, the forced load of `load`, then Q.
   void RunReset(std::string_view load) {
     script.Keys("RY").Key(' ').Line(load).Key('Q');
-    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished) << ScreenDump(CurrentScreen());
+    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished)
+        << ScreenDump(CurrentScreen());
   }
 };
 
@@ -144,7 +146,8 @@ TEST_F(GameReset, DeletesOrdinaryTeamsAndClearsNeverDeleteOnes) {
   WriteTeamFile("A.DAT", BusyTeam(12, 'N', "A.MSG"), "Deleted XI");
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
   WriteTeamFile("C.DAT", BusyTeam(12, 'y', "C.MSG"), "Lower Case XI");
-  for (const char* f : {"A.MSG", "b.msg", "C.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+  for (const char* f :
+       {"A.MSG", "b.msg", "C.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
     WriteText(f, "x");
   const std::vector<TeamRecord> before = ReadTeamFile("B.DAT");
   BbsConfig.CurrentDay = 77;
@@ -157,7 +160,8 @@ TEST_F(GameReset, DeletesOrdinaryTeamsAndClearsNeverDeleteOnes) {
   EXPECT_EQ(BbsConfig.CurrentDay, 0);
   const std::vector<TeamRecord> after = ReadTeamFile("B.DAT");
   ASSERT_EQ(after.size(), 12u);
-  for (int i = 0; i < 12; ++i) ExpectReset(before[static_cast<std::size_t>(i)], after[static_cast<std::size_t>(i)], i + 1);
+  for (int i = 0; i < 12; ++i)
+    ExpectReset(before[static_cast<std::size_t>(i)], after[static_cast<std::size_t>(i)], i + 1);
   EXPECT_EQ(TeamFileName, "B.DAT");
   EXPECT_EQ(Squad[1].ClubName.View(), "Kept XI");
 }
@@ -223,7 +227,8 @@ TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   const int promptRow = 8;  // after title, hyphens, empty, "Valid…", empty, B.DAT, empty
   EXPECT_EQ(RowText(second, promptRow), "Name of File to Load :");
   EXPECT_EQ(RowText(second, promptRow + 1), "");
-  EXPECT_EQ(RowText(script.seen.at(5), promptRow + 2), "File DOES NOT Exist!!  Press ENTER to reselect");
+  EXPECT_EQ(RowText(script.seen.at(5), promptRow + 2),
+            "File DOES NOT Exist!!  Press ENTER to reselect");
   EXPECT_EQ(TeamFileName, "b.dat");
   EXPECT_EQ(Squad[1].ClubName.View(), "Kept XI");
 
@@ -334,7 +339,8 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
 
     ScriptedConsole keys;
     keys.Keys("RY").Key(' ').Key('Q');
-    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished) << ScreenDump(CurrentScreen());
+    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished)
+        << ScreenDump(CurrentScreen());
     SetFaultHook({});
     fs::permissions(".", fs::perms::owner_all);
 

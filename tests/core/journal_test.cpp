@@ -78,32 +78,44 @@ TEST_F(JournalTest, RecoveryReplaysOnlyAWholeJournalOfAnOrdinaryFileOfItsOwnName
   badSum[40] ^= 1;
   const Case cases[] = {
       {"a whole journal", [&] { WriteBytes(".A.DAT.journal", good); }, fresh, true},
-      {"a torn journal", [&] { WriteBytes(".A.DAT.journal", Bytes(good.begin(), good.begin() + 900)); },
-       old, false},
+      {"a torn journal",
+       [&] { WriteBytes(".A.DAT.journal", Bytes(good.begin(), good.begin() + 900)); }, old, false},
       {"a checksum that fails", [&] { WriteBytes(".A.DAT.journal", badSum); }, old, false},
       {"an empty journal", [&] { WriteBytes(".A.DAT.journal", {}); }, old, false},
       {"a journal naming another file",
-       [&] { WriteBytes(".B.DAT.journal", good); WriteBytes("B.DAT", old); }, old, false},
-      {"a journal naming a path", [&] {
+       [&] {
+         WriteBytes(".B.DAT.journal", good);
+         WriteBytes("B.DAT", old);
+       },
+       old, false},
+      {"a journal naming a path",
+       [&] {
          fs::create_directory("sub");
          WriteBytes("sub/A.DAT", old);
          WriteBytes(".A.DAT.journal", EncodeJournal(WholeFile("sub/A.DAT", fresh)));
-       }, old, false},
-      {"a journal naming a symbolic link", [&] {
+       },
+       old, false},
+      {"a journal naming a symbolic link",
+       [&] {
          fs::create_symlink("A.DAT", "LINK.DAT");
          WriteBytes(".LINK.DAT.journal", EncodeJournal(WholeFile("LINK.DAT", fresh)));
-       }, old, false},
-      {"a journal naming a directory", [&] {
+       },
+       old, false},
+      {"a journal naming a directory",
+       [&] {
          fs::create_directory("DIR.DAT");
          WriteBytes(".DIR.DAT.journal", EncodeJournal(WholeFile("DIR.DAT", fresh)));
-       }, old, false},
+       },
+       old, false},
       {"a journal naming a missing file",
        [&] { WriteBytes(".GONE.DAT.journal", EncodeJournal(WholeFile("GONE.DAT", fresh))); }, old,
        false},
-      {"a journal naming no DOS name", [&] {
+      {"a journal naming no DOS name",
+       [&] {
          WriteBytes("toolongname.DAT", old);
          WriteBytes(".toolongname.DAT.journal", EncodeJournal(WholeFile("toolongname.DAT", fresh)));
-       }, old, false},
+       },
+       old, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

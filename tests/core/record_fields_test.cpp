@@ -31,12 +31,18 @@ TEST(RecordFieldsTest, KnowsOffsetSizeKindOfFieldsAsTheLayoutGivesThem) {
     std::size_t capacity;
   };
   const Row rows[] = {
-      {"SquadSize", 2, 2, FieldKind::Integer, 0},    {"PlayerName", 4, 26, FieldKind::Str, 25},
-      {"Style", 30, 1, FieldKind::Byte, 0},          {"HighScoreNotOut", 264, 1, FieldKind::Char, 0},
-      {"TeamBestBatMark", 447, 1, FieldKind::Char, 0}, {"OversBowled", 556, 6, FieldKind::Real6, 0},
-      {"Season", 634, 31, FieldKind::Str, 30},       {"TeamLowBalls", 831, 2, FieldKind::Integer, 0},
-      {"PartnerMark", 1025, 1, FieldKind::Char, 0},  {"BattingRole", 1038, 11, FieldKind::Str, 10},
-      {"Manager", 1049, 61, FieldKind::Str, 60},     {"MessageFile", 1176, 13, FieldKind::Str, 12},
+      {"SquadSize", 2, 2, FieldKind::Integer, 0},
+      {"PlayerName", 4, 26, FieldKind::Str, 25},
+      {"Style", 30, 1, FieldKind::Byte, 0},
+      {"HighScoreNotOut", 264, 1, FieldKind::Char, 0},
+      {"TeamBestBatMark", 447, 1, FieldKind::Char, 0},
+      {"OversBowled", 556, 6, FieldKind::Real6, 0},
+      {"Season", 634, 31, FieldKind::Str, 30},
+      {"TeamLowBalls", 831, 2, FieldKind::Integer, 0},
+      {"PartnerMark", 1025, 1, FieldKind::Char, 0},
+      {"BattingRole", 1038, 11, FieldKind::Str, 10},
+      {"Manager", 1049, 61, FieldKind::Str, 60},
+      {"MessageFile", 1176, 13, FieldKind::Str, 12},
       {"NeverDelete", 1189, 1, FieldKind::Char, 0},
   };
   for (const Row& row : rows) {

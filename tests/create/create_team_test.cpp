@@ -84,10 +84,11 @@ std::string NamePrompt(int p) { return "Enter name " + std::to_string(p) + " : "
 
 // A player with no figures at all: bowlers get spin and zeros.
 Player Plain(int p, std::string name, std::uint8_t style, int role) {
-  std::vector<Question> questions = {{NamePrompt(p), name, Sets(&R::PlayerName, name)},
-                                     {kGames, "0"},
-                                     {kStyle, std::to_string(style), Sets(&R::Style, style)},
-                                     {kRole, std::to_string(role), Sets(&R::BattingRole, kRoles[role])}};
+  std::vector<Question> questions = {
+      {NamePrompt(p), name, Sets(&R::PlayerName, name)},
+      {kGames, "0"},
+      {kStyle, std::to_string(style), Sets(&R::Style, style)},
+      {kRole, std::to_string(role), Sets(&R::BattingRole, kRoles[role])}};
   if (style == 2 || style == 4)
     questions.insert(questions.end(), {{kBowlType, "1", Sets(&R::BowlingType, "Spin")},
                                        {kOvers, "0"},
@@ -265,31 +266,32 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
                           {Sets(&R::EconomyRate, 5.2), Sets(&R::BowlingAverage, 13.0),
                            Sets(&R::BattingAverage, 5.0), Sets(&R::BallsFaced, 40.0)}));
   // An All Rounder: no wickets, all innings not out, no strike rate.
-  players.push_back(Asked({{NamePrompt(3), "Cy Allround", Sets(&R::PlayerName, "Cy Allround")},
-                           {kGames, "18", Sets(&R::GamesPlayed, 18)},
-                           {kStyle, "4", Sets(&R::Style, 4)},
-                           {kRole, "3", Sets(&R::BattingRole, "Mid")},
-                           {kBowlType, "1", Sets(&R::BowlingType, "Spin")},
-                           {kOvers, "20", Sets(&R::OversBowled, 20.0)},
-                           {kWickets, "0"},
-                           {kConceded, "100", Sets(&R::RunsConceded, 100.0)},
-                           {kBestRuns, "35", Sets(&R::BestBowlRuns, 35.0)},
-                           {kBestWickets, "2", Sets(&R::BestBowlWickets, 2.0)},
-                           {kBestWhere, "Headingley", Sets(&R::BestBowlLocation, "Headingley")},
-                           {kBestAgainst, "Yorkshire", Sets(&R::BestBowlAgainst, "Yorkshire")},
-                           {kFiveWickets, "0"},
-                           {kAtBats, "5", Sets(&R::AtBats, 5.0)},
-                           {kNotOuts, "5", Sets(&R::NotOuts, 5.0)},
-                           {kRuns, "120", Sets(&R::TotalRuns, 120.0)},
-                           {kStrikeRate, "0"},
-                           {kHighScore, "45", Sets(&R::HighScore, 45.0)},
-                           {kHighWhere, "Trent Bridge", Sets(&R::HighScoreLocation, "Trent Bridge")},
-                           {kHighAgainst, "Notts", Sets(&R::HighScoreAgainst, "Notts")},
-                           {kNotOut, "n"},
-                           {kFifties, "1", Sets(&R::Fifties, 1)},
-                           {kHundreds, "0"},
-                           {kCatches, "4", Sets(&R::Catches, 4)}},
-                          {Sets(&R::EconomyRate, 5.0), Sets(&R::BattingAverage, 120.0)}));
+  players.push_back(
+      Asked({{NamePrompt(3), "Cy Allround", Sets(&R::PlayerName, "Cy Allround")},
+             {kGames, "18", Sets(&R::GamesPlayed, 18)},
+             {kStyle, "4", Sets(&R::Style, 4)},
+             {kRole, "3", Sets(&R::BattingRole, "Mid")},
+             {kBowlType, "1", Sets(&R::BowlingType, "Spin")},
+             {kOvers, "20", Sets(&R::OversBowled, 20.0)},
+             {kWickets, "0"},
+             {kConceded, "100", Sets(&R::RunsConceded, 100.0)},
+             {kBestRuns, "35", Sets(&R::BestBowlRuns, 35.0)},
+             {kBestWickets, "2", Sets(&R::BestBowlWickets, 2.0)},
+             {kBestWhere, "Headingley", Sets(&R::BestBowlLocation, "Headingley")},
+             {kBestAgainst, "Yorkshire", Sets(&R::BestBowlAgainst, "Yorkshire")},
+             {kFiveWickets, "0"},
+             {kAtBats, "5", Sets(&R::AtBats, 5.0)},
+             {kNotOuts, "5", Sets(&R::NotOuts, 5.0)},
+             {kRuns, "120", Sets(&R::TotalRuns, 120.0)},
+             {kStrikeRate, "0"},
+             {kHighScore, "45", Sets(&R::HighScore, 45.0)},
+             {kHighWhere, "Trent Bridge", Sets(&R::HighScoreLocation, "Trent Bridge")},
+             {kHighAgainst, "Notts", Sets(&R::HighScoreAgainst, "Notts")},
+             {kNotOut, "n"},
+             {kFifties, "1", Sets(&R::Fifties, 1)},
+             {kHundreds, "0"},
+             {kCatches, "4", Sets(&R::Catches, 4)}},
+            {Sets(&R::EconomyRate, 5.0), Sets(&R::BattingAverage, 120.0)}));
   // A W-Keeper: more not outs than innings, stumpings after the catches.
   players.push_back(Asked({{NamePrompt(4), "Di Keeper", Sets(&R::PlayerName, "Di Keeper")},
                            {kGames, "40", Sets(&R::GamesPlayed, 40)},
@@ -379,7 +381,8 @@ TEST_F(CreateTeamTest, TwelvePlayersAreAskedInOrderAndWrittenFieldByField) {
       "",
       "Press ANY key to continue"};
   EXPECT_TRUE(ScreenReads(done, closingScreen));
-  EXPECT_TRUE(RowColours(done, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kLightRed}));
+  EXPECT_TRUE(
+      RowColours(done, 2, {kGreen, kYellow, kAnyColour, kAnyColour, kAnyColour, kLightRed}));
 
   // Record 1 carries the team's answers beside its player's.
   TeamRecord& first = players[0].expected;

@@ -33,7 +33,8 @@ using AdminE2eTest = GameDirTest;
 TEST_F(AdminE2eTest, CompleteResetLeavesTheNeverDeleteTeamVacantAndForcesALoad) {
   WriteTeamFile(dir / "GONE.DAT", Team('N', "GONE.MSG"), "Gone CC");
   WriteTeamFile(dir / "KEPT.DAT", Team('Y', "KEPT.MSG"), "Kept CC");
-  for (const char* f : {"GONE.MSG", "KEPT.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
+  for (const char* f :
+       {"GONE.MSG", "KEPT.MSG", "CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
     WriteText(dir / f, "state");
   WriteText(dir / "SYSTEM.PVL", "30\r\n67\r\n");
   WriteText(dir / "CONFIG.PVL", "Board\r\n1\r\n10\r\n37\r\n0\r\n");

@@ -27,7 +27,8 @@ void ExpectDemoScreen(TmuxSession& tmux);
 class ConsoleE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stump-console-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "stump-console-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
@@ -40,8 +41,8 @@ class ConsoleE2eTest : public ::testing::Test {
 // The harness itself: the colour parser and the exit status every other
 // end-to-end test relies on.
 TEST_F(ConsoleE2eTest, HarnessReadsColoursGlyphsAndExitStatus) {
-  TmuxSession tmux("printf '\\033[32mab\\033[1;33mc\\033[0;5;91md\\033[0m\\342\\224\\202\\n'; exit 3",
-                   dir);
+  TmuxSession tmux(
+      "printf '\\033[32mab\\033[1;33mc\\033[0;5;91md\\033[0m\\342\\224\\202\\n'; exit 3", dir);
   const auto status = tmux.WaitForExit();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->code, 3);
@@ -76,7 +77,8 @@ void ExpectDemoScreen(TmuxSession& tmux) {
       "A yellow word", "Press a key", ""};
   const auto screen = tmux.Screen();
   ASSERT_EQ(screen.size(), 25u);
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(screen[i], expected[i]) << "row " << i + 1;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(screen[i], expected[i]) << "row " << i + 1;
 
   const struct {
     int x, y;

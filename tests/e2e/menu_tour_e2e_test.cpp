@@ -26,10 +26,12 @@ std::vector<TeamRecord> Badgers() {
     const char* role;
   };
   const Entry entries[] = {
-      {"Alfie Ashdown", 1, "Opener"},  {"Bertie Bramble", 1, "Opener"}, {"Clive Cobb", 4, "Top"},
-      {"Dennis Dunmore", 1, "Top"},    {"Eddie Elmwood", 4, "Mid"},     {"Frank Fenwick", 3, "Mid"},
-      {"George Gorse", 4, "Mid"},      {"Harry Hawthorn", 1, "Mid"},    {"Dick Duckworth", 2, "Tail"},
-      {"Ian Ivybridge", 2, "Tail"},    {"Jack Juniper", 2, "Tail"},     {"Ken Kestrel", 1, "Tail"},
+      {"Alfie Ashdown", 1, "Opener"}, {"Bertie Bramble", 1, "Opener"},
+      {"Clive Cobb", 4, "Top"},       {"Dennis Dunmore", 1, "Top"},
+      {"Eddie Elmwood", 4, "Mid"},    {"Frank Fenwick", 3, "Mid"},
+      {"George Gorse", 4, "Mid"},     {"Harry Hawthorn", 1, "Mid"},
+      {"Dick Duckworth", 2, "Tail"},  {"Ian Ivybridge", 2, "Tail"},
+      {"Jack Juniper", 2, "Tail"},    {"Ken Kestrel", 1, "Tail"},
   };
   std::vector<TeamRecord> team;
   for (const Entry& e : entries) {

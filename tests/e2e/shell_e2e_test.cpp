@@ -127,8 +127,8 @@ TEST_F(ShellE2eTest, InputThatIsNoCharacterIsNotTypedAtAPrompt) {
         "Name of File to Load :" + (c.kept.empty() ? "" : " " + std::string(c.kept));
     ASSERT_TRUE(tmux.WaitUntil([&] { return PromptRow(tmux) == kept; }, kept));
     tmux.SendText(c.after);
-    ASSERT_TRUE(tmux.WaitUntil([&] { return PromptRow(tmux) == "Name of File to Load : LIONS.DAT"; },
-                               "the whole name"));
+    ASSERT_TRUE(tmux.WaitUntil(
+        [&] { return PromptRow(tmux) == "Name of File to Load : LIONS.DAT"; }, "the whole name"));
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitForRow(9, "                       Current Team : Lions CC"));
     // Back to the other team for the next case.

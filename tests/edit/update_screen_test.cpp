@@ -116,7 +116,8 @@ TEST_F(UpdateScreenTest, UnknownChoiceOnlySavesAndRedraws) {
     const Bytes before = ReadBytes("LIONS.DAT");
     script.seen.clear();
     script.Line(choice);
-    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore) << "the screen was left";
+    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore)
+        << "the screen was left";
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(RowText(2), "Statistics") << ScreenDump(CurrentScreen());
     const Bytes after = ReadBytes("LIONS.DAT");

@@ -45,7 +45,10 @@ const Command kCommands[] = {
      },
      [](TeamRecord& r) { r.GamesLeftToday = 3; },
      [](const TeamRecord& r) { return r.GamesLeftToday == 7; }, "GamesLeftToday", 12, 12},
-    {"R", [](ScriptedConsole& s, auto meanwhile) { s.Key('R').Key('1').Then(meanwhile).Key(' ').Key('Q').Key(' '); },
+    {"R",
+     [](ScriptedConsole& s, auto meanwhile) {
+       s.Key('R').Key('1').Then(meanwhile).Key(' ').Key('Q').Key(' ');
+     },
      [](TeamRecord& r) { r.TeamBestBatValueA = 200.0; },
      [](const TeamRecord& r) { return r.TeamBestBatValueA.Value() == 0.0; }, "TeamBestBatValueA",
      12, 12},
@@ -166,9 +169,11 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
 
     const ScreenModel* screen = MergeScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(RowText(*screen, 2), "ALPHA.DAT was changed by another program while you worked on it.");
+    EXPECT_EQ(RowText(*screen, 2),
+              "ALPHA.DAT was changed by another program while you worked on it.");
     if (c.change == Change::SameField) {
-      EXPECT_EQ(RowText(*screen, 4), "Its changes were kept except where you changed the same value:");
+      EXPECT_EQ(RowText(*screen, 4),
+                "Its changes were kept except where you changed the same value:");
       EXPECT_EQ(RowText(*screen, 5), "slot 1 " + std::string(command.field));
     } else if (c.change == Change::OtherField) {
       EXPECT_EQ(RowText(*screen, 4), "Its changes were kept.");

@@ -79,7 +79,8 @@ TEST_F(SaveInPlaceTest, TheTeamFileStaysTheSameFileAndItsOpenDescriptorsSeeTheSa
   const char kTag[] = "kept";
   const bool xattr = ::setxattr(kAlphaFile, "user.stump", kTag, 4, 0) == 0;
   const std::vector<std::uint8_t> acl = AclGivingUserReadWrite();
-  const bool withAcl = ::setxattr(kAlphaFile, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool withAcl =
+      ::setxattr(kAlphaFile, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
   const std::vector<std::uint8_t> aclSet = Attribute(kAlphaFile, "system.posix_acl_access");
   struct stat before {};
   ASSERT_EQ(::stat(kAlphaFile, &before), 0);

@@ -131,7 +131,8 @@ TEST_F(FreshenStatisticsTest, EveryKeyPromptsOnRow24AndStoresItsField) {
       {'3', "Times Batted Second : ", 592, kReal, 0},
       {'4', "Times Won Batting Second : ", 957, kWhole, 0},
   };
-  const std::string eighty = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*()-=+_[]{}";
+  const std::string eighty =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*()-=+_[]{}";
   ASSERT_EQ(eighty.size(), 80u);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);

@@ -142,7 +142,8 @@ TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
   EXPECT_TRUE(ScreenReads(script.seen[0], MenuRows("Header Club")));
   for (const std::size_t table : {1u, 2u}) {
     const ScreenModel& screen = script.seen[table];
-    EXPECT_EQ(RowText(screen, 2), table == 1 ? "2001/02 Header Club" : "2001/02 Header Club Bowlers")
+    EXPECT_EQ(RowText(screen, 2),
+              table == 1 ? "2001/02 Header Club" : "2001/02 Header Club Bowlers")
         << ScreenDump(screen);
     EXPECT_EQ(RowText(screen, 6), "") << "no player rows";
   }
@@ -197,7 +198,8 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
     console.Key(key);
     EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::Finished);
 
-    EXPECT_EQ(ReadText(kConfigFileName), "Cricket Corner\r\n3\r\n14\r\n42\r\n 0.0000000000E+00\r\n");
+    EXPECT_EQ(ReadText(kConfigFileName),
+              "Cricket Corner\r\n3\r\n14\r\n42\r\n 0.0000000000E+00\r\n");
     EXPECT_EQ(ReadBytes("TEAM1.DAT"), team);
     EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"CONFIG.PVL", "TEAM1.DAT", "TEAM2.DAT"}));
 

@@ -125,7 +125,8 @@ TEST_F(SquadCheckTest, EachRuleReportsItsOwnBoundary) {
     console.Key('x');
     RunUntilScriptEnds(CheckSquadComposition);
     Rows transcript = kTitle;
-    if (c.block) transcript.insert(transcript.end(), kBlocks[c.block - 1].begin(), kBlocks[c.block - 1].end());
+    if (c.block)
+      transcript.insert(transcript.end(), kBlocks[c.block - 1].begin(), kBlocks[c.block - 1].end());
     EXPECT_TRUE(ShowsTranscript(CurrentScreen(), transcript));
     EXPECT_EQ(console.Finished(), c.block != 0);
   }
