@@ -1,5 +1,5 @@
 # Game directories for the command-line tests, built from a case folder.
-# A NAME.DAT.json in before/ or after/ stands for the team file NAME.DAT
+# A NAME.DAT.json (.DAT in any case) in before/ or after/ stands for the team file NAME.DAT
 # that importing it makes, so team fixtures stay readable.
 function(fail message)
   message(FATAL_ERROR "${CASE}: ${message}")
@@ -19,7 +19,8 @@ function(make_directory dir from)
   if(EXISTS ${from})
     file(COPY ${from}/ DESTINATION ${dir})
   endif()
-  file(GLOB teams ${dir}/*.DAT.json)
+  file(GLOB teams ${dir}/*.json)
+  list(FILTER teams INCLUDE REGEX "\\.[Dd][Aa][Tt]\\.json$")  # the .DAT in any case
   foreach(json IN LISTS teams)
     get_filename_component(name ${json} NAME)
     string(REGEX REPLACE "\\.json$" "" team ${name})
