@@ -14,6 +14,7 @@
 #             (flock) while the command runs
 #   before/   the directory's files (besides the demo teams)
 #   after/    the directory expected afterwards (none: as before)
+# Team fixtures as JSON: see fixture.cmake.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/fixture.cmake)
 
