@@ -84,10 +84,14 @@ set(stump_menu_deps stump_view stump_edit stump_create stump_records stump_admin
 # The commands of the command line, beside the menu: no screen, text out.
 set(stump_cli_sources
   cli/command_line.cpp
+  cli/command_options.cpp
   cli/read_commands.cpp
+  cli/reset_command.cpp
+  cli/settings_commands.cpp
+  cli/team_commands.cpp
   cli/team_json.cpp
   cli/transfer_commands.cpp)
-set(stump_cli_deps stump_view)
+set(stump_cli_deps stump_view stump_create stump_records stump_admin)
 
 # Bottom to top; every library but the terminal backend and main().
 set(stump_libraries

@@ -59,10 +59,12 @@ void PlanTeam(const ListedFile& file, MessageFiles& messageFiles,
   std::optional<std::string> message;
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
+  // The team before its message file, kept or not: a reset stopped by a
+  // failed save leaves that team's messages with the team they belong to.
   const bool kept = first.NeverDelete == 'Y';
-  if (!kept) actions.push_back({ResetActionKind::DeleteTeam, file.realName, {}});
+  actions.push_back(
+      {kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam, file.realName, {}});
   if (message) actions.push_back({ResetActionKind::DeleteMessageFile, *message, {}});
-  if (kept) actions.push_back({ResetActionKind::ResetTeam, file.realName, {}});
 }
 
 std::optional<std::int16_t> ChampionshipLengthOnDisk() {
@@ -101,27 +103,30 @@ void ResetKeptTeam(const std::string& realName) {
   SaveLoadedTeam();
 }
 
-std::optional<std::string> WhyNotDeletable(const std::string& name) {
-  if (IsReadOnlyFile(name)) return UpperAscii(name) + " is read-only";
-  if (!DirectoryIsWritable()) return UpperAscii(name) + " cannot be deleted";
+std::optional<ResetCause> WhyNotDeletable(const std::string& name) {
+  if (IsReadOnlyFile(name)) return ResetCause{UpperAscii(name) + " is read-only", kErrorAccessDenied};
+  if (!DirectoryIsWritable())
+    return ResetCause{UpperAscii(name) + " cannot be deleted", kErrorAccessDenied};
   return std::nullopt;
 }
 
-std::optional<std::string> WhyNotRewritable(const std::string& name) {
-  if (!CanOpenForUpdate(name)) return UpperAscii(name) + " is read-only";
+std::optional<ResetCause> WhyNotRewritable(const std::string& name) {
+  if (!CanOpenForUpdate(name)) return ResetCause{UpperAscii(name) + " is read-only", kErrorAccessDenied};
   return std::nullopt;
 }
 
-std::optional<std::string> WhyNot(const ResetAction& action) {
+std::optional<ResetCause> WhyNot(const ResetAction& action) {
   switch (action.kind) {
     case ResetActionKind::DeleteStateFile:
     case ResetActionKind::DeleteTeam:
     case ResetActionKind::DeleteMessageFile: return WhyNotDeletable(action.name);
     case ResetActionKind::ResetTeam: return WhyNotRewritable(action.name);
     case ResetActionKind::RewriteChampionship:
-      if (!action.championshipLength) return action.name + " does not hold two whole numbers";
+      if (!action.championshipLength)
+        return ResetCause{action.name + " does not hold two whole numbers", kErrorInvalidNumber};
       return WhyNotRewritable(action.name);
-    case ResetActionKind::UnreadableFile: return UpperAscii(action.name) + " cannot be read";
+    case ResetActionKind::UnreadableFile:
+      return ResetCause{UpperAscii(action.name) + " cannot be read", kErrorAccessDenied};
     case ResetActionKind::SkipNonTeam: break;
   }
   return std::nullopt;
@@ -150,15 +155,21 @@ ResetPlan PlanReset() {
   return plan;
 }
 
-std::vector<std::string> CheckResetPlan(const ResetPlan& plan) {
-  if (!plan.directoryRead) return {"The directory cannot be read"};
-  std::vector<std::string> causes;
+std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan) {
+  if (!plan.directoryRead) return {{"The directory cannot be read", kErrorAccessDenied}};
+  std::vector<ResetCause> causes;
   for (const ResetAction& action : plan.actions)
-    if (std::optional<std::string> cause = WhyNot(action)) causes.push_back(std::move(*cause));
+    if (std::optional<ResetCause> cause = WhyNot(action)) causes.push_back(std::move(*cause));
   return causes;
 }
 
-void CarryOutReset(const ResetPlan& plan) {
+std::vector<std::string> CheckResetPlan(const ResetPlan& plan) {
+  std::vector<std::string> lines;
+  for (ResetCause& cause : ResetPlanCauses(plan)) lines.push_back(std::move(cause.line));
+  return lines;
+}
+
+void CarryOutReset(const ResetPlan& plan, const std::function<void(const ResetAction&)>& done) {
   BbsConfig.CurrentDay = 0;
   for (const ResetAction& action : plan.actions) {
     switch (action.kind) {
@@ -173,6 +184,7 @@ void CarryOutReset(const ResetPlan& plan) {
       case ResetActionKind::SkipNonTeam:
       case ResetActionKind::UnreadableFile: break;
     }
+    if (done) done(action);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,19 +29,30 @@ struct ResetAction {
 
 struct ResetPlan {
   bool directoryRead = true;  // false: nothing could be planned
-  std::vector<ResetAction> actions;  // in the order they are to be carried out
+  // In the order they are to be carried out: the state files, SYSTEM.PVL,
+  // then each *.DAT file by name, each team followed by its message file.
+  std::vector<ResetAction> actions;
 };
 
 // Reads the directory and the files the reset acts on; changes nothing.
 ResetPlan PlanReset();
 
-// One line per reason the plan cannot be carried out in full ("A.DAT is
-// read-only"); none when it can.
+// A reason the plan cannot be carried out in full, with the run-time error
+// its step would end in: 5, or 106 for a SYSTEM.PVL that holds no numbers.
+struct ResetCause {
+  std::string line;  // "A.DAT is read-only"
+  int runtimeError;
+};
+std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan);
+
+// The causes' lines; none when the plan can be carried out.
 std::vector<std::string> CheckResetPlan(const ResetPlan& plan);
 
-// Sets CurrentDay to 0 and carries out every action. A failure here (the disk
-// fills) is the run-time error report.
-void CarryOutReset(const ResetPlan& plan);
+// Sets CurrentDay to 0 and carries out every action, telling done of each
+// once it is done. A failure here (the disk fills) is the run-time error
+// report.
+void CarryOutReset(const ResetPlan& plan,
+                   const std::function<void(const ResetAction&)>& done = {});
 
 // The names, upper case, of the *.DAT files the plan leaves alone.
 std::vector<std::string> LeftAlone(const ResetPlan& plan);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
@@ -54,6 +55,11 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   AddCheckCommand(app, chosen);
   AddExportCommand(app, chosen);
   AddImportCommand(app, chosen);
+  AddResetCommand(app, chosen);
+  AddConfigCommand(app, chosen);
+  AddLengthCommand(app, chosen);
+  AddTeamCommand(app, chosen);
+  AddNewCommand(app, chosen);
   for (CLI::App* command : app.get_subcommands({})) command->set_help_flag("--help", "Print this help and exit");
 
   try {
@@ -86,6 +92,10 @@ int RunCommand(const std::function<int()>& command) {
       return kExitInternal;
     }
     return status;
+  } catch (const CommandFailure& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", failure.what());
+    return failure.status;
   } catch (const UsageError& error) {
     std::fprintf(stderr, "stumpmaint: %s\n", error.what());
     return kExitUsage;

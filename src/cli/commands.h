@@ -18,6 +18,11 @@ void AddShowCommand(CLI::App& app, ChosenCommand& chosen);
 void AddCheckCommand(CLI::App& app, ChosenCommand& chosen);
 void AddExportCommand(CLI::App& app, ChosenCommand& chosen);
 void AddImportCommand(CLI::App& app, ChosenCommand& chosen);
+void AddResetCommand(CLI::App& app, ChosenCommand& chosen);
+void AddConfigCommand(CLI::App& app, ChosenCommand& chosen);
+void AddLengthCommand(CLI::App& app, ChosenCommand& chosen);
+void AddTeamCommand(CLI::App& app, ChosenCommand& chosen);
+void AddNewCommand(CLI::App& app, ChosenCommand& chosen);
 
 // A command line that is valid to the parser but not to the command (a
 // name that is no DOS file name): exit 2 with the message.

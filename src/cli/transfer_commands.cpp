@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/team_json.h"
 #include "core/directory_lock.h"
@@ -20,8 +21,6 @@
 #include "core/team_file.h"
 
 namespace {
-
-constexpr std::chrono::seconds kLockWait{5};
 
 int RunExport(const std::string& name, const std::string& output) {
   const std::string real = RealFileName(name);
@@ -57,9 +56,11 @@ std::string ReadInput(const std::string& file) {
   return text.str();
 }
 
-int RunImport(const std::string& file, const std::string& name) {
+int RunImport(const std::string& file, const std::string& name, double waitSeconds) {
   if (!IsValidDosName(name)) throw UsageError("'" + name + "' is not a DOS file name");
-  const ImportResult result = ImportTeam(ReadInput(file), name);
+  const ImportResult result = ImportTeam(ReadInput(file), name,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::duration<double>(waitSeconds)));
   if (result.status != kExitOk)
     std::fprintf(stderr, "stumpmaint: %s\n",
                  (result.status == kExitBadInput ? (file + ": ") : std::string()).append(result.message).c_str());
@@ -68,10 +69,11 @@ int RunImport(const std::string& file, const std::string& name) {
 
 }  // namespace
 
-ImportResult ImportTeam(std::string_view text, const std::string& name) {
+ImportResult ImportTeam(std::string_view text, const std::string& name,
+                        std::chrono::milliseconds wait) {
   const DecodedTeam team = DecodeTeamJson(text);
   if (!team.ok()) return {kExitBadInput, team.error};
-  const DirectoryLock lock = AcquireDirectoryLock(".", kLockWait);
+  const DirectoryLock lock = AcquireDirectoryLock(".", wait);
   if (lock.state == DirectoryLockState::HeldByAnother)
     return {kExitLocked, "Another stumpmaint is working in " + std::filesystem::current_path().string()};
   // A restore: the file becomes what the JSON says, whatever it held.
@@ -100,7 +102,8 @@ void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
   auto name = std::make_shared<std::string>();
   command->add_option("FILE", *file, "The JSON file (- for standard input)")->required();
   command->add_option("NAME", *name, "The team file to write, e.g. LIONS.DAT")->required();
-  command->callback([&chosen, file, name] {
-    chosen = [file, name] { return RunImport(*file, *name); };
+  auto wait = AddWaitOption(*command);
+  command->callback([&chosen, file, name, wait] {
+    chosen = [file, name, wait] { return RunImport(*file, *name, *wait); };
   });
 }

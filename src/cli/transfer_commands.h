@@ -2,6 +2,7 @@
 // restores.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -13,4 +14,5 @@ struct ImportResult {
 // Writes the team file NAME (in the current directory) whole from the JSON
 // text, through the journal, under the directory lock. Invalid text: 65
 // and nothing written.
-ImportResult ImportTeam(std::string_view text, const std::string& name);
+ImportResult ImportTeam(std::string_view text, const std::string& name,
+                        std::chrono::milliseconds wait = std::chrono::seconds(5));

@@ -6,6 +6,7 @@
 
 #include "core/dos_files.h"
 #include "core/dos_text.h"
+#include "core/journal.h"
 #include "core/runtime_error.h"
 #include "core/team_merge.h"
 
@@ -111,6 +112,12 @@ void SaveCurrentDay() {
   BbsConfig = MergeConfig(written, pending);
   BbsConfig.CurrentDay = written.CurrentDay;
   lastSeen = written;
+}
+
+BbsConfigValues PeekConfig() {
+  if (!FileExists(kConfigFileName)) return ParseConfig(kCreatedConfig);
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(kConfigFileName);
+  return ParseConfig({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::int16_t CurrentDayNow() {

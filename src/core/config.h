@@ -32,5 +32,9 @@ void SaveCurrentDay();
 // the file's at this moment.
 std::int16_t CurrentDayNow();
 
+// What LoadConfig would read, through any pending journal, creating
+// nothing: where CONFIG.PVL is missing, the values it would be created with.
+BbsConfigValues PeekConfig();
+
 // The 17-character exponent form the quit writes (" 0.0000000000E+00").
 std::string FormatExponentReal(double value);

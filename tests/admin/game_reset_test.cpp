@@ -13,6 +13,7 @@
 #include "admin/reset_plan.h"
 #include "core/config.h"
 #include "core/fault_points.h"
+#include "core/runtime_error.h"
 #include "core/team_file.h"
 #include "faults/fault_fixture.h"
 #include "support/game_dir.h"
@@ -291,6 +292,7 @@ struct FailedCheck {
   const char* what;
   std::function<void()> make;
   std::vector<std::string> causes;
+  int firstError = kErrorAccessDenied;  // the run-time error of the first cause
 };
 
 const FailedCheck kFailedChecks[] = {
@@ -300,7 +302,7 @@ const FailedCheck kFailedChecks[] = {
     {"read-only message file", [] { ReadOnly("b.msg"); }, {"B.MSG is read-only"}},
     {"read-only championship file", [] { ReadOnly("SYSTEM.PVL"); }, {"SYSTEM.PVL is read-only"}},
     {"championship file without numbers", [] { WriteText("SYSTEM.PVL", "thirty\r\n67\r\n"); },
-     {"SYSTEM.PVL does not hold two whole numbers"}},
+     {"SYSTEM.PVL does not hold two whole numbers"}, kErrorInvalidNumber},
     {"directory that takes no deletions",
      [] { fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec); },
      {"RECORD.PVL cannot be deleted", "A.DAT cannot be deleted", "A.MSG cannot be deleted",
@@ -336,6 +338,9 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
     BbsConfig.CurrentDay = 40;
     c.make();
     const auto before = DirectoryState();
+    const std::vector<ResetCause> causes = ResetPlanCauses(PlanReset());
+    ASSERT_FALSE(causes.empty());
+    EXPECT_EQ(causes.front().runtimeError, c.firstError);
 
     ScriptedConsole keys;
     keys.Keys("RY").Key(' ').Key('Q');

@@ -5,52 +5,23 @@
 #   cmake -DCASE=dir -DWORK=dir -DSTUMPMAINT=path -DDEMO_TEAMS=path -P run_case.cmake
 #
 # A case folder holds:
-#   args      the arguments, one a line
+#   args      the arguments, one a line (an empty line: an empty argument)
 #   status    the exit status expected
 #   stdout    the standard output expected (none: empty)
 #   stdin     what standard input reads (none: nothing)
 #   demo      if present, the directory starts with the demo teams
+#   locked    if present, another process holds the directory's lock
+#             (flock) while the command runs
 #   before/   the directory's files (besides the demo teams)
 #   after/    the directory expected afterwards (none: as before)
-# A NAME.DAT.json in before/ or after/ stands for the team file NAME.DAT
-# that importing it makes, so team fixtures stay readable.
+# Team fixtures as JSON: see fixture.cmake.
 cmake_minimum_required(VERSION 3.20)
-
-function(fail message)
-  message(FATAL_ERROR "${CASE}: ${message}")
-endfunction()
-
-# Builds a game directory from the case's demo flag and one of its folders.
-function(make_directory dir from)
-  file(REMOVE_RECURSE ${dir})
-  file(MAKE_DIRECTORY ${dir})
-  if(EXISTS ${CASE}/demo)
-    execute_process(COMMAND ${DEMO_TEAMS} WORKING_DIRECTORY ${dir} OUTPUT_QUIET
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-      fail("demo_teams failed")
-    endif()
-  endif()
-  if(EXISTS ${from})
-    file(COPY ${from}/ DESTINATION ${dir})
-  endif()
-  file(GLOB teams ${dir}/*.DAT.json)
-  foreach(json IN LISTS teams)
-    get_filename_component(name ${json} NAME)
-    string(REGEX REPLACE "\\.json$" "" team ${name})
-    execute_process(COMMAND ${STUMPMAINT} import ${name} ${team} WORKING_DIRECTORY ${dir}
-                    RESULT_VARIABLE result ERROR_VARIABLE error)
-    if(NOT result EQUAL 0)
-      fail("fixture ${name} does not import: ${error}")
-    endif()
-    file(REMOVE ${json})
-  endforeach()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/fixture.cmake)
 
 set(actual ${WORK}/dir)
 make_directory(${actual} ${CASE}/before)
 
-file(STRINGS ${CASE}/args args)
+read_args(args)
 file(READ ${CASE}/status status)
 string(STRIP "${status}" status)
 set(expected_out "")
@@ -62,9 +33,11 @@ if(EXISTS ${CASE}/stdin)
   set(input ${CASE}/stdin)
 endif()
 
-execute_process(COMMAND ${STUMPMAINT} ${args} WORKING_DIRECTORY ${actual}
-                INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
-                RESULT_VARIABLE result)
+set(run_prefix "")
+if(EXISTS ${CASE}/locked)
+  set(run_prefix "flock [==[${actual}]==]")
+endif()
+run_stumpmaint(${actual} args ${input})
 set(faults "")
 if(NOT result STREQUAL status)
   string(APPEND faults "exit status ${result}, expected ${status}\n")

@@ -1,0 +1,91 @@
+// reset: the settings screen's complete reset, for the board's weekly event.
+// It says each step as it is done; --dry-run says the same steps, planned
+// and checked the same way, and does none.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "admin/reset_plan.h"
+#include "cli/command_line.h"
+#include "cli/command_options.h"
+#include "cli/commands.h"
+#include "core/config.h"
+
+namespace {
+
+struct ResetOptions {
+  bool dryRun = false;
+  bool yes = false;
+  std::shared_ptr<double> wait;
+};
+
+constexpr const char* kDayZeroLine = "set CONFIG.PVL CurrentDay 0";
+
+std::string ActionLine(const ResetAction& action) {
+  switch (action.kind) {
+    case ResetActionKind::DeleteStateFile:
+    case ResetActionKind::DeleteTeam:
+    case ResetActionKind::DeleteMessageFile: return "delete " + action.name;
+    case ResetActionKind::ResetTeam: return "reset " + action.name;
+    case ResetActionKind::SkipNonTeam: return "skip " + action.name + " (not a team file)";
+    case ResetActionKind::RewriteChampionship:
+      // Counted from day 0, which the reset has set by then.
+      return "set " + action.name + " end day " +
+             std::to_string(action.championshipLength.value_or(0));
+    case ResetActionKind::UnreadableFile: break;  // the check refuses such a plan
+  }
+  return "leave " + action.name;
+}
+
+// The plan, once its check has passed; else the screen's lines on standard
+// error and the run-time error of the first cause.
+ResetPlan CheckedPlan() {
+  ResetPlan plan = PlanReset();
+  const std::vector<ResetCause> causes = ResetPlanCauses(plan);
+  if (causes.empty()) return plan;
+  std::string message = "Nothing was reset:";
+  for (const ResetCause& cause : causes) message += "\n" + cause.line;
+  throw CommandFailure(causes.front().runtimeError, message);
+}
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);  // a run cut short has said what it did
+}
+
+int RunReset(const ResetOptions& options) {
+  if (!options.dryRun && !options.yes) {
+    std::fputs(
+        "stumpmaint: reset deletes every team not marked never-delete; give --yes to do it "
+        "(--dry-run shows what it would do)\n",
+        stderr);
+    return kExitUsage;
+  }
+  if (options.dryRun) {
+    for (const ResetAction& action : CheckedPlan().actions) Say("would " + ActionLine(action));
+    Say(std::string("would ") + kDayZeroLine);
+    return kExitOk;
+  }
+  // Checked once before the lock too, so that a reset that cannot be done
+  // leaves even a missing CONFIG.PVL missing.
+  CheckedPlan();
+  const GameDirectory directory = OpenForWriting(*options.wait);
+  CarryOutReset(CheckedPlan(), [](const ResetAction& action) { Say(ActionLine(action)); });
+  SaveCurrentDay();
+  Say(kDayZeroLine);
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddResetCommand(CLI::App& app, ChosenCommand& chosen) {
+  CLI::App* command = app.add_subcommand(
+      "reset", "The complete game reset: state files, SYSTEM.PVL, every team, day 0");
+  auto options = std::make_shared<ResetOptions>();
+  CLI::Option* dryRun =
+      command->add_flag("--dry-run", options->dryRun, "Say what would be done; change nothing");
+  command->add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
+  options->wait = AddWaitOption(*command);
+  command->callback([&chosen, options] { chosen = [options] { return RunReset(*options); }; });
+}
