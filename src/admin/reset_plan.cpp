@@ -59,12 +59,12 @@ void PlanTeam(const ListedFile& file, MessageFiles& messageFiles,
   std::optional<std::string> message;
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
-  // The team before its message file, kept or not: a reset stopped by a
-  // failed save leaves that team's messages with the team they belong to.
+  // A deleted team goes before its message file, a kept one after it, in
+  // the order the game's reset has always taken them.
   const bool kept = first.NeverDelete == 'Y';
-  actions.push_back(
-      {kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam, file.realName, {}});
+  if (!kept) actions.push_back({ResetActionKind::DeleteTeam, file.realName, {}});
   if (message) actions.push_back({ResetActionKind::DeleteMessageFile, *message, {}});
+  if (kept) actions.push_back({ResetActionKind::ResetTeam, file.realName, {}});
 }
 
 std::optional<std::int16_t> ChampionshipLengthOnDisk() {

@@ -30,7 +30,8 @@ struct ResetAction {
 struct ResetPlan {
   bool directoryRead = true;  // false: nothing could be planned
   // In the order they are to be carried out: the state files, SYSTEM.PVL,
-  // then each *.DAT file by name, each team followed by its message file.
+  // then each *.DAT file by name with its message file (after a deleted
+  // team, before a kept one).
   std::vector<ResetAction> actions;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "admin/reset_plan.h"
 #include "cli/command_line.h"
@@ -26,14 +27,18 @@ std::string ActionLine(const ResetAction& action) {
   switch (action.kind) {
     case ResetActionKind::DeleteStateFile:
     case ResetActionKind::DeleteTeam:
-    case ResetActionKind::DeleteMessageFile: return "delete " + action.name;
-    case ResetActionKind::ResetTeam: return "reset " + action.name;
-    case ResetActionKind::SkipNonTeam: return "skip " + action.name + " (not a team file)";
+    case ResetActionKind::DeleteMessageFile:
+      return "delete " + action.name;
+    case ResetActionKind::ResetTeam:
+      return "reset " + action.name;
+    case ResetActionKind::SkipNonTeam:
+      return "skip " + action.name + " (not a team file)";
     case ResetActionKind::RewriteChampionship:
       // Counted from day 0, which the reset has set by then.
       return "set " + action.name + " end day " +
              std::to_string(action.championshipLength.value_or(0));
-    case ResetActionKind::UnreadableFile: break;  // the check refuses such a plan
+    case ResetActionKind::UnreadableFile:
+      break;  // the check refuses such a plan
   }
   return "leave " + action.name;
 }
@@ -54,6 +59,24 @@ void Say(const std::string& line) {
   std::fflush(stdout);  // a run cut short has said what it did
 }
 
+// The order the steps are told in: each team, then its message file. A kept
+// team's message file is deleted before the team is rewritten, so its line
+// waits until the team's is said.
+std::vector<std::size_t> ToldOrder(const std::vector<ResetAction>& actions) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i].kind == ResetActionKind::DeleteMessageFile && i + 1 < actions.size() &&
+        actions[i + 1].kind == ResetActionKind::ResetTeam) {
+      order.push_back(i + 1);
+      order.push_back(i);
+      ++i;
+    } else {
+      order.push_back(i);
+    }
+  }
+  return order;
+}
+
 int RunReset(const ResetOptions& options) {
   if (!options.dryRun && !options.yes) {
     std::fputs(
@@ -63,7 +86,8 @@ int RunReset(const ResetOptions& options) {
     return kExitUsage;
   }
   if (options.dryRun) {
-    for (const ResetAction& action : CheckedPlan().actions) Say("would " + ActionLine(action));
+    const ResetPlan plan = CheckedPlan();
+    for (const std::size_t i : ToldOrder(plan.actions)) Say("would " + ActionLine(plan.actions[i]));
     Say(std::string("would ") + kDayZeroLine);
     return kExitOk;
   }
@@ -71,7 +95,15 @@ int RunReset(const ResetOptions& options) {
   // leaves even a missing CONFIG.PVL missing.
   CheckedPlan();
   const GameDirectory directory = OpenForWriting(*options.wait);
-  CarryOutReset(CheckedPlan(), [](const ResetAction& action) { Say(ActionLine(action)); });
+  const ResetPlan plan = CheckedPlan();
+  const std::vector<std::size_t> order = ToldOrder(plan.actions);
+  std::size_t done = 0;
+  std::size_t told = 0;
+  // Each step is told once it and every step told before it are done.
+  CarryOutReset(plan, [&](const ResetAction&) {
+    ++done;
+    while (told < order.size() && order[told] < done) Say(ActionLine(plan.actions[order[told++]]));
+  });
   SaveCurrentDay();
   Say(kDayZeroLine);
   return kExitOk;

@@ -66,7 +66,7 @@ TEST_F(ShowE2eTest, ShowPrintsTheRowsOfTheDisplay) {
   const std::string shown = Output(ShellQuote(STUMPMAINT_PATH) + " show ENGLAND.DAT", dir);
 
   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
-  StartAtMenu(tmux, "ENGLAND.DAT");
+  ASSERT_TRUE(StartAtMenu(tmux, "ENGLAND.DAT"));
   tmux.SendText("d");
   ASSERT_TRUE(tmux.WaitForText("Press ENTER For Bowlers"));
   const std::string batting = TableAbove(tmux, "Press ENTER For Bowlers");
@@ -75,7 +75,7 @@ TEST_F(ShowE2eTest, ShowPrintsTheRowsOfTheDisplay) {
   const std::string bowling = TableAbove(tmux, "Press ENTER To Continue");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("[Q] Quit To Dos"));
-  QuitToDos(tmux);
+  ASSERT_TRUE(QuitToDos(tmux));
 
   ASSERT_NE(batting.find("Frank Wo\xc3\xb6lley"), std::string::npos) << batting;
   EXPECT_EQ(shown, batting + "\n" + bowling);
