@@ -2,13 +2,19 @@
 // reads the keyboard. Only the terminal backend knows about curses.
 #pragma once
 
+#include <stdexcept>
+
 // Brings the terminal up and installs it as the console backend; puts the
 // terminal back as it was when it goes out of scope. Handlers of its own for
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal before the run
 // ends (a save they cut short leaves a journal, which the next run replays).
-// Throws std::runtime_error naming the cause, before anything is written,
+// Throws TerminalUnusable naming the cause, before anything is written,
 // when standard input or output is not a terminal or the terminal type
 // cannot move the cursor and clear the screen.
+struct TerminalUnusable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct TerminalSession {
   TerminalSession();
   ~TerminalSession();

@@ -406,7 +406,7 @@ std::string UnusableTerminal() {
 }  // namespace
 
 TerminalSession::TerminalSession() {
-  if (const std::string why = UnusableTerminal(); !why.empty()) throw std::runtime_error(why);
+  if (const std::string why = UnusableTerminal(); !why.empty()) throw TerminalUnusable(why);
   ChooseLocale();
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   bool ignored[4] = {};
@@ -416,7 +416,7 @@ TerminalSession::TerminalSession() {
     ignored[i] = current.sa_handler == SIG_IGN;
   }
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw std::runtime_error(std::string("cannot use terminal type '") + std::getenv("TERM") + "'");
+    throw TerminalUnusable(std::string("cannot use terminal type '") + std::getenv("TERM") + "'");
   }
   set_escdelay(kEscapeDelayMs);
   cbreak();  // keeps Ctrl-C a signal: it ends the run

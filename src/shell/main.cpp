@@ -39,13 +39,16 @@ int RunInteractive(std::string& note) {
     } catch (const std::exception& error) {
       RestoreTerminal();
       std::fprintf(stderr, "stumpmaint: %s\n", error.what());
-      return 1;
+      return kExitInternal;
     }
   } catch (const RuntimeError& error) {
     return ReportRuntimeError(error);
-  } catch (const std::exception& error) {
+  } catch (const TerminalUnusable& error) {
     std::fprintf(stderr, "stumpmaint: %s\n", error.what());
     return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+    return kExitInternal;
   }
   return 0;
 }
