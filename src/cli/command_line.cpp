@@ -39,13 +39,13 @@ std::string RealFileName(const std::string& name) {
 
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   CLI::App app(About() + "Version " + std::string(version), "stumpmaint");
-  app.set_help_flag("--help", "Print this help and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
   bool showVersion = false;
   app.add_flag("--version", showVersion, "Print the version and exit");
   std::string dir;
   app.add_option("-C", dir, "Work in DIR instead of the current directory")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+      ->type_name("DIR");
   app.require_subcommand(0, 1);
   app.footer("Run 'stumpmaint COMMAND --help' for a command's options; see stumpmaint(1).");
 
@@ -60,7 +60,8 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   AddLengthCommand(app, chosen);
   AddTeamCommand(app, chosen);
   AddNewCommand(app, chosen);
-  for (CLI::App* command : app.get_subcommands({})) command->set_help_flag("--help", "Print this help and exit");
+  for (CLI::App* command : app.get_subcommands({}))
+    command->set_help_flag("-h,--help", "Print this help and exit");
 
   try {
     app.parse(argc, argv);

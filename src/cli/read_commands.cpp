@@ -187,7 +187,7 @@ void AddShowCommand(CLI::App& app, ChosenCommand& chosen) {
 
 void AddCheckCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command =
-      app.add_subcommand("check", "Check squad composition and file of teams (all by default)");
+      app.add_subcommand("check", "Check the squad and the file of each team (every team by default)");
   auto names = std::make_shared<std::vector<std::string>>();
   command->add_option("NAME", *names, "Team files to check");
   command->callback([&chosen, names] { chosen = [names] { return RunCheck(*names); }; });

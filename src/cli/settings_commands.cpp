@@ -93,7 +93,7 @@ int RunLength(const LengthOptions& options) {
 
 void AddConfigCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command =
-      app.add_subcommand("config", "Print CONFIG.PVL's values, or set the board's three");
+      app.add_subcommand("config", "Print CONFIG.PVL's values, or set the BBS name and day limits");
   auto options = std::make_shared<ConfigOptions>();
   AddTextOption(*command, "--bbs-name", options->bbsName, 255, "The name of the BBS");
   AddIntegerOption(*command, "--max-games", options->maxGames,

@@ -101,8 +101,8 @@ int RunNew(const NewOptions& options) {
   const std::string file = base + ".DAT";
   const GameDirectory directory = OpenForWriting(*options.wait);
   if (const std::optional<std::string> real = FindDosFile(file); real && !options.replace)
-    throw CommandFailure(kExitUsage,
-                         "stumpmaint: " + *real + " exists; --replace replaces it with the new team");
+    throw CommandFailure(
+        kExitUsage, "stumpmaint: " + *real + " exists; --replace replaces it with the new team");
   if (!CreateQuickTeam(base, options.slots))
     throw RuntimeError(kErrorAccessDenied, "create " + file);
   std::printf("created %s with %d slots\n", FindDosFile(file).value_or(file).c_str(),
@@ -114,7 +114,7 @@ int RunNew(const NewOptions& options) {
 
 void AddTeamCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command = app.add_subcommand(
-      "team", "Print a team's manager, games left, last day played and never-delete mark, or set them");
+      "team", "Print or set a team's manager, games left, last day and never-delete mark");
   auto options = std::make_shared<TeamOptions>();
   command->add_option("NAME", options->name, "The team file, e.g. LIONS.DAT")->required();
   AddTextOption(*command, "--manager", options->manager, std::string::npos,

@@ -222,7 +222,7 @@ TEST_F(ShellE2eTest, CommandLineOptions) {
     bool usageOnStderr;
   };
   for (const Case& c : {Case{"--help", 0, false}, Case{"--version", 0, false},
-                        Case{"-h", 2, true}, Case{"TEAM1.DAT", 2, true},
+                        Case{"-h", 0, false}, Case{"TEAM1.DAT", 2, true},
                         Case{"--help --version", 2, true}}) {
     SCOPED_TRACE(c.args);
     const std::string command = "cd " + ShellQuote(dir.string()) + " && " +
