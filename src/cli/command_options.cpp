@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cli/team_json.h"
+#include "console/cp437.h"
 
 namespace {
 
@@ -20,32 +20,10 @@ std::optional<std::int16_t> StrictInteger(const std::string& text) {
   return static_cast<std::int16_t>(value);
 }
 
-// Well-formed UTF-8, shortest forms only and no surrogates.
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1
-                   : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
-    if (more < 0 || i + static_cast<std::size_t>(more) >= text.size()) return false;
-    char32_t ch = more == 0 ? lead : lead & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    if ((more == 2 && (ch < 0x800 || (ch >= 0xD800 && ch < 0xE000))) ||
-        (more == 3 && (ch < 0x10000 || ch > 0x10FFFF)))
-      return false;
-    i += static_cast<std::size_t>(more) + 1;
-  }
-  return true;
-}
-
 // The text's bytes, or why it cannot be stored.
 std::string ToCp437(const std::string& utf8, std::size_t maxLength, std::string& bytes) {
-  if (!IsUtf8(utf8)) return "is not UTF-8 text";
   const std::optional<std::string> cp437 = Utf8ToCp437Bytes(utf8);
-  if (!cp437) return "has a character that code page 437 does not hold";
+  if (!cp437) return "is not UTF-8 text that code page 437 holds";
   for (const char c : *cp437)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "has a control character";
   if (cp437->size() > maxLength)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "core/dos_text.h"
 #include "core/record_fields.h"
 #include "core/team_file.h"
 #include "core/team_record.h"
@@ -22,35 +23,6 @@ constexpr int kVersion = 1;
 constexpr std::string_view kBytesKey = "_bytes";
 
 // The largest magnitude a 6-byte real holds.
-double LargestReal() {
-  Real6 r;
-  r.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
-  return r.Value();
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
-// The next code point of valid UTF-8 (nlohmann's parser has checked it).
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t ch = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
-  for (; more > 0 && i < text.size(); --more)
-    ch = (ch << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  return ch;
-}
-
 json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
   switch (f.kind) {
     case FieldKind::Integer:
@@ -141,7 +113,7 @@ std::string EncodeField(const RecordField& f, const json& value, std::span<std::
     case FieldKind::Real6: {
       if (!value.is_number()) return "not a number";
       const double v = value.get<double>();
-      if (!std::isfinite(v) || std::fabs(v) > LargestReal()) return "outside the 6-byte real's range";
+      if (!std::isfinite(v) || std::fabs(v) > kReal6Max) return "outside the 6-byte real's range";
       const Real6 r = Real6::From(v);
       std::memcpy(out.data(), r.bytes.data(), r.bytes.size());
       return "";
@@ -189,29 +161,6 @@ std::string DecodeRecord(const json& object, TeamRecord& r) {
 
 }  // namespace
 
-std::string Cp437BytesToUtf8(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-    AppendUtf8(out, b == 0 ? U'\0' : Cp437ToUnicode(b));
-  }
-  return out;
-}
-
-std::optional<std::string> Utf8ToCp437Bytes(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t ch = NextCodePoint(text, i);
-    if (ch == U'\0') {
-      out += '\0';
-      continue;
-    }
-    const std::optional<std::uint8_t> b = UnicodeToCp437(ch);
-    if (!b || *b == 0) return std::nullopt;
-    out += static_cast<char>(*b);
-  }
-  return out;
-}
 
 std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view fileName) {
   json records = json::array();

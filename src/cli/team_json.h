@@ -22,8 +22,3 @@ struct DecodedTeam {
   bool ok() const { return error.empty(); }
 };
 DecodedTeam DecodeTeamJson(std::string_view text);
-
-// Code page 437 one to one with Unicode as UTF-8: byte 0 is U+0000, the
-// control range its glyphs. Empty when a character has no byte.
-std::string Cp437BytesToUtf8(std::string_view bytes);
-std::optional<std::string> Utf8ToCp437Bytes(std::string_view text);

@@ -60,6 +60,29 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+// The code point at i of well-formed UTF-8, i moved past it; none at a
+// malformed, overlong or surrogate sequence.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const int more = lead < 0x80                   ? 0
+                   : lead >= 0xC2 && lead < 0xE0 ? 1
+                   : lead >= 0xE0 && lead < 0xF0 ? 2
+                   : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                 : -1;
+  if (more < 0 || i + static_cast<std::size_t>(more) >= text.size()) return std::nullopt;
+  char32_t ch = more == 0 ? lead : lead & (0x3F >> more);
+  for (int k = 1; k <= more; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if ((more == 2 && (ch < 0x800 || (ch >= 0xD800 && ch < 0xE000))) ||
+      (more == 3 && (ch < 0x10000 || ch > 0x10FFFF)))
+    return std::nullopt;
+  i += static_cast<std::size_t>(more) + 1;
+  return ch;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
@@ -75,5 +98,31 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (const char c : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+std::string Cp437BytesToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    AppendUtf8(out, b == 0 ? U'\0' : kGlyphs[b]);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437Bytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> ch = NextCodePoint(text, i);
+    if (!ch) return std::nullopt;
+    if (*ch == U'\0') {
+      out += '\0';
+      continue;
+    }
+    const std::optional<std::uint8_t> b = UnicodeToCp437(*ch);
+    if (!b || *b == 0) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
   return out;
 }

@@ -18,3 +18,11 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 
 // The bytes as the UTF-8 text a terminal shows for them.
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// Code page 437 one to one with Unicode as UTF-8, for text that leaves the
+// program as data (JSON, command output): byte 0 is U+0000, the control
+// range its glyphs.
+std::string Cp437BytesToUtf8(std::string_view bytes);
+// The bytes back: none when the text is not well-formed UTF-8 (shortest
+// forms, no surrogates) or holds a character the code page has no byte for.
+std::optional<std::string> Utf8ToCp437Bytes(std::string_view text);

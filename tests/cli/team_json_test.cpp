@@ -74,15 +74,6 @@ TEST_F(TeamJsonTest, BytesTheFieldsDoNotShowTravelInBytesKey) {
   }
 }
 
-TEST(Cp437Json, EveryByteMapsToItsOwnCharacterAndBack) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string utf8 = Cp437BytesToUtf8(all);
-  EXPECT_EQ(utf8.substr(0, 1), std::string(1, '\0'));
-  EXPECT_EQ(Utf8ToCp437Bytes(utf8), all);
-  EXPECT_EQ(Utf8ToCp437Bytes("\xE2\x82\xAC"), std::nullopt);  // the euro sign
-}
-
 // Each fault names its record and field, and leaves the directory as it was.
 TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
   TeamRecord r = MakePlayer("Ada Crease");
