@@ -90,9 +90,8 @@ int RunList(bool asJson) {
     entry["GamesLeftToday"] = static_cast<int>(r.GamesLeftToday);
     entry["LastPlayed"] = static_cast<int>(r.LastPlayed);
     files.push_back(std::move(entry));
-    rows.push_back({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName),
-                    Text(r.Season), Text(r.Manager), Text(mark),
-                    std::to_string(r.GamesLeftToday)});
+    rows.push_back({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName), Text(r.Season),
+                    Text(r.Manager), Text(mark), std::to_string(r.GamesLeftToday)});
   }
   if (asJson)
     std::printf("%s\n", files.dump(2).c_str());
@@ -138,7 +137,8 @@ std::vector<std::string> TeamProblems(const TeamOnDisk& team) {
 int RunCheck(std::vector<std::string> names) {
   std::vector<std::pair<std::string, std::string>> files;  // shown, real
   if (names.empty()) {
-    for (const ListedFile& file : FindTeamFiles()) files.emplace_back(file.displayName, file.realName);
+    for (const ListedFile& file : FindTeamFiles())
+      files.emplace_back(file.displayName, file.realName);
   } else {
     for (const std::string& name : names) {
       std::string shown = name;
@@ -181,14 +181,14 @@ void AddListCommand(CLI::App& app, ChosenCommand& chosen) {
 void AddShowCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command = app.add_subcommand("show", "Print a team's batting and bowling tables");
   auto name = std::make_shared<std::string>();
-  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->required();
+  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
   command->callback([&chosen, name] { chosen = [name] { return RunShow(*name); }; });
 }
 
 void AddCheckCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command =
-      app.add_subcommand("check", "Check the squad and the file of each team (every team by default)");
+  CLI::App* command = app.add_subcommand(
+      "check", "Check the squad and the file of each team (every team by default)");
   auto names = std::make_shared<std::vector<std::string>>();
-  command->add_option("NAME", *names, "Team files to check");
+  command->add_option("NAME", *names, "Team files to check")->type_name("");
   command->callback([&chosen, names] { chosen = [names] { return RunCheck(*names); }; });
 }

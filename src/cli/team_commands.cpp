@@ -116,7 +116,9 @@ void AddTeamCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command = app.add_subcommand(
       "team", "Print or set a team's manager, games left, last day and never-delete mark");
   auto options = std::make_shared<TeamOptions>();
-  command->add_option("NAME", options->name, "The team file, e.g. LIONS.DAT")->required();
+  command->add_option("NAME", options->name, "The team file, e.g. LIONS.DAT")
+      ->type_name("")
+      ->required();
   AddTextOption(*command, "--manager", options->manager, std::string::npos,
                 "The manager, upper-cased and cut to 60 characters; empty for none");
   AddIntegerOption(*command, "--games-left", options->gamesLeft, "Games left today");
@@ -126,8 +128,8 @@ void AddTeamCommand(CLI::App& app, ChosenCommand& chosen) {
           "--never-delete",
           [options](const std::string& mark) { options->neverDelete = mark == "y"; },
           "y: the team survives a complete reset; n: normal")
-      ->type_name("y|n")
-      ->transform(CLI::IsMember({"y", "n"}, CLI::ignore_case));
+      ->transform(CLI::IsMember({"y", "n"}, CLI::ignore_case).description(""))
+      ->type_name("y|n");
   options->wait = AddWaitOption(*command);
   command->callback([&chosen, options] { chosen = [options] { return RunTeam(*options); }; });
 }
@@ -137,10 +139,12 @@ void AddNewCommand(CLI::App& app, ChosenCommand& chosen) {
       app.add_subcommand("new", "Create a team of empty player slots (quick creation)");
   auto options = std::make_shared<NewOptions>();
   command->add_option("NAME", options->name, "The new team's name, e.g. LIONS (.DAT optional)")
+      ->type_name("")
       ->required();
   command->add_option("--slots", options->slots, "Player slots, 12 to 16")
       ->required()
-      ->check(CLI::Range(12, 16));
+      ->check(CLI::Range(12, 16).description(""))
+      ->type_name("N");
   command->add_flag("--replace", options->replace, "Replace a team file of that name");
   options->wait = AddWaitOption(*command);
   command->callback([&chosen, options] { chosen = [options] { return RunNew(*options); }; });

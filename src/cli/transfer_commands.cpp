@@ -59,11 +59,13 @@ std::string ReadInput(const std::string& file) {
 int RunImport(const std::string& file, const std::string& name, double waitSeconds) {
   if (!IsValidDosName(name)) throw UsageError("'" + name + "' is not a DOS file name");
   const ImportResult result = ImportTeam(ReadInput(file), name,
-                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::duration<double>(waitSeconds)));
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::duration<double>(waitSeconds)));
   if (result.status != kExitOk)
     std::fprintf(stderr, "stumpmaint: %s\n",
-                 (result.status == kExitBadInput ? (file + ": ") : std::string()).append(result.message).c_str());
+                 (result.status == kExitBadInput ? (file + ": ") : std::string())
+                     .append(result.message)
+                     .c_str());
   return result.status;
 }
 
@@ -75,7 +77,8 @@ ImportResult ImportTeam(std::string_view text, const std::string& name,
   if (!team.ok()) return {kExitBadInput, team.error};
   const DirectoryLock lock = AcquireDirectoryLock(".", wait);
   if (lock.state == DirectoryLockState::HeldByAnother)
-    return {kExitLocked, "Another stumpmaint is working in " + std::filesystem::current_path().string()};
+    return {kExitLocked,
+            "Another stumpmaint is working in " + std::filesystem::current_path().string()};
   // A restore: the file becomes what the JSON says, whatever it held.
   const std::optional<std::string> real = FindDosFile(name);
   JournalWrite write{real.value_or(name), team.bytes.size(), {{0, team.bytes}}};
@@ -87,12 +90,11 @@ void AddExportCommand(CLI::App& app, ChosenCommand& chosen) {
   CLI::App* command = app.add_subcommand("export", "Print a team file as JSON");
   auto name = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
-  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->required();
+  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
   command->add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output)")
       ->type_name("FILE");
-  command->callback([&chosen, name, output] {
-    chosen = [name, output] { return RunExport(*name, *output); };
-  });
+  command->callback(
+      [&chosen, name, output] { chosen = [name, output] { return RunExport(*name, *output); }; });
 }
 
 void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
@@ -100,8 +102,12 @@ void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
       app.add_subcommand("import", "Write a team file whole from the JSON that export printed");
   auto file = std::make_shared<std::string>();
   auto name = std::make_shared<std::string>();
-  command->add_option("FILE", *file, "The JSON file (- for standard input)")->required();
-  command->add_option("NAME", *name, "The team file to write, e.g. LIONS.DAT")->required();
+  command->add_option("FILE", *file, "The JSON file (- for standard input)")
+      ->type_name("")
+      ->required();
+  command->add_option("NAME", *name, "The team file to write, e.g. LIONS.DAT")
+      ->type_name("")
+      ->required();
   auto wait = AddWaitOption(*command);
   command->callback([&chosen, file, name, wait] {
     chosen = [file, name, wait] { return RunImport(*file, *name, *wait); };
