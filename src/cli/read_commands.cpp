@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "console/cp437.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
 #include "core/journal.h"
 #include "core/team_file.h"
 #include "view/squad_check.h"
@@ -141,10 +142,8 @@ int RunCheck(std::vector<std::string> names) {
       files.emplace_back(file.displayName, file.realName);
   } else {
     for (const std::string& name : names) {
-      std::string shown = name;
-      std::transform(shown.begin(), shown.end(), shown.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-      files.emplace_back(shown, RealFileName(name));
+      const std::string real = RealFileName(name);
+      files.emplace_back(UpperAscii(real), real);  // as the listing shows it
     }
     std::sort(files.begin(), files.end());
   }
