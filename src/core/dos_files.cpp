@@ -15,6 +15,7 @@
 #include "core/dos_text.h"
 #include "core/fault_points.h"
 #include "core/journal.h"
+#include "core/posix_file.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -27,32 +28,6 @@ bool IsDosNameChar(char c) {
 bool SameDosName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
 }
-
-// Owns a descriptor; closing errors are not reported, as every write that
-// matters has been checked (and synced) before.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd >= 0) ::close(fd);
-      fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-  }
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  explicit operator bool() const { return fd >= 0; }
-};
-
-// No write bit for anyone stands for DOS's read-only attribute, which held
-// for every user; root would otherwise write straight through it.
-bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 bool IsOrdinaryEntry(const char* realName) {
   struct stat st {};
@@ -115,11 +90,6 @@ Fd OpenOrdinary(const std::string& realName, int flags) {
   return f;
 }
 
-bool DirectoryTakesWrites(const char* directory = ".") {
-  struct stat st {};
-  return ::stat(directory, &st) == 0 && !ReadOnlyMode(st);
-}
-
 // Writes all bytes from the descriptor's position; false with errno set.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -134,27 +104,11 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-void SyncDirectory() {
-  Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.fd);  // best effort: some file systems cannot sync a directory
-}
-
 // A save holds an exclusive flock while it writes the file itself: our
-// reads wait for it, so they never see the middle of a save.
-struct SharedLock {
-  int fd;
-  explicit SharedLock(int f) : fd(f) {
-    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-  }
-  ~SharedLock() { ::flock(fd, LOCK_UN); }
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
-};
-
+// reads take a shared one, so they never see the middle of a save.
 std::vector<std::uint8_t> ReadAll(const Fd& file, const std::string& realName,
                                   std::size_t maxBytes) {
-  const SharedLock lock(file.fd);
+  const Flock lock(file.fd, LOCK_SH);
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 8192> chunk{};
   while (bytes.size() < maxBytes) {
@@ -250,9 +204,7 @@ std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name, std::size_t m
 }
 
 std::string ReadTextFile(std::string_view name) {
-  std::string realName;
-  const Fd file = OpenExisting(name, O_RDONLY, realName);
-  const std::vector<std::uint8_t> bytes = ReadAll(file, realName, SIZE_MAX);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(name);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -331,11 +283,9 @@ void FinishDosFile(DosFile& file) {
 
 bool DeleteDosFile(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
-  if (!real || !DirectoryTakesWrites()) return false;
+  if (!real || !DirectoryTakesWrites() || IsReadOnlyFile(*real)) return false;
   // A linked settings file: the link goes, the file it leads to (which other
-  // nodes may share) stays; read-only is the file's mark.
-  struct stat st {};
-  if (::stat(real->c_str(), &st) != 0 || ReadOnlyMode(st)) return false;
+  // nodes may share) stays.
   return ::unlink(real->c_str()) == 0;
 }
 
@@ -349,9 +299,10 @@ bool CanReadDirectory() {
 bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
 
 bool IsReadOnlyFile(std::string_view name) {
+  // For a linked settings file the mark is the file's, not the link's.
   const std::optional<std::string> real = FindDosFile(name);
   struct stat st {};
-  return real && ::lstat(real->c_str(), &st) == 0 && ReadOnlyMode(st);
+  return real && ::stat(real->c_str(), &st) == 0 && ReadOnlyMode(st);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {

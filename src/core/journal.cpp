@@ -13,34 +13,13 @@
 
 #include "core/dos_files.h"
 #include "core/fault_points.h"
+#include "core/posix_file.h"
 #include "core/runtime_error.h"
 
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', 'L'};
 constexpr std::string_view kJournalSuffix = ".journal";
-
-struct UniqueFd {
-  int fd = -1;
-  explicit UniqueFd(int f = -1) : fd(f) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  ~UniqueFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Held while the file itself is written or read, so the game (if it locks)
-// and our readers never see the middle of it. Where the file system has no
-// flock we go on without.
-struct FileLock {
-  int fd;
-  FileLock(int f, int operation) : fd(f) {
-    while (::flock(fd, operation) != 0 && errno == EINTR) {
-    }
-  }
-  ~FileLock() { ::flock(fd, LOCK_UN); }
-};
 
 bool Injected(FaultPoint step) {
   if (!FaultInjected(step)) return false;
@@ -77,18 +56,8 @@ struct Cursor {
   }
 };
 
-bool PlainName(std::string_view name) {
-  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
-         IsValidDosName(name);
-}
-
-// The same read-only rule as every other write: no write bit for anyone.
-bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-
-bool DirectoryTakesNewFiles() {
-  struct stat st {};
-  return ::stat(".", &st) == 0 && !ReadOnlyMode(st) && ::access(".", W_OK) == 0;
-}
+// The read-only rule, and the permission as the system grants it.
+bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && ::access(".", W_OK) == 0; }
 
 bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   std::size_t done = 0;
@@ -116,13 +85,6 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd) {
     if (n == 0) return bytes;
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
   }
-}
-
-// Some file systems cannot sync a directory; that is no failure of ours.
-bool SyncDirectory() {
-  const UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) return true;
-  return ::fsync(dir.fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
 }
 
 // Sysops link CONFIG.PVL and SYSTEM.PVL to shared copies: for those two
@@ -153,7 +115,7 @@ int OpenWritable(const std::string& name) {
 // The extents, the length, the flush, under an exclusive lock; false with
 // errno set on the first failure.
 bool ApplyToFile(int fd, const JournalWrite& write) {
-  const FileLock lock(fd, LOCK_EX);
+  const Flock lock(fd, LOCK_EX);
   for (const JournalExtent& extent : write.extents)
     if (Injected(FaultPoint::FileWrite) || !WriteAllAt(fd, extent.bytes, extent.offset))
       return false;
@@ -168,7 +130,7 @@ bool ApplyToFile(int fd, const JournalWrite& write) {
 }
 
 std::optional<JournalWrite> ReadJournal(const std::string& journalName, struct stat* st = nullptr) {
-  const UniqueFd fd(::open(journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const Fd fd(::open(journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.fd < 0) return std::nullopt;
   struct stat own {};
   if (::fstat(fd.fd, &own) != 0 || !S_ISREG(own.st_mode)) return std::nullopt;
@@ -191,9 +153,9 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
   const std::string fileName = FileOfJournal(journalName);
   const std::optional<JournalWrite> journal = ReadJournal(journalName);
   bool replayed = false;
-  if (journal && journal->fileName == fileName && PlainName(fileName) &&
+  if (journal && journal->fileName == fileName && IsValidDosName(fileName) &&
       IsOrdinaryTarget(fileName)) {
-    const UniqueFd file(OpenWritable(fileName));
+    const Fd file(OpenWritable(fileName));
     if (file.fd >= 0) {
       if (!ApplyToFile(file.fd, *journal)) WriteFailed(fileName);  // the journal stays
       replayed = true;
@@ -261,7 +223,7 @@ std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
 
 void WriteThroughJournal(const JournalWrite& write, bool create) {
   const std::string& name = write.fileName;
-  if (!PlainName(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
+  if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   const std::string journalName = JournalName(name);
   struct stat st {};
   if (::lstat(journalName.c_str(), &st) == 0) {
@@ -269,13 +231,13 @@ void WriteThroughJournal(const JournalWrite& write, bool create) {
     RecoverOne(journalName, ignored);
   }
 
-  UniqueFd file(OpenWritable(name));
+  Fd file(OpenWritable(name));
   const bool missing = file.fd < 0 && errno == ENOENT && ::lstat(name.c_str(), &st) != 0;
   if (file.fd < 0 && !missing) throw RuntimeError(kErrorAccessDenied, "open " + name);
   if (missing && !create) throw RuntimeError(kErrorFileNotFound, "write " + name);
 
   const bool takesNewFiles = DirectoryTakesNewFiles();
-  const UniqueFd journal(takesNewFiles ? ::open(journalName.c_str(),
+  const Fd journal(takesNewFiles ? ::open(journalName.c_str(),
                                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW |
                                                     O_CLOEXEC,
                                                 0600)
@@ -348,7 +310,7 @@ RecoveryReport RecoverJournals() {
 }
 
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
-  const UniqueFd file(
+  const Fd file(
       ::open(fileName.c_str(), O_RDONLY | FollowFlag(fileName) | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (file.fd < 0 && errno == ENOENT)
@@ -366,7 +328,7 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
   struct stat after {};
   bool stillPending = false;
   {
-    const FileLock lock(file.fd, LOCK_SH);
+    const Flock lock(file.fd, LOCK_SH);
     bytes = ReadAll(file.fd);
     stillPending = journal && ::lstat(journalName.c_str(), &after) == 0 &&
                    after.st_ino == before.st_ino && after.st_dev == before.st_dev;

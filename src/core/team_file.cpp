@@ -1,12 +1,12 @@
 #include "core/team_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
-
 #include <map>
-#include <sys/stat.h>
+#include <vector>
 
 #include "core/derived_figures.h"
 #include "core/dos_files.h"
