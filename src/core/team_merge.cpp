@@ -5,6 +5,7 @@
 
 #include "core/derived_figures.h"
 #include "core/record_fields.h"
+#include "core/team_file.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ std::optional<TeamRecord> RecordOf(std::span<const std::uint8_t> file, std::size
   TeamRecord r;
   std::memcpy(RecordBytes(r), file.data() + index * kTeamRecordSize, kTeamRecordSize);
   return r;
-}
-
-bool IsTeam(std::span<const std::uint8_t> file) {
-  const std::optional<TeamRecord> first = RecordOf(file, 0);
-  return first && first->SquadSize >= 0 && first->SquadSize <= 16;
 }
 
 // No base record (the file grew on both sides): each side changed it all.
@@ -54,7 +50,7 @@ TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
                               std::span<const std::uint8_t> mine,
                               std::span<const std::uint8_t> theirs, std::size_t recordCount) {
   TeamMergeResult result;
-  if (!IsTeam(theirs)) return result;
+  if (!HoldsTeam(theirs)) return result;
   result.isTeam = true;
   result.bytes.resize(recordCount * kTeamRecordSize);
   for (std::size_t i = 0; i < recordCount; ++i) {
