@@ -54,17 +54,8 @@ void ShowCompletion(const std::vector<std::string>& leftAlone) {
 
 std::string LeftAloneLine(const std::vector<std::string>& names) {
   if (names.empty()) return {};
-  std::string line = "Left alone (not team files): ";
-  std::string all = line;
-  for (std::size_t i = 0; i < names.size(); ++i) all += (i ? ", " : "") + names[i];
-  if (all.size() <= kLineWidth) return all;
-  constexpr std::string_view kMore = ", ...";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string next = (i ? ", " : "") + names[i];
-    if (line.size() + next.size() + kMore.size() > kLineWidth) break;
-    line += next;
-  }
-  return line + std::string(kMore);
+  constexpr std::string_view kLead = "Left alone (not team files): ";
+  return std::string(kLead) + ListToFit(names, kLineWidth - kLead.size());
 }
 
 int ResetWholeGame() {

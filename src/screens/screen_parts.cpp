@@ -91,12 +91,12 @@ bool RequireTeamLoaded() {
   return false;
 }
 
-std::string ConflictLine(std::span<const std::string> conflicts, std::size_t width) {
+std::string ListToFit(std::span<const std::string> items, std::size_t width) {
   constexpr std::string_view kMore = "...";
   std::string line;
-  for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    const std::string next = (line.empty() ? "" : line + ", ") + conflicts[i];
-    const bool last = i + 1 == conflicts.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string next = (line.empty() ? "" : line + ", ") + items[i];
+    const bool last = i + 1 == items.size();
     // Room for the "..." unless this is the last one.
     if (next.size() + (last ? 0 : 2 + kMore.size()) > width)
       return (line.empty() ? "" : line + ", ") + std::string(kMore);
@@ -116,7 +116,7 @@ void ShowMergeReport(const TeamSaveOutcome& outcome) {
     WriteLn("Its changes were kept.");
   } else {
     WriteLn("Its changes were kept except where you changed the same value:");
-    WriteLn(ConflictLine(outcome.conflicts, static_cast<std::size_t>(kScreenWidth - 1)));
+    WriteLn(ListToFit(outcome.conflicts, static_cast<std::size_t>(kScreenWidth - 1)));
   }
   WriteLn();
   PressAnyKey();

@@ -53,9 +53,10 @@ bool IsYes(std::string_view answer);
 // which (cut to one line), and a key wait. Nothing when the save did not
 // merge.
 void ShowMergeReport(const TeamSaveOutcome& outcome);
-// The list of that screen: "slot 3 GamesPlayed, slot 3 TotalRuns", ending
-// in "..." where the rest would not fit in width columns.
-std::string ConflictLine(std::span<const std::string> conflicts, std::size_t width);
+// A list as the screens show one on a line ("slot 3 GamesPlayed, slot 3
+// TotalRuns"): whole items, ending in ", ..." where the rest would not fit
+// in width columns (just "..." where not even the first does).
+std::string ListToFit(std::span<const std::string> items, std::size_t width);
 
 // "Not a team file - nothing to change" and a key wait, for the commands that
 // would write the loaded file while it is not a team. Returns TeamLoaded().
