@@ -12,8 +12,8 @@ inline constexpr int kExitProblem = 1;   // check found one
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBadInput = 65;  // an import file that is not valid
 inline constexpr int kExitInternal = 70;  // an exception nobody expected
-inline constexpr int kExitLocked = 75;    // another run holds the directory
-// Otherwise the run-time error's number (2, 5, 100, 101, 106).
+// 75 when another run holds the directory (kExitDirectoryBusy); otherwise
+// the run-time error's number (2, 5, 100, 101, 106).
 
 struct Invocation {
   std::optional<int> exitStatus;  // set: all is done (help, version, a usage error)

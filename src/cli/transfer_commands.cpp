@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -77,12 +76,9 @@ ImportResult ImportTeam(std::string_view text, const std::string& name,
   if (!team.ok()) return {kExitBadInput, team.error};
   const DirectoryLock lock = AcquireDirectoryLock(".", wait);
   if (lock.state == DirectoryLockState::HeldByAnother)
-    return {kExitLocked,
-            "Another stumpmaint is working in " + std::filesystem::current_path().string()};
+    return {kExitDirectoryBusy, GameDirectoryNote(GameDirectoryStatus::Busy)};
   // A restore: the file becomes what the JSON says, whatever it held.
-  const std::optional<std::string> real = FindDosFile(name);
-  JournalWrite write{real.value_or(name), team.bytes.size(), {{0, team.bytes}}};
-  WriteThroughJournal(write, !real.has_value());
+  ReplaceFile(name, team.bytes);
   return {};
 }
 
