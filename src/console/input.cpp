@@ -4,8 +4,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 template <typename T>
 std::optional<T> Typed(std::optional<T> (*read)()) {
   TextColor(kLightMagenta);
@@ -19,12 +17,7 @@ std::optional<T> Typed(std::optional<T> (*read)()) {
 std::string ReadNumberToken() {
   for (;;) {
     const std::string line = ReadLine();
-    std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start])) ++start;
-    if (start == line.size()) continue;
-    std::size_t end = start;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
-    return line.substr(start, end - start);
+    if (const std::string_view word = FirstWord(line); !word.empty()) return std::string(word);
   }
 }
 

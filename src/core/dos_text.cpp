@@ -18,6 +18,8 @@ int HexValue(char c) {
   return c - 'A' + 10;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || IsLineEnd(c); }
 
@@ -88,6 +90,14 @@ std::optional<double> ParseRealNumber(std::string_view token) {
   const double value = std::strtod(text.c_str(), nullptr);
   if (!std::isfinite(value) || std::fabs(value) > kReal6Max) return std::nullopt;
   return value;
+}
+
+std::string_view FirstWord(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  return line.substr(start, end - start);
 }
 
 std::int16_t LowWord(std::int32_t value) {

@@ -23,6 +23,11 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view token);
 // (".5" and "5." are accepted), within the 6-byte real's range.
 std::optional<double> ParseRealNumber(std::string_view token);
 
+// The first word of a typed line, as a number entry takes it: leading blanks
+// (spaces, tabs) skipped, the word ending at the next blank; empty when the
+// line holds only blanks.
+std::string_view FirstWord(std::string_view line);
+
 // What a 16-bit or 8-bit field keeps of a whole number: its low bits.
 std::int16_t LowWord(std::int32_t value);
 std::uint8_t LowByte(std::int32_t value);

@@ -39,13 +39,6 @@ constexpr std::array<TeamStatistic, 20> kStatistics{{
      &TeamRecord::TimesWonBattingSecond},
 }};
 
-std::string_view FirstWord(std::string_view entry) {
-  const std::size_t start = entry.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  entry.remove_prefix(start);
-  return entry.substr(0, entry.find(' '));
-}
-
 struct Typed {
   TeamRecord& team;
   std::string_view entry;
