@@ -101,12 +101,7 @@ void DrawPage(int slot) {
 
 void AskHighScore(TeamRecord& p) {
   p.HighScore = AskRealAt(kPromptRow, kHighScorePrompt);
-  char notOut = ' ';
-  if (p.NotOuts > 0) {
-    const std::string answer = AskTextAt(kPromptRow, "Was High Score Not Out [Y/N] : ", 1);
-    if (IsYes(answer)) notOut = '*';
-  }
-  p.HighScoreNotOut = notOut;
+  p.HighScoreNotOut = p.NotOuts > 0 && AskHighScoreNotOutAt(kPromptRow) ? '*' : ' ';
   ClearRow(kPromptRow);
 }
 
