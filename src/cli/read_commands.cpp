@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,18 +25,13 @@ struct TeamOnDisk {
   std::size_t wholeRecords = 0;
 };
 
-// The menu's load without its globals: record 1, then the records up to
-// SquadSize that the file holds; the slots it does not supply stay empty.
+// The menu's load into an all-zero squad: the slots the file does not
+// supply stay empty, never another team's leftovers.
 std::optional<TeamOnDisk> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
-  if (!HoldsTeam(bytes)) return std::nullopt;
   TeamOnDisk team;
+  team.count = LoadTeamInto(team.squad, bytes);
+  if (team.count < 0) return std::nullopt;
   team.wholeRecords = bytes.size() / kTeamRecordSize;
-  std::memcpy(RecordBytes(team.squad[1]), bytes.data(), kTeamRecordSize);
-  team.count = team.squad[1].SquadSize;
-  const std::size_t toRead = std::min(team.wholeRecords, static_cast<std::size_t>(team.count));
-  for (std::size_t i = 1; i < toRead; ++i)
-    std::memcpy(RecordBytes(team.squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
   return team;
 }
 

@@ -100,26 +100,31 @@ void ResetTeamState() {
   teamLoaded = false;
 }
 
+int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
+  if (!HoldsTeam(bytes)) return -1;
+  // Record 1 always: a team of no slots still has its team-wide fields there.
+  std::memcpy(RecordBytes(squad[1]), bytes.data(), kTeamRecordSize);
+  const int size = squad[1].SquadSize;
+  const std::size_t toRead =
+      std::min(bytes.size() / kTeamRecordSize, static_cast<std::size_t>(size));
+  for (std::size_t i = 1; i < toRead; ++i)
+    std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                kTeamRecordSize);
+  return size;
+}
+
 void LoadTeam() {
   const std::vector<std::uint8_t> bytes = ReadFileForUpdate(TeamFileName, kMostRead);
   lastSeen[SnapshotKey()] = bytes;
-  const std::size_t wholeRecords = bytes.size() / kTeamRecordSize;
-  if (!HoldsTeam(bytes)) {
+  const int size = LoadTeamInto(Squad, bytes);
+  teamLoaded = size >= 0;
+  if (!teamLoaded) {
     // Not a team: hold none, so nothing can write this file back as one.
     ClearSquad();
     SquadCount = 0;
-    teamLoaded = false;
     return;
   }
-  // Record 1 always: a team of no slots still has its team-wide fields there.
-  std::memcpy(RecordBytes(Squad[1]), bytes.data(), kTeamRecordSize);
-  const int size = Squad[1].SquadSize;
   SquadCount = size;
-  const std::size_t toRead = std::min(wholeRecords, static_cast<std::size_t>(size));
-  for (std::size_t i = 1; i < toRead; ++i)
-    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
-  teamLoaded = true;
 }
 
 TeamSaveOutcome SaveTeam(int count) {

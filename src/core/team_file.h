@@ -40,6 +40,11 @@ bool HoldsTeam(std::span<const std::uint8_t> bytes);
 // Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
 void ResetTeamState();
 
+// What a load puts into a squad from a file's bytes: record 1, then records
+// 2..SquadSize as far as the bytes hold them; elements past those keep what
+// they held. Returns the SquadSize, or -1 (squad untouched) for no team.
+int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes);
+
 // Reads record 1, then records 1..SquadCount, from TeamFileName. Elements
 // past those read keep what they held. A file that cannot be opened for
 // reading and writing is a run-time error.
