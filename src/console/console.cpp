@@ -8,10 +8,6 @@ namespace {
 ScreenModel screen;
 ConsoleBackend backend;
 
-void Present() {
-  if (backend.present) backend.present(screen);
-}
-
 void ScrollWindowUp() {
   for (int y = screen.winTop; y < screen.winBottom; ++y)
     for (int x = screen.winLeft; x <= screen.winRight; ++x)
@@ -115,14 +111,18 @@ void WriteLn(std::string_view text) {
   NewLine();
 }
 
+void PresentScreen() {
+  if (backend.present) backend.present(screen);
+}
+
 int ReadKey() {
-  Present();
+  PresentScreen();
   if (!backend.readKey) throw ConsoleDetached();
   return backend.readKey();
 }
 
 void Delay(int ms) {
-  Present();
+  PresentScreen();
   if (backend.delay && ms > 0) backend.delay(ms);
 }
 

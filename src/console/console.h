@@ -93,6 +93,11 @@ void Window(int left, int top, int right, int bottom);
 void Write(std::string_view text);       // wraps at the right edge, scrolls at the bottom
 void WriteLn(std::string_view text = {});  // Write, then to the start of the next row
 
+// Brings the display up to date with the screen as it stands. Every wait
+// below does it first; a run that ends with no wait after its last steps
+// calls it so that the display shows what they drew.
+void PresentScreen();
+
 // Input. The display is brought up to date before every wait.
 int ReadKey();                 // one key, no echo
 void Delay(int ms);

@@ -19,6 +19,7 @@ void DrawResetScreen() {
   WriteLn("[2] Reset Best Individual Bowling Performance for Team");
   WriteLn();
   WriteLn("[Q] Quit");
+  WriteLn();
 }
 
 void Report(std::string_view message) {

@@ -5,12 +5,21 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "console/console.h"
 #include "console/terminal.h"
 #include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
 namespace {
+
+// The report must land on a normal screen, not inside the curses one, and
+// below what the steps before the failure drew, not below the screen of the
+// last key wait.
+void LeaveScreens() {
+  PresentScreen();
+  RestoreTerminal();
+}
 
 int ReportRuntimeError(const RuntimeError& error) {
   std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
@@ -33,11 +42,10 @@ int RunInteractive(std::string& note) {
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
     } catch (const RuntimeError& error) {
-      // The report must land on a normal screen, not inside the curses one.
-      RestoreTerminal();
+      LeaveScreens();
       return ReportRuntimeError(error);
     } catch (const std::exception& error) {
-      RestoreTerminal();
+      LeaveScreens();
       std::fprintf(stderr, "stumpmaint: %s\n", error.what());
       return kExitInternal;
     }

@@ -2,6 +2,7 @@
 // game's state files, then the forced team load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +73,32 @@ TEST_F(AdminE2eTest, CompleteResetLeavesTheNeverDeleteTeamVacantAndForcesALoad) 
   ASSERT_TRUE(tmux.WaitForText("Current Team : Kept CC"));
   ASSERT_TRUE(QuitToDos(tmux));
   EXPECT_EQ(ReadText(dir / "CONFIG.PVL"), "Board\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
+}
+
+// A SYSTEM.PVL that holds no numbers ends the run on the game length screen,
+// which was cleared before the read: the report follows that cleared screen,
+// not the settings menu of the last key wait.
+TEST_F(AdminE2eTest, ABrokenChampionshipFileIsReportedBelowTheClearedLengthScreen) {
+  WriteTeamFile(dir / "LIONS.DAT", Team('N', "LIONS.MSG"), "Lions CC");
+  WriteText(dir / "SYSTEM.PVL", "abc");
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  ASSERT_TRUE(StartAtMenu(tmux, "lions.dat"));
+  tmux.SendText("s");
+  ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
+  tmux.SendText("4");
+
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 106);
+  const std::vector<std::string> screen = tmux.Screen();
+  EXPECT_NE(std::find(screen.begin(), screen.end(), "Runtime error 106 at read SYSTEM.PVL"),
+            screen.end())
+      << tmux.ScreenDump();
+  for (const char* menuRow : {"Setup BBS Configuration", "[1] Name of your BBS", "[4] Toggle",
+                              "[R] Reset the game", "[Q] Quit"}) {
+    for (const std::string& row : screen)
+      EXPECT_EQ(row.find(menuRow), std::string::npos) << menuRow << "\n" << tmux.ScreenDump();
+  }
 }
 
 }  // namespace

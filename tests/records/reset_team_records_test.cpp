@@ -76,7 +76,7 @@ void ExpectPartnershipCleared(const TeamRecord& r) {
 
 class ResetTeamRecordsTest : public RecordsTest {};
 
-TEST_F(ResetTeamRecordsTest, DrawsTheMenuOfThreeClearings) {
+TEST_F(ResetTeamRecordsTest, DrawsTheMenuOfThreeClearingsAndWaitsBelowItsEmptyLastRow) {
   LoadFixture(NumberedPlayers(12));
   script.Key('q');
   Run(ResetTeamRecords);
@@ -98,6 +98,8 @@ TEST_F(ResetTeamRecordsTest, DrawsTheMenuOfThreeClearings) {
   EXPECT_EQ(AttrAt(screen, 29, 1), kGreen);
   EXPECT_EQ(AttrAt(screen, 29, 2), kYellow);
   EXPECT_EQ(AttrAt(screen, 1, 10), kWhite);
+  EXPECT_EQ(screen.cursorX, 1);
+  EXPECT_EQ(screen.cursorY, 12);
 }
 
 TEST_F(ResetTeamRecordsTest, PartnershipsClearInTheFirstTenRecordsOnly) {
