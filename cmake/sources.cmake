@@ -1,7 +1,10 @@
 # The sources of each library, listed by hand so that a file belongs to the
 # layer it is put in on purpose. The main build and the fuzz build both read
 # these lists. Each library names the libraries below it that it may use; a
-# library that reaches further up fails to link in its own tests.
+# library that reaches further up fails to link in its own tests, and
+# tests/layering.cmake fails on a file that includes a header out of reach.
+# A header belongs to the library of the source beside it; one with no
+# source of its own is listed in its library's _headers.
 set(stump_src ${CMAKE_CURRENT_LIST_DIR}/../src)
 
 # The text rules the file layer and the console share: the bottom.
@@ -21,6 +24,7 @@ set(stump_core_sources
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)
+set(stump_core_headers core/posix_file.h core/runtime_error.h)
 set(stump_core_deps stump_text)
 
 # The 80x25 cell model, keys, line and number entry, the scripted console.
@@ -91,6 +95,7 @@ set(stump_cli_sources
   cli/team_commands.cpp
   cli/team_json.cpp
   cli/transfer_commands.cpp)
+set(stump_cli_headers cli/commands.h)
 set(stump_cli_deps stump_view stump_create stump_records stump_admin)
 
 # Bottom to top; every library but the terminal backend and main().
@@ -100,7 +105,13 @@ set(stump_libraries
 
 # The only sources that see curses, and the program's entry.
 set(stump_terminal_sources console/terminal_backend.cpp)
+set(stump_terminal_headers console/terminal.h)
+set(stump_terminal_deps stump_console)
 set(stump_main_sources shell/main.cpp)
+set(stump_main_deps stump_cli stump_menu stump_terminal)
+
+# Every part of the program, the layers that tests/layering.cmake checks.
+set(stump_targets ${stump_libraries} stump_terminal stump_main)
 
 # The sources of a library as paths.
 function(stump_sources_of library out)

@@ -1,0 +1,2 @@
+#include "low/side.h"
+#include "low/low.h"
