@@ -8,6 +8,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/player_builder.h"
 #include "support/screen_checks.h"
 
 namespace {
@@ -18,9 +19,9 @@ class AddPlayerSlotTest : public GameDirTest {
   void WriteTeam(const char* name, int records, int squadSize, std::string_view club) {
     std::vector<TeamRecord> team;
     for (int i = 1; i <= records; ++i) {
-      TeamRecord r = MakePlayer(std::string(club) + " player " + std::to_string(i), 2, "Mid");
-      r.TotalRuns = 100.0 * i;
-      r.Catches = static_cast<std::int16_t>(i);
+      TeamRecord r =
+          WithBatting(MakePlayer(std::string(club) + " player " + std::to_string(i), 2, "Mid"),
+                      {.runs = 100.0 * i, .catches = static_cast<std::int16_t>(i)});
       r.Manager = "SOMEONE";
       team.push_back(r);
     }
@@ -120,14 +121,10 @@ TEST_F(AddPlayerSlotTest, FileThatIsNotATeamIsLeftAlone) {
 // A team of no slots gets its first one in record 1, which also holds the
 // team: the player's fields are blanked, the team's and the board's kept.
 TEST_F(AddPlayerSlotTest, HeaderOnlyTeamGetsSlotOneAndKeepsItsTeamFields) {
-  TeamRecord header = MakePlayer("Leftover Name", 3, "Tail");
-  header.TotalRuns = 512.0;
-  header.Catches = 9;
-  header.HighScore = 77.0;
+  TeamRecord header = WithBatting(MakePlayer("Leftover Name", 3, "Tail"),
+                                  {.runs = 512, .highScore = 77, .catches = 9});
+  header = WithTeamHistory(header, {.won = 7, .battedFirst = 4, .battedSecond = 5});
   header.Season = "2001/02";
-  header.GamesWon = 7;
-  header.TimesBattedFirst = 4;
-  header.TimesBattedSecond = 5.0;
   header.TeamBestBatTextA = "Best innings";
   header.PartnerValueA = 123;
   header.Manager = "SOMEONE";

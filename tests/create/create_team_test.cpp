@@ -10,6 +10,7 @@
 #include "core/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
+#include "support/player_builder.h"
 #include "support/screen_checks.h"
 
 namespace {
@@ -161,8 +162,7 @@ class CreateTeamTest : public GameDirTest {
   void FillSquadWithAnotherTeam() {
     for (int i = 1; i <= kMaxSquad; ++i) {
       TeamRecord& r = Squad[i];
-      r = MakePlayer("Old Player", 1, "Tail");
-      r.GamesPlayed = 99;
+      r = WithBatting(MakePlayer("Old Player", 1, "Tail"), {.games = 99, .strikeRate = 70});
       r.SquadSize = 16;
       r.ClubName = "Old Club";
       r.Season = "1990";
@@ -173,7 +173,6 @@ class CreateTeamTest : public GameDirTest {
       r.BbsTextB = "old text";
       r.MessageFile = "OLDTEAM.MSG";
       r.NeverDelete = 'N';
-      r.StrikeRate = 70.0;
     }
   }
 

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
+#include "support/player_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,30 +37,16 @@ std::vector<TeamRecord> Badgers() {
   std::vector<TeamRecord> team;
   for (const Entry& e : entries) {
     TeamRecord p = MakePlayer(e.name, e.style, e.role);
-    if (e.style == 2 || e.style == 4) {
-      p.BowlingType = "Medium";
-      p.BowlingAverage = 20.0 + static_cast<double>(team.size());
-    }
+    if (e.style == 2 || e.style == 4)
+      p = WithBowling(p, {.type = "Medium", .average = 20.0 + static_cast<double>(team.size())});
     team.push_back(p);
   }
-  TeamRecord& alfie = team[0];
-  alfie.GamesPlayed = 12;
-  alfie.HighScore = 87.0;
-  alfie.HighScoreNotOut = '*';
-  alfie.AtBats = 10.0;
-  alfie.NotOuts = 2.0;
-  alfie.StrikeRate = 61.5;
-  alfie.TotalRuns = 400.0;
-  alfie.BattingAverage = 50.0;
-  TeamRecord& dick = team[8];
-  dick.BowlingType = "Fast";
-  dick.BestBowlWickets = 5.0;
-  dick.BestBowlRuns = 21.0;
-  dick.OversBowled = 120.0;
-  dick.WicketsTaken = 30.0;
-  dick.RunsConceded = 390.0;
-  dick.EconomyRate = 3.25;
-  dick.BowlingAverage = 13.0;
+  team[0] = WithBatting(team[0], {.games = 12, .innings = 10, .notOuts = 2, .runs = 400,
+                                  .average = 50, .strikeRate = 61.5, .highScore = 87,
+                                  .highScoreNotOut = '*'});
+  team[8] = WithBowling(team[8], {.type = "Fast", .overs = 120, .wickets = 30, .conceded = 390,
+                                  .economy = 3.25, .average = 13, .bestWickets = 5,
+                                  .bestRuns = 21});
   TeamRecord& first = team[0];
   first.Season = "1995";
   first.Manager = "[Vacant]";

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
+#include "support/player_builder.h"
 
 namespace {
 
@@ -15,23 +16,13 @@ using ViewE2eTest = GameDirTest;
 
 TeamRecord Player(const char* name, std::uint8_t style, double battingAverage,
                   double bowlingAverage) {
-  TeamRecord r = MakePlayer(name, style);
-  r.GamesPlayed = 4;
-  r.HighScore = 87.0;
-  r.HighScoreNotOut = '*';
-  r.AtBats = 5.0;
-  r.NotOuts = 1.0;
-  r.TotalRuns = 200.0;
-  r.BattingAverage = battingAverage;
-  r.BowlingType = "Fast";
-  r.BestBowlWickets = 3.0;
-  r.BestBowlRuns = 102.0;
-  r.OversBowled = 20.0;
-  r.WicketsTaken = 4.0;
-  r.RunsConceded = 100.0;
-  r.EconomyRate = 5.0;
-  r.BowlingAverage = bowlingAverage;
-  return r;
+  const TeamRecord batsman =
+      WithBatting(MakePlayer(name, style), {.games = 4, .innings = 5, .notOuts = 1, .runs = 200,
+                                            .average = battingAverage, .highScore = 87,
+                                            .highScoreNotOut = '*'});
+  return WithBowling(batsman, {.type = "Fast", .overs = 20, .wickets = 4, .conceded = 100,
+                               .economy = 5, .average = bowlingAverage, .bestWickets = 3,
+                               .bestRuns = 102});
 }
 
 TEST_F(ViewE2eTest, DisplayShowsBattingThenBowlingTableAndReturnsToTheMenu) {

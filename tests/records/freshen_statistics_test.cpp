@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records_fixture.h"
+#include "support/player_builder.h"
 
 namespace {
 
@@ -16,27 +17,14 @@ class FreshenStatisticsTest : public RecordsTest {
   void SetUp() override {
     RecordsTest::SetUp();
     std::vector<TeamRecord> team = NumberedPlayers(12);
-    TeamRecord& t = team[0];
-    t.TeamGamesPlayed = 12.6;
-    t.GamesWon = 7;
-    t.GamesLost = -3;
-    t.GamesTied = 1;
-    t.TeamLowAgainst = "Rovers";
-    t.TeamLowTotal = 12.4;
-    t.TeamLowLocation = "Bramall Lane";
-    t.TeamLowWickets = 10.0;
-    t.TeamLowOvers = 19.3;
-    t.TeamLowBalls = 117;
-    t.TeamHighAgainst = "Ramblers";
-    t.TeamHighTotal = 312.0;
-    t.TeamHighLocation = "The Parks";
-    t.TeamHighWickets = 4.5;
-    t.TeamHighOvers = 50.0;
-    t.TeamHighBalls = 300;
-    t.TimesBattedFirst = 5;
-    t.TimesWonBattingFirst = 2;
-    t.TimesBattedSecond = 8.0;
-    t.TimesWonBattingSecond = 30000;
+    team[0] = WithTeamHistory(
+        team[0], {.games = 12.6, .won = 7, .lost = -3, .tied = 1,
+                  .low = {.against = "Rovers", .total = 12.4, .location = "Bramall Lane",
+                          .wickets = 10, .overs = 19.3, .balls = 117},
+                  .high = {.against = "Ramblers", .total = 312, .location = "The Parks",
+                           .wickets = 4.5, .overs = 50, .balls = 300},
+                  .battedFirst = 5, .wonBattingFirst = 2, .battedSecond = 8,
+                  .wonBattingSecond = 30000});
     LoadFixture(team);
   }
 };
