@@ -1,6 +1,6 @@
 # reset --dry-run says exactly what reset --yes then does, and changes
 # nothing: both on the directory of CASE/before, the dry run first.
-#   cmake -DCASE=dir -DWORK=dir -DSTUMPMAINT=path -DDEMO_TEAMS=path -P dry_run_matches.cmake
+#   cmake -DCASE=dir -DWORK=dir -DSTUMPMAINT=path -DDEMO_TEAMS=path -DFIXTURE_TEAM=path -P dry_run_matches.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/fixture.cmake)
 

@@ -1,6 +1,8 @@
 # Game directories for the command-line tests, built from a case folder.
-# A NAME.DAT.json (.DAT in any case) in before/ or after/ stands for the team file NAME.DAT
-# that importing it makes, so team fixtures stay readable.
+# A NAME.DAT.json (.DAT in any case) in before/ or after/ stands for the team file NAME.DAT,
+# so team fixtures stay readable. FIXTURE_TEAM (programs/fixture_team.cpp) writes it, not
+# import, so that a fault of import shows in the import cases instead of hiding in every
+# case; team_fixture_test checks that import makes the same bytes of every fixture.
 function(fail message)
   message(FATAL_ERROR "${CASE}: ${message}")
 endfunction()
@@ -24,10 +26,10 @@ function(make_directory dir from)
   foreach(json IN LISTS teams)
     get_filename_component(name ${json} NAME)
     string(REGEX REPLACE "\\.json$" "" team ${name})
-    execute_process(COMMAND ${STUMPMAINT} import ${name} ${team} WORKING_DIRECTORY ${dir}
+    execute_process(COMMAND ${FIXTURE_TEAM} ${name} ${team} WORKING_DIRECTORY ${dir}
                     RESULT_VARIABLE result ERROR_VARIABLE error)
     if(NOT result EQUAL 0)
-      fail("fixture ${name} does not import: ${error}")
+      fail("fixture ${name} is no sound team: ${error}")
     endif()
     file(REMOVE ${json})
   endforeach()

@@ -2,7 +2,7 @@
 # line) run by the real binary in a copy of the case's directory, then its
 # standard output, exit status and directory compared with what the case
 # expects.
-#   cmake -DCASE=dir -DWORK=dir -DSTUMPMAINT=path -DDEMO_TEAMS=path -P run_case.cmake
+#   cmake -DCASE=dir -DWORK=dir -DSTUMPMAINT=path -DDEMO_TEAMS=path -DFIXTURE_TEAM=path -P run_case.cmake
 #
 # A case folder holds:
 #   args      the arguments, one a line (an empty line: an empty argument)

@@ -72,16 +72,20 @@ std::vector<TeamRecord> BalancedSquad() {
   return squad;
 }
 
+void WriteRecords(const std::filesystem::path& path, const std::vector<TeamRecord>& records) {
+  Bytes bytes;
+  for (const TeamRecord& r : records)
+    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  WriteBytes(path, bytes);
+}
+
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
                    std::string_view clubName, int squadSize) {
   if (!records.empty()) {
     records[0].SquadSize = static_cast<std::int16_t>(squadSize ? squadSize : records.size());
     records[0].ClubName = clubName;
   }
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  WriteBytes(path, bytes);
+  WriteRecords(path, records);
 }
 
 void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamRecord> records,

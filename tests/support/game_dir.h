@@ -41,6 +41,8 @@ TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
 // keeper), four middle order, three tail enders, and three bowlers with two
 // all rounders for the five who bowl.
 std::vector<TeamRecord> BalancedSquad();
+// Writes the records as they are, one after another.
+void WriteRecords(const std::filesystem::path& path, const std::vector<TeamRecord>& records);
 // Writes the records as a team file; record 1 gets SquadSize = squadSize (or
 // the record count when 0) and the club name.
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
