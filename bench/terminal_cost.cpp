@@ -16,10 +16,10 @@
 
 #include "bench_team.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/scripted_console.h"
 #include "console/terminal.h"
 #include "core/config.h"
+#include "core/cp437.h"
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 

@@ -7,11 +7,15 @@
 # source of its own is listed in its library's _headers.
 set(stump_src ${CMAKE_CURRENT_LIST_DIR}/../src)
 
-# The text rules the file layer and the console share: the bottom.
-set(stump_text_sources core/dos_text.cpp)
+# The text rules below everything: DOS text, code page 437, number formats.
+set(stump_text_sources
+  core/cp437.cpp
+  core/dos_text.cpp
+  core/number_format.cpp)
 set(stump_text_deps)
 
-# Team record and file, CONFIG.PVL, the DOS-name file layer.
+# Team record and file, CONFIG.PVL, the DOS-name file layer, and the rules of
+# the game (player styles, squad make-up).
 set(stump_core_sources
   core/config.cpp
   core/derived_figures.cpp
@@ -20,7 +24,9 @@ set(stump_core_sources
   core/game_directory.cpp
   core/fault_points.cpp
   core/journal.cpp
+  core/player_style.cpp
   core/record_fields.cpp
+  core/squad_rules.cpp
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)
@@ -30,62 +36,77 @@ set(stump_core_deps stump_text)
 # The 80x25 cell model, keys, line and number entry, the scripted console.
 set(stump_console_sources
   console/console.cpp
-  console/cp437.cpp
   console/input.cpp
-  console/number_format.cpp
   console/scripted_console.cpp)
 set(stump_console_deps stump_text)
 
-# What every screen shares: prompts, the title, the team-file choice, styles.
+# What every screen shares: prompts, the title, the team-file choice, the
+# player questions.
 set(stump_screens_sources
-  screens/player_style.cpp
+  screens/player_questions.cpp
   screens/screen_parts.cpp
   screens/team_choice.cpp)
 set(stump_screens_deps stump_core stump_console)
 
-set(stump_view_sources
-  view/squad_check.cpp
-  view/team_display.cpp
+# Each feature folder holds two libraries: its work, which sees no console
+# and no screen (the command line links only these), and its screens.
+set(stump_view_work_sources
   view/team_tables.cpp)
-set(stump_view_deps stump_screens)
+set(stump_view_work_deps stump_core)
+set(stump_view_screens_sources
+  view/squad_check.cpp
+  view/team_display.cpp)
+set(stump_view_screens_deps stump_view_work stump_screens)
 
-set(stump_edit_sources
+# The editor is screens only.
+set(stump_edit_screens_sources
   edit/player_editor.cpp
   edit/update_screen.cpp)
-set(stump_edit_deps stump_view)
+set(stump_edit_screens_deps stump_view_screens)
 
-set(stump_create_sources
+set(stump_create_work_sources
+  create/player_slot.cpp
+  create/team_creation.cpp
+  create/team_erasure.cpp)
+set(stump_create_work_deps stump_core)
+set(stump_create_screens_sources
   create/add_player_slot.cpp
   create/create_team.cpp
   create/erase_team_file.cpp
   create/new_team.cpp
-  create/quick_create.cpp
-  create/team_creation.cpp)
-set(stump_create_deps stump_view)
+  create/quick_create.cpp)
+set(stump_create_screens_deps stump_create_work stump_view_screens)
 
-set(stump_records_sources
+set(stump_records_work_sources
+  records/team_edits.cpp)
+set(stump_records_work_deps stump_core)
+set(stump_records_screens_sources
   records/freshen_statistics.cpp
   records/reset_team_records.cpp
-  records/team_bbs_info.cpp
-  records/team_edits.cpp)
-set(stump_records_deps stump_screens)
+  records/team_bbs_info.cpp)
+set(stump_records_screens_deps stump_records_work stump_screens)
 
-set(stump_admin_sources
-  admin/board_settings.cpp
+set(stump_admin_work_sources
   admin/board_values.cpp
   admin/championship_file.cpp
-  admin/game_reset.cpp
   admin/reset_plan.cpp)
-set(stump_admin_deps stump_screens)
+set(stump_admin_work_deps stump_core)
+set(stump_admin_screens_sources
+  admin/board_settings.cpp
+  admin/game_reset.cpp)
+set(stump_admin_screens_deps stump_admin_work stump_screens)
 
 # The top: the main menu and every command it dispatches to.
 set(stump_menu_sources
   shell/main_menu.cpp
   shell/quit.cpp
   shell/splash.cpp)
-set(stump_menu_deps stump_view stump_edit stump_create stump_records stump_admin)
+set(stump_menu_deps
+  stump_view_screens stump_edit_screens stump_create_screens stump_records_screens
+  stump_admin_screens)
 
-# The commands of the command line, beside the menu: no screen, text out.
+# The commands of the command line, beside the menu: no screen, text out, so
+# they link the work libraries and core only.
 set(stump_cli_sources
   cli/command_line.cpp
   cli/command_options.cpp
@@ -96,12 +117,14 @@ set(stump_cli_sources
   cli/team_json.cpp
   cli/transfer_commands.cpp)
 set(stump_cli_headers cli/commands.h)
-set(stump_cli_deps stump_view stump_create stump_records stump_admin)
+set(stump_cli_deps stump_view_work stump_create_work stump_records_work stump_admin_work)
 
 # Bottom to top; every library but the terminal backend and main().
 set(stump_libraries
-  stump_text stump_core stump_console stump_screens stump_view stump_edit stump_create
-  stump_records stump_admin stump_menu stump_cli)
+  stump_text stump_core stump_console stump_screens
+  stump_view_work stump_view_screens stump_edit_screens stump_create_work stump_create_screens
+  stump_records_work stump_records_screens stump_admin_work stump_admin_screens
+  stump_menu stump_cli)
 
 # The only sources that see curses, and the program's entry.
 set(stump_terminal_sources console/terminal_backend.cpp)
@@ -117,4 +140,34 @@ set(stump_targets ${stump_libraries} stump_terminal stump_main)
 function(stump_sources_of library out)
   list(TRANSFORM ${library}_sources PREPEND ${stump_src}/ OUTPUT_VARIABLE paths)
   set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+
+# The libraries a command may link: each feature's work, core and below.
+# Sets out to the faults, one per such library whose deps reach the console,
+# a screen or the menu, with the chain that does.
+function(stump_screenless_faults out)
+  set(faults)
+  foreach(library IN LISTS stump_libraries)
+    if(NOT library MATCHES "_work$" AND NOT library STREQUAL "stump_cli")
+      continue()
+    endif()
+    set(queue ${library})
+    set(seen)
+    while(queue)
+      list(POP_FRONT queue chain)
+      string(REGEX REPLACE ".* " "" current "${chain}")
+      if(current IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      if(current MATCHES "^stump_(console|screens|menu)$|_screens$")
+        list(APPEND faults "${chain}")
+        continue()
+      endif()
+      foreach(dep IN LISTS ${current}_deps)
+        list(APPEND queue "${chain} ${dep}")
+      endforeach()
+    endwhile()
+  endforeach()
+  set(${out} ${faults} PARENT_SCOPE)
 endfunction()

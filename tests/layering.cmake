@@ -69,6 +69,14 @@ foreach(path IN LISTS files)
   endforeach()
 endforeach()
 
+# The work libraries and the command line reach no console and no screen.
+if(COMMAND stump_screenless_faults)
+  stump_screenless_faults(chains)
+  foreach(chain IN LISTS chains)
+    list(APPEND faults "a command's library links a screen: ${chain}")
+  endforeach()
+endif()
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "Files out of their library's reach:\n  ${text}")

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

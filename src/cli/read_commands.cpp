@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
+#include "core/squad_rules.h"
 #include "core/team_file.h"
-#include "view/squad_check.h"
 #include "view/team_tables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/commands.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"

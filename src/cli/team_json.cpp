@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "core/dos_text.h"
 #include "core/record_fields.h"
 #include "core/team_file.h"

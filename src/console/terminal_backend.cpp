@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 // term.h defines macros that clash with ordinary names.
 #undef lines

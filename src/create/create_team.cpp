@@ -5,9 +5,10 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "core/player_style.h"
 #include "core/team_file.h"
 #include "create/new_team.h"
-#include "screens/player_style.h"
+#include "screens/player_questions.h"
 #include "screens/screen_parts.h"
 #include "view/squad_check.h"
 

@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/dos_files.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
+#include "create/team_erasure.h"
 #include "screens/screen_parts.h"
 #include "screens/team_choice.h"
 
@@ -22,16 +22,6 @@ void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
 }
 
 }  // namespace
-
-bool EraseCandidateExists(std::string_view name) {
-  return IsValidDosName(name) && CanOpenForUpdate(name);
-}
-
-EraseOutcome EraseFile(std::string_view name, std::string_view loadedTeam) {
-  if (!EraseCandidateExists(name)) return EraseOutcome::NotFound;
-  if (UpperAscii(name) == UpperAscii(loadedTeam)) return EraseOutcome::IsLoadedTeam;
-  return DeleteDosFile(name) ? EraseOutcome::Deleted : EraseOutcome::CannotDelete;
-}
 
 void EraseTeamFile() {
   for (;;) {

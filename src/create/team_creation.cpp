@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/dos_text.h"
-#include "screens/player_style.h"
+#include "core/player_style.h"
 
 std::string MessageFileName(std::string_view base) { return UpperAscii(base) + ".MSG"; }
 

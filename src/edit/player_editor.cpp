@@ -9,9 +9,10 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/number_format.h"
+#include "core/number_format.h"
+#include "core/player_style.h"
 #include "core/team_file.h"
-#include "screens/player_style.h"
+#include "screens/player_questions.h"
 #include "screens/screen_parts.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/number_format.h"
+#include "core/number_format.h"
+#include "core/player_style.h"
 #include "core/team_file.h"
 #include "edit/player_editor.h"
-#include "screens/player_style.h"
 #include "screens/screen_parts.h"
 #include "view/squad_check.h"
 

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/number_format.h"
+#include "core/number_format.h"
 #include "core/team_file.h"
 #include "records/team_edits.h"
 #include "screens/screen_parts.h"

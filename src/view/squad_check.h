@@ -1,24 +1,6 @@
-// The squad composition check: the rules of squad make-up that the sixteen
-// slots break, and the screen that reports them after an edit.
+// The squad composition check: the screen that reports the broken squad
+// rules after an edit.
 #pragma once
-
-#include <array>
-#include <string_view>
-#include <vector>
-
-#include "core/team_file.h"
-
-struct BrokenRule {
-  std::string_view title;  // shown blinking red
-  std::array<std::string_view, 3> message;
-  // How the rule's block ends on the screen before its key wait.
-  enum class Ending { kSilentWait, kPromptThenBlank, kPrompt } ending;
-};
-
-// Every one of the sixteen slots counts, not just the squad size: the
-// leftovers past it are what the game would field from too. In the order the
-// screen reports them.
-std::vector<BrokenRule> BrokenSquadRules(const SquadArray& squad);
 
 // "Team DATA File Has Errors!", then one block per broken rule of Squad.
 void CheckSquadComposition();

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/number_format.h"
-#include "screens/player_style.h"
+#include "core/number_format.h"
+#include "core/player_style.h"
 
 namespace {
 

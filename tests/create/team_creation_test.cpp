@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "create/erase_team_file.h"
 #include "create/quick_create.h"
+#include "create/team_erasure.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/number_format.h"
+#include "core/number_format.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"

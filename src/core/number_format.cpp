@@ -1,4 +1,4 @@
-#include "console/number_format.h"
+#include "core/number_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,24 +1,12 @@
-// A player's style, batting role and bowling type as the screens name and
-// ask for them: shared by creation, the editor and the tables, so the lists
-// and their prompts are written once.
+// The questions that ask for a player's style, batting role, bowling type
+// and career figures: shared by creation and the editor, so the prompts are
+// written once.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-// "Batsman", "Bowler", "W-Keeper", "All Rounder" for styles 1-4; empty for
-// any other byte.
-std::string_view StyleLabel(std::uint8_t style);
-
-// Bowlers and all-rounders bowl; only a keeper has stumpings.
-bool IsBowlingStyle(std::uint8_t style);
-bool IsKeeperStyle(std::uint8_t style);
-
-// The stored texts, in the order the prompts number them.
-inline constexpr std::array<std::string_view, 4> kBattingRoles = {"Opener", "Top", "Mid", "Tail"};
-inline constexpr std::array<std::string_view, 3> kBowlingTypes = {"Spin", "Medium", "Fast"};
+#include "core/player_style.h"
 
 // Asked at column 1 of the row until the entry is one of the choices. The
 // style's range test applies to the byte actually stored, so 257 is style 1.
@@ -41,8 +29,3 @@ inline constexpr std::string_view kBestWicketsPrompt = "Enter Best Bowl - Wicket
 
 // "Was High Score Not Out [Y/N] : " at column 1 of the row; true for Y or y.
 bool AskHighScoreNotOutAt(int row);
-
-// Blanks that fill a name to 25 columns and a style or bowling type to 11;
-// none when the text is already that long.
-std::string NamePad(std::string_view name);
-std::string TypePad(std::string_view label);

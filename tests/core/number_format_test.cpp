@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/number_format.h"
+#include "core/number_format.h"
 
 namespace {
 
