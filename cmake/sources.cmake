@@ -28,6 +28,7 @@ set(stump_console_sources
   console/console.cpp
   console/cp437.cpp
   console/input.cpp
+  console/key_decoder.cpp
   console/number_format.cpp
   console/scripted_console.cpp)
 set(stump_console_deps stump_text)
