@@ -89,7 +89,6 @@ struct Capabilities {
   bool autoMargins, newlineGlitch;
   bool colours;       // setaf and setab with 8 colours or more
   bool brightAsBold;  // only 8 colours: bright ones drawn bold
-  bool eraseIsBlack;  // an erase leaves the black background (or none shows)
 };
 Capabilities caps;
 
@@ -112,7 +111,6 @@ void LoadCapabilities() {
   const int colours = tigetnum(const_cast<char*>("colors"));
   caps.colours = colours >= 8 && caps.setaf != nullptr && caps.setab != nullptr;
   caps.brightAsBold = colours < 16;
-  caps.eraseIsBlack = !caps.colours || Flag("bce");
   // A terminal with flow control needs no padding, as curses has it; tputs
   // without a curses screen would pad anyway, by the line speed.
   if (Flag("xon")) ospeed = 0;
@@ -248,7 +246,9 @@ struct Pen {
 bool IsBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
 
 // What a glyph of the attribute needs set. A blank shows only its
-// background, which is black throughout.
+// background, which is black throughout: an erase gives it where the
+// terminal erases in the background colour, and the terminal's own
+// background elsewhere, as curses did.
 Pen GlyphPen(std::uint8_t attr) {
   const int fg = attr & 15;
   Pen pen{.known = true};
@@ -400,7 +400,7 @@ struct Writer {
   void Clear() {
     SetBlankPen();
     Put(caps.clear);
-    for (auto& row : d.cells) row.fill({Cell{}, caps.eraseIsBlack});
+    for (auto& row : d.cells) row.fill({Cell{}, true});
     d.row = d.col = 0;
   }
 
@@ -420,7 +420,7 @@ struct Writer {
     // A terminal that wraps at once would scroll after its very last cell.
     const bool lastCellScrolls = caps.autoMargins && !caps.newlineGlitch &&
                                  y == size.rows - 1 && size.cols == kScreenWidth;
-    const bool erase = caps.el != nullptr && caps.eraseIsBlack && last - eraseFrom >= 3;
+    const bool erase = caps.el != nullptr && last - eraseFrom >= 3;
     for (int x = first; x <= (erase ? eraseFrom - 1 : last); ++x) {
       if (Shows(shown[x], cells[x])) continue;
       if (lastCellScrolls && x == kScreenWidth - 1) continue;
