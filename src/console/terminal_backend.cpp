@@ -265,15 +265,11 @@ Pen GlyphPen(std::uint8_t attr) {
 
 bool DrawsBlank(const Pen& pen) { return pen.known && (pen.black || !caps.colours); }
 
-struct ShownCell {
-  Cell cell;
-  bool known = false;  // false: the writer cannot tell what the terminal shows
-};
-
-// What the terminal shows as far as the writer knows: its cells, its
-// attributes and its cursor (row -1 when unknown).
+// What the terminal shows as far as the writer knows: its cells (once it
+// has cleared the screen), its attributes and its cursor (row -1 when
+// unknown).
 struct Display {
-  std::array<std::array<ShownCell, kScreenWidth>, kScreenHeight> cells{};
+  std::array<std::array<Cell, kScreenWidth>, kScreenHeight> cells{};
   Pen pen;
   int row = -1, col = -1;
 };
@@ -281,11 +277,7 @@ Display display;
 bool displayValid = false;  // false: repaint everything after a clear
 bool noticeShown = false;   // the too-small notice is up
 
-bool Shows(const ShownCell& shown, Cell want) {
-  if (!shown.known) return false;
-  if (IsBlank(shown.cell) && IsBlank(want)) return true;
-  return shown.cell == want;
-}
+bool Shows(Cell shown, Cell want) { return shown == want || (IsBlank(shown) && IsBlank(want)); }
 
 std::string GlyphBytes(Cell cell) {
   if (IsBlank(cell)) return " ";
@@ -301,8 +293,9 @@ struct Writer {
 
   void Put(const char* text) { AppendPadded(out, text); }
 
+  // A type without sgr0 has no attributes to reset either.
   void ResetPen() {
-    Put(caps.sgr0);
+    if (caps.sgr0) Put(caps.sgr0);
     d.pen = Pen{.known = true};
   }
   void SetBlack() {
@@ -336,9 +329,8 @@ struct Writer {
   std::string Retyped(int col) const {
     std::string bytes;
     for (int x = d.col; x < col; ++x) {
-      const ShownCell& shown = d.cells[d.row][x];
       const Cell cell = want.cells[d.row][x];
-      if (!Shows(shown, cell)) return {};
+      if (!Shows(d.cells[d.row][x], cell)) return {};
       if (IsBlank(cell) ? !DrawsBlank(d.pen) : !(GlyphPen(cell.attr) == d.pen)) return {};
       bytes += GlyphBytes(cell);
     }
@@ -393,14 +385,14 @@ struct Writer {
       SetPen(GlyphPen(cell.attr));
     }
     out += GlyphBytes(cell);
-    d.cells[row][col] = {cell, true};
+    d.cells[row][col] = cell;
     Advance();
   }
 
   void Clear() {
     SetBlankPen();
     Put(caps.clear);
-    for (auto& row : d.cells) row.fill({Cell{}, true});
+    for (auto& row : d.cells) row.fill(Cell{});
     d.row = d.col = 0;
   }
 
@@ -430,7 +422,7 @@ struct Writer {
       MoveTo(y, eraseFrom);
       SetBlankPen();
       Put(caps.el);
-      for (int x = eraseFrom; x < kScreenWidth; ++x) shown[x] = {Cell{}, true};
+      for (int x = eraseFrom; x < kScreenWidth; ++x) shown[x] = Cell{};
     }
   }
 
@@ -663,8 +655,6 @@ std::string UnusableTerminal() {
     why = "terminal type " + quoted + " cannot move the cursor";
   } else if (Capability("clear") == nullptr) {
     why = "terminal type " + quoted + " cannot clear the screen";
-  } else if (Capability("sgr0") == nullptr) {
-    why = "terminal type " + quoted + " cannot reset its attributes";
   }
   if (!why.empty()) del_curterm(cur_term);
   return why;

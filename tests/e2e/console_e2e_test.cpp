@@ -1,4 +1,4 @@
-// The real ncurses backend inside tmux: what the console model holds is what
+// The real terminal backend inside tmux: what the console model holds is what
 // the terminal shows, keys arrive as the console's codes, and the terminal is
 // restored however the program ends.
 #include <gtest/gtest.h>
