@@ -1,6 +1,8 @@
 // stump_bench: what the utility costs a terminal and the disk. Prints the
-// bytes the ncurses backend sends for typical screens, and the time of the
-// complete game reset against a plain loop of the same file operations.
+// bytes the terminal backend sends for typical screens, how long a typed
+// name's echo takes over a slow line, and the time of the complete game
+// reset against a plain loop of the same file operations.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,22 +45,34 @@ std::string Escaped(std::string_view bytes) {
   return out;
 }
 
-void PrintTerminal(const std::vector<TerminalFigure>& figures, bool verbose) {
-  std::printf("Bytes sent to the terminal (ncurses backend, 80x25, TERM=xterm-256color)\n\n");
+void PrintTerminal(const TerminalCost& cost, bool verbose) {
+  std::printf("Bytes sent to the terminal (terminal backend, 80x25, TERM=xterm-256color)\n\n");
   std::printf("  %-34s %7s  %-9s %s\n", "screen", "bytes", "goal", "limit from");
-  for (const TerminalFigure& f : figures) {
+  for (const TerminalFigure& f : cost.screens) {
     if (!f.hasGoal) {
       std::printf("  %-34s %7ld  %-9s %s\n", f.what.c_str(), f.bytes, "-", "(no goal)");
       continue;
     }
     char goal[32];
-    std::snprintf(goal, sizeof goal, "<%.0f", f.limit);
+    std::snprintf(goal, sizeof goal, "%s%.0f", f.atMost ? "<=" : "<", f.limit);
+    const double bytes = static_cast<double>(f.bytes);
     std::printf("  %-34s %7ld  %-6s %s %s\n", f.what.c_str(), f.bytes, goal,
-                Verdict(static_cast<double>(f.bytes) < f.limit), f.basis.c_str());
+                Verdict(f.atMost ? bytes <= f.limit : bytes < f.limit), f.basis.c_str());
   }
   if (verbose)
-    for (const TerminalFigure& f : figures)
+    for (const TerminalFigure& f : cost.screens)
       std::printf("\n--- %s ---\n%s\n", f.what.c_str(), Escaped(f.output).c_str());
+  std::printf("\nKey to echo over a line of 9,600 bit/s (each byte 1.04 ms after the one\n"
+              "before it), milliseconds:\n\n");
+  for (const EchoTiming& t : cost.slowLink) {
+    std::vector<double> ms = t.milliseconds;
+    if (ms.empty()) continue;
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %-34s median %6.1f  slowest %6.1f  keys:", t.what.c_str(), ms[ms.size() / 2],
+                ms.back());
+    for (const double m : t.milliseconds) std::printf(" %.1f", m);
+    std::printf("\n");
+  }
   std::printf("\n");
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bench_team.h"
 #include "console/console.h"
@@ -60,7 +63,7 @@ std::vector<ScreenModel> ScreensSeen(const std::function<void(ScriptedConsole&)>
 }
 
 struct ReferenceScreens {
-  ScreenModel listing, firstMenu, changedMenu, updateScreen;
+  ScreenModel listing, firstMenu, changedMenu, updateScreen, playerEditor, settings;
 };
 
 ReferenceScreens BuildReferences() {
@@ -70,10 +73,14 @@ ReferenceScreens BuildReferences() {
       ScreensSeen([](ScriptedConsole& s) { s.Key(' ').Line(kTeamFile).Key('x'); });
   r.listing = seen.at(1);
   r.firstMenu = seen.at(2);
+  seen = ScreensSeen([](ScriptedConsole& s) { s.Key(' ').Line(kTeamFile).Key('s').Key('q'); });
+  r.settings = seen.at(3);
   WriteTeam(kSecondClub);
-  seen = ScreensSeen([](ScriptedConsole& s) { s.Key(' ').Line(kTeamFile).Key('u').Line("q"); });
+  seen = ScreensSeen(
+      [](ScriptedConsole& s) { s.Key(' ').Line(kTeamFile).Key('u').Line("1").Key('q'); });
   r.changedMenu = seen.at(2);
   r.updateScreen = seen.at(3);
+  r.playerEditor = seen.at(4);
   WriteTeam(kFirstClub);
   std::filesystem::remove("CONFIG.PVL");
   return r;
@@ -109,6 +116,17 @@ TerminalFigure FullScreenFigure(std::string what, const ScreenModel& screen) {
   return f;
 }
 
+// Typed characters: the character itself and at most one colour change.
+TerminalFigure EchoFigure(std::string what, int characters) {
+  constexpr int kPerCharacter = 12;
+  TerminalFigure f = Figure(std::move(what));
+  f.hasGoal = true;
+  f.atMost = true;
+  f.limit = kPerCharacter * characters;
+  f.basis = std::to_string(kPerCharacter) + " x " + std::to_string(characters) + " keys";
+  return f;
+}
+
 // The program's side: the utility as main runs it, on the real backend.
 [[noreturn]] void RunProgram(const std::filesystem::path& dir) {
   try {
@@ -140,7 +158,9 @@ struct Terminal {
 
   // Everything the program writes until it sits waiting for input again;
   // `until` (when given) must have arrived first, for screens that pause.
-  std::string Collect(std::string_view until = {}) {
+  // `arrivals` (when given) gets the time and size of each read.
+  using Arrival = std::pair<std::chrono::steady_clock::time_point, std::size_t>;
+  std::string Collect(std::string_view until = {}, std::vector<Arrival>* arrivals = nullptr) {
     std::string received;
     const auto start = std::chrono::steady_clock::now();
     auto lastOutput = start;
@@ -155,6 +175,7 @@ struct Terminal {
         if (n > 0) {
           received.append(buffer, static_cast<std::size_t>(n));
           lastOutput = std::chrono::steady_clock::now();
+          if (arrivals) arrivals->emplace_back(lastOutput, static_cast<std::size_t>(n));
           continue;
         }
       }
@@ -170,6 +191,22 @@ struct Terminal {
       throw std::runtime_error("cannot type into the pseudo-terminal");
   }
 
+  // One key, and what it made the program send; `lineMs` gets when the last
+  // of those bytes would have left a line of 9,600 bit/s, from the key's write.
+  std::string TypeKey(char key, double& lineMs) {
+    constexpr std::chrono::duration<double, std::milli> kByteOnLine(10.0 / 9.6);
+    std::vector<Arrival> arrivals;
+    const auto sent = std::chrono::steady_clock::now();
+    Send(std::string_view(&key, 1));
+    std::string output = Collect({}, &arrivals);
+    std::chrono::duration<double, std::milli> lineFree(0);
+    for (const auto& [when, bytes] : arrivals)
+      lineFree = std::max(lineFree, std::chrono::duration<double, std::milli>(when - sent)) +
+                 kByteOnLine * static_cast<double>(bytes);
+    lineMs = lineFree.count();
+    return output;
+  }
+
   int Finish() {
     Collect();
     int status = 0;
@@ -181,7 +218,7 @@ struct Terminal {
 
 }  // namespace
 
-std::vector<TerminalFigure> MeasureTerminalCost(const std::filesystem::path& parent) {
+TerminalCost MeasureTerminalCost(const std::filesystem::path& parent) {
   ScratchDir dir(parent, "terminal");
   ReferenceScreens refs;
   {
@@ -198,17 +235,34 @@ std::vector<TerminalFigure> MeasureTerminalCost(const std::filesystem::path& par
   if (term.pid < 0) throw std::runtime_error("forkpty failed");
   if (term.pid == 0) RunProgram(dir.path);
 
-  std::vector<TerminalFigure> figures;
+  TerminalCost cost;
+  std::vector<TerminalFigure>& figures = cost.screens;
   const auto measure = [&](TerminalFigure f, std::string_view keys, std::string_view until = {}) {
     if (!keys.empty()) term.Send(keys);
     f.output = term.Collect(until);
     f.bytes = static_cast<long>(f.output.size());
     figures.push_back(std::move(f));
   };
+  // Keys typed one at a time, as a sysop types them: each brings its own
+  // update of the screen.
+  const auto typed = [&](TerminalFigure f, std::string_view keys, bool timed = false) {
+    EchoTiming timing{f.what, {}};
+    for (const char key : keys) {
+      double ms = 0;
+      f.output += term.TypeKey(key, ms);
+      timing.milliseconds.push_back(ms);
+    }
+    f.bytes = static_cast<long>(f.output.size());
+    figures.push_back(std::move(f));
+    if (timed) cost.slowLink.push_back(std::move(timing));
+  };
 
   measure(Figure("start-up and splash (5.5 s fade-in)"), "", "V 1.0");
   measure(FullScreenFigure("team listing and prompt", refs.listing), " ");
-  measure(Figure("typing TEAM.DAT (echo)"), kTeamFile);
+  typed(EchoFigure("typing TEAM.DAT, a name (echo)", 8), kTeamFile, true);
+  typed(EchoFigure("Backspace x 3 (echo)", 3), "\x7f\x7f\x7f");
+  term.Send("DAT");  // the name whole again
+  term.Collect();
   measure(FullScreenFigure("first main menu", refs.firstMenu), "\r");
 
   TerminalFigure same = Figure("menu redrawn, nothing changed");
@@ -229,13 +283,22 @@ std::vector<TerminalFigure> MeasureTerminalCost(const std::filesystem::path& par
   measure(row, "x");
 
   measure(FullScreenFigure("update screen, 16 players", refs.updateScreen), "u");
+  measure(FullScreenFigure("player editor", refs.playerEditor), "1\r");
+  term.Send("f");  // the total runs
+  term.Collect();
+  typed(EchoFigure("typing 1234, a number (echo)", 4), "1234");
 
+  term.Send("\rq");  // back to the update screen
+  term.Collect();
   term.Send("q\r");  // leave the update screen; the squad passes the check
+  term.Collect();
+  measure(FullScreenFigure("settings screen", refs.settings), "s");
+  term.Send("q");
   term.Collect();
   term.Send("q");
   const int status = term.Finish();
   if (status != 0)
     throw std::runtime_error("the program under the pseudo-terminal ended with " +
                              std::to_string(status));
-  return figures;
+  return cost;
 }

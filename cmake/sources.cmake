@@ -37,6 +37,7 @@ set(stump_core_deps stump_text)
 set(stump_console_sources
   console/console.cpp
   console/input.cpp
+  console/key_decoder.cpp
   console/scripted_console.cpp)
 set(stump_console_deps stump_text)
 

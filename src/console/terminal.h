@@ -1,5 +1,6 @@
-// The real terminal behind the console: ncurses renders the cell model and
-// reads the keyboard. Only the terminal backend knows about curses.
+// The real terminal behind the console: the cell model written in the
+// terminal type's own strings from the terminal database, and the keyboard
+// read. Only the terminal backend knows the terminal.
 #pragma once
 
 #include <stdexcept>

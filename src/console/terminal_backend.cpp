@@ -1,28 +1,34 @@
-// The ncurses side of the console: draws the 80x25 cell model and turns the
-// keyboard into the console's key codes. No other file includes curses.
+// The real terminal behind the console: writes the changes of the 80x25 cell
+// model in the terminal type's own strings (the terminal database, through
+// tputs, which alone understands their delays), and reads the keyboard.
+// No other file knows the terminal.
+//
+// The writer keeps what the terminal shows and the attributes it has set,
+// and leaves them set between updates: a typed character costs the
+// character itself, not a reset and a fresh colour.
 #include "console/terminal.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <termcap.h>  // ospeed
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "core/cp437.h"
 
 // term.h defines macros that clash with ordinary names.
@@ -36,17 +42,20 @@ constexpr const char* kTooSmallNotice = "Please make the terminal at least 80x25
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile sig_atomic_t active = 0;
-bool brightAsBold = false;  // only 8 colours: bright ones drawn bold
+volatile sig_atomic_t resized = 0;
 ScreenModel lastScreen;
 
 // What the signal handlers need, prepared outside them: the terminal
-// settings from before curses, and the bytes that take the terminal out of
-// curses mode (so the handler needs only write and tcsetattr).
+// settings from before the run, and the bytes that take the terminal out of
+// the program's mode (so the handler needs only write and tcsetattr).
 struct termios shellModes;
 bool haveShellModes = false;
 char resetBytes[256];
 volatile sig_atomic_t resetLength = 0;
 bool handlerInstalled[4] = {};
+struct sigaction shellWinch;
+sigset_t shellMask;
+sigset_t waitMask;  // the mask while waiting for a key: resizes come through
 
 std::string* paddedTarget = nullptr;
 
@@ -71,8 +80,63 @@ void AppendCapability(std::string& out, const char* name) {
   if (const char* value = Capability(name)) AppendPadded(out, value);
 }
 
-// Mirrors endwin: plain attributes, visible cursor, keypad off, out of the
-// alternate screen, cursor on the bottom row when there is none.
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+// What the writer uses of the terminal type; a null string is one it lacks.
+struct Capabilities {
+  const char *cup, *clear, *el, *hpa, *vpa, *cr, *cub1, *cud1;
+  const char *sgr0, *setaf, *setab, *bold, *blink;
+  bool autoMargins, newlineGlitch;
+  bool colours;       // setaf and setab with 8 colours or more
+  bool brightAsBold;  // only 8 colours: bright ones drawn bold
+};
+Capabilities caps;
+
+void LoadCapabilities() {
+  caps.cup = Capability("cup");
+  caps.clear = Capability("clear");
+  caps.el = Capability("el");
+  caps.hpa = Capability("hpa");
+  caps.vpa = Capability("vpa");
+  caps.cr = Capability("cr");
+  caps.cub1 = Capability("cub1");
+  caps.cud1 = Capability("cud1");
+  caps.sgr0 = Capability("sgr0");
+  caps.setaf = Capability("setaf");
+  caps.setab = Capability("setab");
+  caps.bold = Capability("bold");
+  caps.blink = Capability("blink");
+  caps.autoMargins = Flag("am");
+  caps.newlineGlitch = Flag("xenl");
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  caps.colours = colours >= 8 && caps.setaf != nullptr && caps.setab != nullptr;
+  caps.brightAsBold = colours < 16;
+  // A terminal with flow control needs no padding, as curses has it; tputs
+  // without a curses screen would pad anyway, by the line speed.
+  if (Flag("xon")) ospeed = 0;
+}
+
+struct TerminalSize {
+  int rows = kScreenHeight, cols = kScreenWidth;
+};
+TerminalSize size;
+
+void QuerySize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    size = {ws.ws_row, ws.ws_col};
+    return;
+  }
+  const int rows = tigetnum(const_cast<char*>("lines"));
+  const int cols = tigetnum(const_cast<char*>("cols"));
+  size = {rows > 0 ? rows : kScreenHeight, cols > 0 ? cols : kScreenWidth};
+}
+
+bool TooSmall() { return size.rows < kScreenHeight || size.cols < kScreenWidth; }
+
+// Mirrors what curses did at its end: plain attributes, visible cursor,
+// keypad off, out of the alternate screen, cursor on the bottom row when
+// there is none.
 void PrepareResetBytes() {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
@@ -82,13 +146,22 @@ void PrepareResetBytes() {
   if (rmcup != nullptr && *rmcup != '\0') {
     AppendPadded(bytes, rmcup);
   } else {
-    if (const char* cup = Capability("cup")) AppendPadded(bytes, tiparm(cup, LINES - 1, 0));
+    if (caps.cup != nullptr) AppendPadded(bytes, tiparm(caps.cup, size.rows - 1, 0));
     bytes += "\r\n";
   }
   resetLength = 0;
   if (bytes.size() > sizeof resetBytes) return;
   std::memcpy(resetBytes, bytes.data(), bytes.size());
   resetLength = static_cast<sig_atomic_t>(bytes.size());
+}
+
+void WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; the next read says so
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 [[noreturn]] void OnSignal(int sig) {
@@ -112,8 +185,11 @@ void PrepareResetBytes() {
   _exit(128 + sig);
 }
 
-// Curses installs handlers of its own for some of these in initscr; ours
-// replace them. A signal the program was started with ignored stays ignored.
+void OnResize(int) { resized = 1; }
+
+// A signal the program was started with ignored stays ignored. A resize is
+// let through only while the program waits for a key, so it never cuts a
+// screen's output short.
 void InstallSignalHandlers(const bool ignored[4]) {
   for (int i = 0; i < 4; ++i) {
     if (ignored[i]) continue;
@@ -123,6 +199,16 @@ void InstallSignalHandlers(const bool ignored[4]) {
     for (const int other : kHandledSignals) sigaddset(&action.sa_mask, other);
     handlerInstalled[i] = sigaction(kHandledSignals[i], &action, nullptr) == 0;
   }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &shellWinch);
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &block, &shellMask);
+  waitMask = shellMask;
+  sigdelset(&waitMask, SIGWINCH);
 }
 
 void RemoveSignalHandlers() {
@@ -134,154 +220,259 @@ void RemoveSignalHandlers() {
     sigaction(kHandledSignals[i], &defaults, nullptr);
     handlerInstalled[i] = false;
   }
+  sigaction(SIGWINCH, &shellWinch, nullptr);
+  sigprocmask(SIG_SETMASK, &shellMask, nullptr);
 }
 
-bool TooSmall() { return LINES < kScreenHeight || COLS < kScreenWidth; }
-
-// DOS numbers colours blue-green-red, curses red-green-blue.
-short CursesColour(int dos) {
-  static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  const short base = kBase[dos & 7];
-  return (dos & 8) && !brightAsBold ? static_cast<short>(base + 8) : base;
+// DOS numbers colours blue-green-red, the terminal red-green-blue.
+int TerminalColour(int dos) {
+  static constexpr int kBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int base = kBase[dos & 7];
+  return (dos & 8) && !caps.brightAsBold ? base + 8 : base;
 }
+constexpr int kTerminalBlack = 0;
 
-void InitColours() {
-  if (!has_colors()) return;
-  start_color();
-  brightAsBold = COLORS < 16;
-  for (int dos = 0; dos < 16; ++dos) {
-    if (brightAsBold && dos >= 8) break;  // pairs 1-8 serve both halves
-    init_pair(static_cast<short>(dos + 1), CursesColour(dos), COLOR_BLACK);
-  }
-  bkgdset(' ' | COLOR_PAIR(kLightGray + 1));
-}
+// The attributes set on the terminal. After a reset the colours are the
+// terminal's defaults, which need not be ours.
+struct Pen {
+  bool known = false;
+  int colour = -1;     // foreground; -1 for the terminal's default
+  bool black = false;  // black background set
+  bool bold = false;
+  bool blink = false;
+  bool operator==(const Pen&) const = default;
+};
 
-void DrawCell(int y, int x, Cell cell) {
-  const int fg = cell.attr & 15;
-  attr_t attrs = A_NORMAL;
-  if (cell.attr & kBlink) attrs |= A_BLINK;
-  short pair = 0;
-  if (has_colors()) {
-    pair = static_cast<short>((brightAsBold ? (fg & 7) : fg) + 1);
-    if (brightAsBold && fg >= 8) attrs |= A_BOLD;
-  } else if (fg >= 8) {
-    attrs |= A_BOLD;
-  }
-  const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-  cchar_t c;
-  setcchar(&c, glyph, attrs, pair, nullptr);
-  mvadd_wch(y, x, &c);
-}
+bool IsBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
 
-void Draw() {
-  erase();
-  if (TooSmall()) {
-    mvaddstr(0, 0, kTooSmallNotice);
+// What a glyph of the attribute needs set. A blank shows only its
+// background, which is black throughout: an erase gives it where the
+// terminal erases in the background colour, and the terminal's own
+// background elsewhere, as curses did.
+Pen GlyphPen(std::uint8_t attr) {
+  const int fg = attr & 15;
+  Pen pen{.known = true};
+  pen.blink = (attr & kBlink) != 0;
+  if (caps.colours) {
+    pen.colour = TerminalColour(fg);
+    pen.black = true;
+    pen.bold = caps.brightAsBold && fg >= 8;
   } else {
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x)
-        DrawCell(y, x, lastScreen.cells[y][x]);
-    move(lastScreen.cursorY - 1, lastScreen.cursorX - 1);
+    pen.bold = fg >= 8;
   }
-  refresh();
+  return pen;
 }
+
+bool DrawsBlank(const Pen& pen) { return pen.known && (pen.black || !caps.colours); }
+
+// What the terminal shows as far as the writer knows: its cells (once it
+// has cleared the screen), its attributes and its cursor (row -1 when
+// unknown).
+struct Display {
+  std::array<std::array<Cell, kScreenWidth>, kScreenHeight> cells{};
+  Pen pen;
+  int row = -1, col = -1;
+};
+Display display;
+bool displayValid = false;  // false: repaint everything after a clear
+bool noticeShown = false;   // the too-small notice is up
+
+bool Shows(Cell shown, Cell want) { return shown == want || (IsBlank(shown) && IsBlank(want)); }
+
+std::string GlyphBytes(Cell cell) {
+  if (IsBlank(cell)) return " ";
+  const char ch = static_cast<char>(cell.ch);
+  return Cp437ToUtf8(std::string_view(&ch, 1));
+}
+
+// The bytes that bring the display to `want`, and the display they leave.
+struct Writer {
+  Display d;
+  const ScreenModel& want;
+  std::string out;
+
+  void Put(const char* text) { AppendPadded(out, text); }
+
+  // A type without sgr0 has no attributes to reset either.
+  void ResetPen() {
+    if (caps.sgr0) Put(caps.sgr0);
+    d.pen = Pen{.known = true};
+  }
+  void SetBlack() {
+    if (caps.colours && !d.pen.black) {
+      Put(tiparm(caps.setab, kTerminalBlack));
+      d.pen.black = true;
+    }
+  }
+
+  void SetPen(const Pen& to) {
+    Pen& pen = d.pen;
+    if (!pen.known || (pen.bold && !to.bold) || (pen.blink && !to.blink)) ResetPen();
+    if (to.black) SetBlack();
+    if (to.colour >= 0 && pen.colour != to.colour) {
+      Put(tiparm(caps.setaf, to.colour));
+      pen.colour = to.colour;
+    }
+    if (to.bold && !pen.bold && caps.bold) Put(caps.bold);
+    if (to.blink && !pen.blink && caps.blink) Put(caps.blink);
+    pen.bold = to.bold;
+    pen.blink = to.blink;
+  }
+
+  void SetBlankPen() {
+    if (!d.pen.known) ResetPen();
+    SetBlack();
+  }
+
+  // The cells from the cursor up to `col` written again as they are, when
+  // the pen as it is draws them all: often shorter than a motion.
+  std::string Retyped(int col) const {
+    std::string bytes;
+    for (int x = d.col; x < col; ++x) {
+      const Cell cell = want.cells[d.row][x];
+      if (!Shows(d.cells[d.row][x], cell)) return {};
+      if (IsBlank(cell) ? !DrawsBlank(d.pen) : !(GlyphPen(cell.attr) == d.pen)) return {};
+      bytes += GlyphBytes(cell);
+    }
+    return bytes;
+  }
+
+  void MoveTo(int row, int col) {
+    if (d.row == row && d.col == col) return;
+    std::string best;
+    AppendPadded(best, tiparm(caps.cup, row, col));
+    const auto consider = [&](std::string candidate) {
+      if (!candidate.empty() && candidate.size() < best.size()) best.swap(candidate);
+    };
+    const auto padded = [](const char* text) {
+      std::string bytes;
+      if (text != nullptr) AppendPadded(bytes, text);
+      return bytes;
+    };
+    if (d.row == row && d.col >= 0) {
+      if (caps.hpa) consider(padded(tiparm(caps.hpa, col)));
+      if (col == 0) consider(padded(caps.cr));
+      if (col < d.col && caps.cub1 && d.col - col <= 4) {
+        std::string back;
+        for (int i = col; i < d.col; ++i) back += padded(caps.cub1);
+        consider(back);
+      }
+      if (col > d.col) consider(Retyped(col));
+    } else if (d.row >= 0 && d.col >= 0) {
+      if (d.col == col && caps.vpa) consider(padded(tiparm(caps.vpa, row)));
+      if (row == d.row + 1 && caps.cud1) {
+        if (d.col == col) consider(padded(caps.cud1));
+        if (col == 0 && caps.cr) consider(padded(caps.cr) + padded(caps.cud1));
+      }
+      if (col == 0 && caps.cr && caps.vpa) consider(padded(caps.cr) + padded(tiparm(caps.vpa, row)));
+    }
+    out += best;
+    d.row = row;
+    d.col = col;
+  }
+
+  // The cursor after a write in the last column is the terminal's own
+  // business (some wrap at once, some at the next character).
+  void Advance() {
+    if (++d.col >= size.cols) d.row = d.col = -1;
+  }
+
+  void PutCell(int row, int col, Cell cell) {
+    MoveTo(row, col);
+    if (IsBlank(cell)) {
+      SetBlankPen();
+    } else {
+      SetPen(GlyphPen(cell.attr));
+    }
+    out += GlyphBytes(cell);
+    d.cells[row][col] = cell;
+    Advance();
+  }
+
+  void Clear() {
+    SetBlankPen();
+    Put(caps.clear);
+    for (auto& row : d.cells) row.fill(Cell{});
+    d.row = d.col = 0;
+  }
+
+  void Row(int y) {
+    const auto& cells = want.cells[y];
+    auto& shown = d.cells[y];
+    int first = -1, last = -1, lastGlyph = -1;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!Shows(shown[x], cells[x])) {
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (!IsBlank(cells[x])) lastGlyph = x;
+    }
+    if (first < 0) return;
+    const int eraseFrom = std::max(first, lastGlyph + 1);
+    // A terminal that wraps at once would scroll after its very last cell.
+    const bool lastCellScrolls = caps.autoMargins && !caps.newlineGlitch &&
+                                 y == size.rows - 1 && size.cols == kScreenWidth;
+    const bool erase = caps.el != nullptr && last - eraseFrom >= 3;
+    for (int x = first; x <= (erase ? eraseFrom - 1 : last); ++x) {
+      if (Shows(shown[x], cells[x])) continue;
+      if (lastCellScrolls && x == kScreenWidth - 1) continue;
+      PutCell(y, x, cells[x]);
+    }
+    if (erase) {
+      MoveTo(y, eraseFrom);
+      SetBlankPen();
+      Put(caps.el);
+      for (int x = eraseFrom; x < kScreenWidth; ++x) shown[x] = Cell{};
+    }
+  }
+
+  void Screen() {
+    for (int y = 0; y < kScreenHeight; ++y) Row(y);
+    MoveTo(want.cursorY - 1, want.cursorX - 1);
+  }
+};
 
 void Present(const ScreenModel& screen) {
   lastScreen = screen;
-  Draw();
-}
-
-int FromCursesKey(int key) {
-  switch (key) {
-    case KEY_UP: return kKeyUp;
-    case KEY_DOWN: return kKeyDown;
-    case KEY_LEFT: return kKeyLeft;
-    case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME: return kKeyHome;
-    case KEY_END: return kKeyEnd;
-    case KEY_PPAGE: return kKeyPageUp;
-    case KEY_NPAGE: return kKeyPageDown;
-    case KEY_IC: return kKeyInsert;
-    case KEY_DC: return kKeyDelete;
-    case KEY_BACKSPACE: return kKeyBackspace;
-    case KEY_ENTER: return kKeyEnter;
-    default: return kKeyFunction;  // function keys and anything else named
+  if (TooSmall()) {
+    if (noticeShown) return;
+    Writer notice{display, screen, {}};
+    notice.SetPen(GlyphPen(kLightGray));
+    notice.Put(caps.clear);
+    notice.out += kTooSmallNotice;
+    WriteOut(notice.out);
+    display = Display{};
+    displayValid = false;
+    noticeShown = true;
+    return;
   }
-}
-
-// Input is read a byte at a time and put together into characters here:
-// get_wch goes on collecting after a byte the character set has no place
-// for, and so swallows every key that follows it.
-//
-// The character whose first byte is `first`, its other bytes read within the
-// escape delay; none when the bytes form no character. A byte that cannot
-// continue the character is left for the next key, unless it is a trailing
-// byte, which belongs to the broken sequence.
-std::optional<wchar_t> ReadMultibyte(int first) {
-  constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
-  constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);
-  std::mbstate_t state{};
-  wchar_t ch = 0;
-  char byte = static_cast<char>(first);
-  std::size_t result = std::mbrtowc(&ch, &byte, 1, &state);
-  timeout(kEscapeDelayMs);
-  while (result == kIncomplete) {
-    const int next = getch();
-    if (next == ERR) break;
-    if (next > 0xFF) {
-      ungetch(next);
-      break;
-    }
-    byte = static_cast<char>(next);
-    result = std::mbrtowc(&ch, &byte, 1, &state);
-    if (result == kInvalid && (next < 0x80 || next >= 0xC0)) ungetch(next);
+  noticeShown = false;
+  // Whichever is shorter: the changes alone, or a clear and every glyph.
+  Writer repaint{display, screen, {}};
+  repaint.Clear();
+  repaint.Screen();
+  Writer changes{display, screen, {}};
+  const Writer* chosen = &repaint;
+  if (displayValid) {
+    changes.Screen();
+    if (changes.out.size() <= repaint.out.size()) chosen = &changes;
   }
-  timeout(-1);
-  if (result == kInvalid || result == kIncomplete) return std::nullopt;
-  return ch;
+  WriteOut(chosen->out);
+  display = chosen->d;
+  displayValid = true;
 }
 
-// Escape with another key at once behind it (Alt and a key, or the rest of
-// a sequence curses does not know) is one key that matches nothing; only a
-// lone Escape is Escape.
-int AfterEscape() {
-  timeout(0);
-  int next = getch();
-  if (next == KEY_RESIZE) {
-    ungetch(next);
-    next = ERR;
-  } else if (next == '[' || next == 'O') {
-    // Parameter and intermediate bytes, then one final byte.
-    for (int byte = getch(); byte != ERR && !(byte >= 0x40 && byte <= 0x7E);) byte = getch();
-  } else if (next >= 0x80 && next <= 0xFF) {
-    ReadMultibyte(next);
-  }
-  timeout(-1);
-  return next == ERR ? kKeyEscape : kKeyFunction;
-}
-
-// The key of the input that starts with `got`; -1 for a character that no
-// byte of the code page shows.
-int FromInput(int got) {
-  if (got > 0xFF) return FromCursesKey(got);
-  if (got == '\r' || got == '\n') return kKeyEnter;
-  if (got == 127 || got == 8) return kKeyBackspace;
-  if (got == 27) return AfterEscape();
-  if (got < 32) return got;  // control keys, e.g. Ctrl-U
-  const std::optional<wchar_t> ch =
-      got < 0x80 ? std::optional<wchar_t>(static_cast<wchar_t>(got)) : ReadMultibyte(got);
-  // Bytes the terminal's character set has no place for: one key that
-  // matches nothing, as other special keys.
-  if (!ch) return kKeyFunction;
-  // A glyph of 0x01-0x1F or 0x7F would be taken for a control key.
-  const std::optional<std::uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(*ch));
-  if (!byte || *byte < 32 || *byte == 127) return -1;
-  return *byte;
+// After a resize nothing on the terminal can be trusted.
+void Redraw() {
+  QuerySize();
+  PrepareResetBytes();
+  displayValid = false;
+  noticeShown = false;
+  Present(lastScreen);
 }
 
 // No more input can come (the terminal hung up or input ended): the run
-// ends as on a hangup, so a pending save's temporary file goes too.
+// ends as on a hangup, so a pending save's journal stays for the next run.
 [[noreturn]] void TerminalLost() {
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
@@ -290,50 +481,114 @@ int FromInput(int got) {
   OnSignal(SIGHUP);
 }
 
-int ReadTerminalKey() {
+struct InputBuffer {
+  unsigned char bytes[64];
+  std::size_t at = 0, end = 0;
+};
+InputBuffer input;
+
+bool Fill() {
+  const ssize_t n = read(STDIN_FILENO, input.bytes, sizeof input.bytes);
+  if (n <= 0) return false;
+  input.at = 0;
+  input.end = static_cast<std::size_t>(n);
+  return true;
+}
+
+// The first byte of a key: waits as long as it takes, redrawing on a resize.
+int ReadFirstByte() {
   for (;;) {
-    errno = 0;
-    const int got = getch();
-    if (got == ERR) {
-      if (errno == EINTR) continue;
-      TerminalLost();
-    }
-    if (got == KEY_RESIZE) {
-      PrepareResetBytes();
-      Draw();
+    if (input.at < input.end) return input.bytes[input.at++];
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&p, 1, nullptr, &waitMask) < 0) {
+      if (errno != EINTR) TerminalLost();
+      if (resized) {
+        resized = 0;
+        Redraw();
+      }
       continue;
     }
-    const int key = FromInput(got);
-    if (TooSmall()) continue;  // keys typed at a screen nobody can see
-    if (key >= 0) return key;
+    errno = 0;
+    if (!Fill() && errno != EINTR && errno != EAGAIN) TerminalLost();
   }
 }
 
-void DelayTerminal(int ms) { napms(ms); }
-
-// Curses needs a UTF-8 locale for the glyphs; most terminals are UTF-8 even
-// where the environment names no locale.
-void ChooseLocale() {
-  std::setlocale(LC_CTYPE, "");
-  const std::string_view codeset = nl_langinfo(CODESET);
-  if (codeset == "UTF-8" || codeset == "utf8") return;
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-    std::setlocale(LC_CTYPE, "en_US.UTF-8");
+// The rest of a key: only what arrives within the delay.
+int ReadByteWithin(int ms) {
+  if (input.at < input.end) return input.bytes[input.at++];
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0 || !Fill()) return -1;
+  return input.bytes[input.at++];
 }
 
-// The terminal's bytes for a cell attribute, for text written after curses.
+// The terminal type's key strings, as the console's keys.
+KeyDecoder decoder;
+
+void LoadKeyStrings() {
+  static constexpr struct {
+    const char* name;
+    int key;
+  } kNamed[] = {
+      {"kcuu1", kKeyUp},   {"kcud1", kKeyDown},     {"kcub1", kKeyLeft}, {"kcuf1", kKeyRight},
+      {"khome", kKeyHome}, {"kend", kKeyEnd},       {"kpp", kKeyPageUp}, {"knp", kKeyPageDown},
+      {"kich1", kKeyInsert}, {"kdch1", kKeyDelete}, {"kbs", kKeyBackspace}, {"kent", kKeyEnter},
+  };
+  decoder = KeyDecoder{};
+  decoder.delayMs = kEscapeDelayMs;
+  // Every other key string (function keys and the like) matches nothing.
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const std::string_view name = strnames[i];
+    if (!name.starts_with('k')) continue;
+    const char* value = Capability(strnames[i]);
+    if (value == nullptr || value[0] != '\x1b' || value[1] == '\0') continue;
+    int key = kKeyFunction;
+    for (const auto& named : kNamed)
+      if (name == named.name) key = named.key;
+    decoder.keys.push_back({value, key});
+  }
+}
+
+int ReadTerminalKey() {
+  for (;;) {
+    int first = TakePendingByte(decoder);
+    if (first < 0) first = ReadFirstByte();
+    const int key = DecodeKey(decoder, first, ReadByteWithin);
+    if (TooSmall()) continue;  // keys typed at a screen nobody can see
+    if (key != kNoKey) return key;
+  }
+}
+
+void DelayTerminal(int ms) {
+  timespec left{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// The program's terminal mode: keys one at a time without echo, Ctrl-C still
+// a signal that ends the run, Enter as the return it is, newlines sent as
+// they are.
+void SetProgramModes() {
+  if (!haveShellModes) return;
+  struct termios modes = shellModes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+}
+
+// The terminal's bytes for a cell attribute, for text written after the run.
 std::string AttributeBytes(std::uint8_t attr) {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
   const int fg = attr & 15;
-  const char* setaf = Capability("setaf");
-  const char* setab = Capability("setab");
-  const bool colours = has_colors() && setaf != nullptr && setab != nullptr;
-  if (colours) {
-    AppendPadded(bytes, tiparm(setaf, CursesColour(fg)));
-    AppendPadded(bytes, tiparm(setab, COLOR_BLACK));
+  if (caps.colours) {
+    AppendPadded(bytes, tiparm(caps.setaf, TerminalColour(fg)));
+    AppendPadded(bytes, tiparm(caps.setab, kTerminalBlack));
   }
-  if (fg >= 8 && (!colours || brightAsBold)) AppendCapability(bytes, "bold");
+  if (fg >= 8 && (!caps.colours || caps.brightAsBold)) AppendCapability(bytes, "bold");
   if (attr & kBlink) AppendCapability(bytes, "blink");
   return bytes;
 }
@@ -368,19 +623,21 @@ void PrintFinalScreen() {
     }
     out += reset + "\n";
   }
-  std::fputs(out.c_str(), stdout);
+  std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
 
 void Shutdown() {
   if (!active) return;
-  endwin();
+  WriteOut(std::string_view(resetBytes, static_cast<std::size_t>(resetLength)));
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
   active = 0;
   PrintFinalScreen();
 }
 
-// Why the run cannot use its terminal; empty when it can. Asks the terminal
-// database only, so nothing reaches the screen.
+// Why the run cannot use its terminal; empty when it can, and the terminal
+// type's entry is then loaded. Asks the terminal database only, so nothing
+// reaches the screen.
 std::string UnusableTerminal() {
   if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
   if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
@@ -388,7 +645,7 @@ std::string UnusableTerminal() {
   if (type == nullptr || *type == '\0') return "TERM is not set";
   const std::string quoted = std::string("'") + type + "'";
   int status = 0;
-  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+  if (setupterm(type, STDOUT_FILENO, &status) != 0) {  // 0 is OK
     // A hardcopy type (status 1) is known but has no cursor at all.
     return status == 1 ? "terminal type " + quoted + " cannot move the cursor"
                        : "unknown terminal type " + quoted;
@@ -399,7 +656,7 @@ std::string UnusableTerminal() {
   } else if (Capability("clear") == nullptr) {
     why = "terminal type " + quoted + " cannot clear the screen";
   }
-  del_curterm(cur_term);
+  if (!why.empty()) del_curterm(cur_term);
   return why;
 }
 
@@ -407,7 +664,9 @@ std::string UnusableTerminal() {
 
 TerminalSession::TerminalSession() {
   if (const std::string why = UnusableTerminal(); !why.empty()) throw TerminalUnusable(why);
-  ChooseLocale();
+  LoadCapabilities();
+  LoadKeyStrings();
+  QuerySize();
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   bool ignored[4] = {};
   for (int i = 0; i < 4; ++i) {
@@ -415,20 +674,19 @@ TerminalSession::TerminalSession() {
     sigaction(kHandledSignals[i], nullptr, &current);
     ignored[i] = current.sa_handler == SIG_IGN;
   }
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw TerminalUnusable(std::string("cannot use terminal type '") + std::getenv("TERM") + "'");
-  }
-  set_escdelay(kEscapeDelayMs);
-  cbreak();  // keeps Ctrl-C a signal: it ends the run
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  InitColours();
   PrepareResetBytes();
   lastScreen = ScreenModel{};
+  display = Display{};
+  displayValid = false;
+  noticeShown = false;
+  input = InputBuffer{};
   active = 1;
   InstallSignalHandlers(ignored);
+  SetProgramModes();
+  std::string start;
+  AppendCapability(start, "smcup");
+  AppendCapability(start, "smkx");
+  WriteOut(start);
   InstallConsoleBackend({ReadTerminalKey, DelayTerminal, Present});
 }
 
@@ -436,6 +694,7 @@ TerminalSession::~TerminalSession() {
   Shutdown();
   RemoveSignalHandlers();
   InstallConsoleBackend({});
+  del_curterm(cur_term);
 }
 
 void RestoreTerminal() { Shutdown(); }

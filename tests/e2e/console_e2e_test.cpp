@@ -1,4 +1,4 @@
-// The real ncurses backend inside tmux: what the console model holds is what
+// The real terminal backend inside tmux: what the console model holds is what
 // the terminal shows, keys arrive as the console's codes, and the terminal is
 // restored however the program ends.
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ std::string FileText(const std::filesystem::path& path) {
   return text.str();
 }
 
-void ExpectDemoScreen(TmuxSession& tmux);
+// What the terminal type can show: colours, or only bold for the bright ones.
+enum class Shows { kColours, kBoldOnly };
+
+void ExpectDemoScreen(TmuxSession& tmux, Shows shows);
 
 class ConsoleE2eTest : public ::testing::Test {
  protected:
@@ -60,17 +63,26 @@ TEST_F(ConsoleE2eTest, HarnessReadsColoursGlyphsAndExitStatus) {
   EXPECT_EQ(cells[0][4].DosColour(), -1);
 }
 
-// Also on a terminal of 8 colours (bright ones bold) in an environment that
-// names no UTF-8 locale.
+// Also on terminals of 8 colours (bright ones bold), one in an environment
+// that names no UTF-8 locale, on one without erase in the background colour
+// (screen), and on one without colours at all.
 TEST_F(ConsoleE2eTest, ScreenShowsTheModelsGlyphsColoursAndBlink) {
-  for (const std::string environment : {"", "TERM=xterm LC_ALL=C "}) {
-    SCOPED_TRACE(environment);
-    TmuxSession tmux(environment + demo, dir);
-    ExpectDemoScreen(tmux);
+  const struct {
+    std::string environment;
+    Shows shows;
+  } terminals[] = {
+      {"", Shows::kColours},           {"TERM=xterm LC_ALL=C ", Shows::kColours},
+      {"TERM=linux ", Shows::kColours}, {"TERM=screen ", Shows::kColours},
+      {"TERM=vt100 ", Shows::kBoldOnly},
+  };
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(t.environment);
+    TmuxSession tmux(t.environment + demo, dir);
+    ExpectDemoScreen(tmux, t.shows);
   }
 }
 
-void ExpectDemoScreen(TmuxSession& tmux) {
+void ExpectDemoScreen(TmuxSession& tmux, Shows shows) {
   ASSERT_TRUE(tmux.WaitForText("Press a key"));
   const std::vector<std::string> expected = {
       "Console Demo", "------------", "Blinking Warning", "\u250C\u2500\u2510 \u00DF \u263A \u2302",
@@ -91,13 +103,19 @@ void ExpectDemoScreen(TmuxSession& tmux) {
       {10, 5, kWhite, false}, {1, 6, kLightRed, false},
   };
   const auto captured = tmux.Cells();
+  const int background = shows == Shows::kColours ? kBlack : -1;
   for (const auto& c : cells) {
     const CapturedCell& cell = captured[c.y - 1][c.x - 1];
-    EXPECT_EQ(cell.DosColour(), c.dos) << c.x << "," << c.y;
+    if (shows == Shows::kColours) {
+      EXPECT_EQ(cell.DosColour(), c.dos) << c.x << "," << c.y;
+    } else {
+      EXPECT_EQ(cell.colour, -1) << c.x << "," << c.y;
+      EXPECT_EQ(cell.bold, c.dos >= 8) << c.x << "," << c.y;
+    }
     EXPECT_EQ(cell.blink, c.blink) << c.x << "," << c.y;
-    EXPECT_EQ(cell.background, kBlack) << c.x << "," << c.y;
+    EXPECT_EQ(cell.background, background) << c.x << "," << c.y;
   }
-  EXPECT_EQ(captured[4][1].background, kBlack);  // a written blank
+  EXPECT_EQ(captured[4][1].background, background);  // a written blank
   EXPECT_EQ(tmux.PaneFormat("#{cursor_x},#{cursor_y}"), "0,6");
 }
 

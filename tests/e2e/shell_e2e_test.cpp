@@ -199,6 +199,30 @@ TEST_F(ShellE2eTest, WithoutAUsableTerminalTheRunEndsAtOnce) {
   }
 }
 
+// Over a slow line every byte of an echo is a delay: a typed character, or
+// one taken back, costs itself and at most one colour change, not a redraw.
+TEST_F(ShellE2eTest, TypedCharactersCostNoMoreThanTwelveBytesEach) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  ASSERT_TRUE(tmux.WaitForText("V 1.0"));
+  tmux.SendText(" ");
+  const std::string prompt = "Name of File to Load : ";
+  ASSERT_TRUE(tmux.WaitForText("Name of File to Load :"));
+  const std::filesystem::path wire = root / "wire.bytes";
+  tmux.PipeOutput(wire);
+  const std::string name = "LIONS.DAX";
+  for (std::size_t typed = 1; typed <= name.size(); ++typed) {
+    tmux.SendText(name.substr(typed - 1, 1));
+    ASSERT_TRUE(tmux.WaitForText(prompt + name.substr(0, typed)));
+  }
+  tmux.SendKeys({"BSpace"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Screen()[7] == prompt + "LIONS.DA"; }, "Backspace"));
+  tmux.PipeOutput({});
+  const auto keys = static_cast<std::uintmax_t>(name.size() + 1);
+  EXPECT_LE(std::filesystem::file_size(wire), 12 * keys) << ReadText(wire);
+  EXPECT_EQ(tmux.CellAt(static_cast<int>(prompt.size()) + 1, 8).DosColour(), kLightMagenta);
+}
+
 // A VT100's strings carry delays ("$<2>") that only tputs may interpret;
 // written raw they would show as text on the last screen.
 TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {

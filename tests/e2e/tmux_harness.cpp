@@ -284,6 +284,14 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& args, bool mustSuc
   return result.out;
 }
 
+void TmuxSession::PipeOutput(const std::filesystem::path& file) {
+  if (file.empty()) {
+    Tmux({"pipe-pane", "-t", "e2e"});
+  } else {
+    Tmux({"pipe-pane", "-t", "e2e", "-o", "cat >>" + ShellQuote(file.string())});
+  }
+}
+
 void TmuxSession::SendText(std::string_view text) {
   Tmux({"send-keys", "-t", "e2e", "-l", "--", std::string(text)});
 }

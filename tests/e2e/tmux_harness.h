@@ -72,6 +72,9 @@ class TmuxSession {
   // Raw bytes as hexadecimal, e.g. "ff" or "c3 a9"; one write to the pane.
   void SendBytes(std::string_view hex);
   void Resize(int width, int height);
+  // Every byte the program writes from now on, added to `file`; an empty
+  // path stops it.
+  void PipeOutput(const std::filesystem::path& file);
   // A tmux format expanded for the pane, e.g. "#{alternate_on}", "#{cursor_x}".
   std::string PaneFormat(std::string_view format);
 
