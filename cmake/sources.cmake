@@ -85,6 +85,7 @@ set(stump_menu_deps stump_view stump_edit stump_create stump_records stump_admin
 set(stump_cli_sources
   cli/command_line.cpp
   cli/command_options.cpp
+  cli/output.cpp
   cli/read_commands.cpp
   cli/reset_command.cpp
   cli/settings_commands.cpp

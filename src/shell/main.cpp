@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "console/terminal.h"
 #include "core/game_directory.h"
 #include "core/runtime_error.h"
@@ -58,7 +59,7 @@ int RunInteractive(std::string& note) {
 int main(int argc, char** argv) {
   const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
   if (invocation.exitStatus) return *invocation.exitStatus;
-  if (invocation.command) return RunCommand(invocation.command);
+  if (invocation.command) return invocation.command();
   std::string note;
   const int code = RunInteractive(note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
