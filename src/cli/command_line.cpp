@@ -134,9 +134,10 @@ std::string Reworded(const CLI::ParseError& error, const CLI::App* command) {
     if (what.find("At Most") != std::string::npos) return where + name + " is given more than once";
     return where + name + " needs a value";
   }
-  if (dynamic_cast<const CLI::ConversionError*>(&error) &&
-      what.find("too many inputs for a flag") != std::string::npos)
-    return where + what.substr(0, what.find(':')) + " takes no value";
+  if (dynamic_cast<const CLI::ConversionError*>(&error)) {  // only the flags convert
+    const std::size_t name = what.find("--");
+    return where + what.substr(name, what.find_first_of(" :", name) - name) + " takes no value";
+  }
   if (dynamic_cast<const CLI::RequiredError*>(&error) && what.size() > 12 &&
       what.substr(what.size() - 12) == " is required")
     return where + what.substr(0, what.size() - 12) + " is missing";
@@ -153,8 +154,9 @@ void ReportUsage(const std::string& message) {
   std::fputs("Try 'stumpmaint --help'.\n", stderr);
 }
 
-// Every failure of a command, said once, here.
-int Report(const std::exception_ptr& thrown) {
+}  // namespace
+
+int ReportFailure(const std::exception_ptr& thrown) {
   std::fflush(stdout);  // what was said before the failure comes first
   try {
     std::rethrow_exception(thrown);
@@ -176,6 +178,8 @@ int Report(const std::exception_ptr& thrown) {
   return kExitInternal;
 }
 
+namespace {
+
 // What a parsed command line runs.
 struct ChosenCommand {
   const CommandEntry* entry = nullptr;
@@ -195,7 +199,7 @@ int RunChosen(const ChosenCommand& chosen) {
     FlushOutput();
     return status;
   } catch (...) {
-    return Report(std::current_exception());
+    return ReportFailure(std::current_exception());
   }
 }
 
@@ -253,11 +257,13 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   app.add_option("-C,--directory", dir, "Work in DIR instead of the current directory")
       ->type_name("DIR");
   app.require_subcommand(0, 1);
-  app.footer("Run 'stumpmaint help COMMAND' for a command's options; see stumpmaint(1).");
+  app.footer("Run 'stumpmaint help COMMAND' for a command's options; see stumpmaint(1).\n");
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
 
   ChosenCommand chosen;
   for (const CommandEntry& entry : kCommands) {
     CLI::App* command = app.add_subcommand(entry.name, entry.summary);
+    command->group("Commands");
     command->set_help_flag("-h,--help", "Print this help and exit");
     auto run = std::make_shared<CommandRun>();
     entry.add(*command, *run);
@@ -277,7 +283,7 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
     const CLI::App* asked = nullptr;
     for (const CLI::App* command : app.get_subcommands())
       if (command->get_help_ptr()->count() > 0) asked = command;
-    std::fputs((asked ? asked->help() : app.help()).c_str(), stdout);
+    std::fputs((asked ? asked->help("stumpmaint") : app.help()).c_str(), stdout);
     return {kExitOk, {}};
   } catch (const CLI::ParseError& error) {
     const std::vector<CLI::App*> given = app.get_subcommands();

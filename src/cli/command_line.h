@@ -4,6 +4,7 @@
 // cli/commands.h.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct Invocation {
 // command, when there is one, runs the whole way: the game directory opened
 // if it writes, the body, the output flushed, any failure reported.
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version);
+
+// Says on standard error what a command threw, once, and gives its exit
+// status: a CommandFailure's own, a run-time error's number (2, a file gone
+// meanwhile, is kExitNoInput), anything else kExitInternal.
+int ReportFailure(const std::exception_ptr& thrown);
 
 // The commands' names, in the order the help lists them.
 std::vector<std::string> CommandNames();
