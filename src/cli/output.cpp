@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/team_json.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void PrintLine(std::string_view text) {
   Print("\n");
 }
 
-void PrintJson(const nlohmann::ordered_json& document) { PrintLine(document.dump(2)); }
+void PrintJson(const nlohmann::ordered_json& document) { PrintLine(document.dump(kJsonIndent)); }
 
 void FlushOutput() {
   errno = 0;

@@ -176,7 +176,7 @@ std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view
   }
   json top = {{"format", kFormat}, {"version", kVersion}, {"file", Cp437BytesToUtf8(fileName)},
               {"records", std::move(records)}};
-  return top.dump(1) + "\n";
+  return top.dump(kJsonIndent) + "\n";
 }
 
 DecodedTeam DecodeTeamJson(std::string_view text) {

@@ -14,6 +14,9 @@
 
 struct TeamRecord;
 
+// The indentation of every JSON document the command line prints.
+inline constexpr int kJsonIndent = 1;
+
 // {"format": "stumpshire-team", "version": 1, "file": ..., "records": [...]}
 // for the whole records of bytes; a trailing part of a record is left out.
 // A record whose fields alone would not give back its bytes also carries
