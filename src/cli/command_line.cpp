@@ -48,7 +48,8 @@ constexpr CommandEntry kCommands[] = {
      kPrintsJson | kMayWrite, AddLengthCommand},
     {"team", "Print or set a team's manager, games left, last day and never-delete mark",
      kPrintsJson | kMayWrite, AddTeamCommand},
-    {"new", "Create a team of empty player slots (quick creation)", kMayWrite, AddNewCommand},
+    {"new", "Create a team of empty player slots (quick creation)", kPrintsJson | kMayWrite,
+     AddNewCommand},
 };
 
 const CommandEntry* FindCommand(std::string_view name) {
@@ -203,6 +204,17 @@ int RunChosen(const ChosenCommand& chosen) {
   }
 }
 
+// Help and version: printed and checked as a command's output is.
+int PrintAll(const std::string& text) {
+  try {
+    Print(text);
+    FlushOutput();
+    return kExitOk;
+  } catch (...) {
+    return ReportFailure(std::current_exception());
+  }
+}
+
 // The word that names the command: the first argument that is neither an
 // option of the program nor -C's directory.
 std::optional<std::string> CommandWord(int argc, char** argv) {
@@ -283,8 +295,7 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
     const CLI::App* asked = nullptr;
     for (const CLI::App* command : app.get_subcommands())
       if (command->get_help_ptr()->count() > 0) asked = command;
-    std::fputs((asked ? asked->help("stumpmaint") : app.help()).c_str(), stdout);
-    return {kExitOk, {}};
+    return {PrintAll(asked ? asked->help("stumpmaint") : app.help()), {}};
   } catch (const CLI::ParseError& error) {
     const std::vector<CLI::App*> given = app.get_subcommands();
     ReportUsage(Reworded(error, given.empty() ? nullptr : given.front()));
@@ -295,8 +306,7 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
       ReportUsage("--version takes nothing else");
       return {kExitUsage, {}};
     }
-    std::printf("stumpmaint %.*s\n", static_cast<int>(version.size()), version.data());
-    return {std::fflush(stdout) == 0 ? kExitOk : kExitOutput, {}};
+    return {PrintAll("stumpmaint " + std::string(version) + "\n"), {}};
   }
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     Complain("cannot work in " + dir + ": " + std::strerror(errno));
@@ -318,5 +328,5 @@ void RequireDosName(const std::string& name) {
 }
 
 CommandFailure NotATeamFile(const std::string& name) {
-  return CommandFailure(kExitBadInput, name + ": not a team file");
+  return CommandFailure(kExitBadInput, name + ": " + std::string(kNotATeam));
 }

@@ -73,5 +73,7 @@ void AddNewCommand(CLI::App& command, CommandRun& run);
 std::string RealFileName(const std::string& name);
 // A usage failure unless NAME is a DOS file name.
 void RequireDosName(const std::string& name);
+// What the command line says of a .DAT file that holds no team.
+inline constexpr std::string_view kNotATeam = "not a team file";
 // The failure of a named file that holds no team.
 CommandFailure NotATeamFile(const std::string& name);

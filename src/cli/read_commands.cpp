@@ -87,7 +87,7 @@ int RunList(const CommandContext& context) {
     nlohmann::ordered_json entry = {{"file", file.realName}, {"team", team.has_value()}};
     if (!team) {
       files.push_back(std::move(entry));
-      rows.push_back({file.displayName, "not a team file"});
+      rows.push_back({file.displayName, std::string(kNotATeam)});
       continue;
     }
     const TeamRecord& r = team->squad[1];
@@ -186,7 +186,7 @@ void PrintChecked(const CheckedTeam& team) {
     for (const std::string& line : team.problems) PrintLine(line);
     PrintLine("");
   } else {
-    PrintLine(team.shown + ": " + (team.state == "not_a_team" ? "not a team file" : team.state));
+    PrintLine(team.shown + ": " + (team.state == "not_a_team" ? std::string(kNotATeam) : team.state));
   }
 }
 

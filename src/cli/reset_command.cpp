@@ -29,7 +29,7 @@ std::string ActionLine(const ResetAction& action) {
     case ResetActionKind::ResetTeam:
       return "reset " + action.name;
     case ResetActionKind::SkipNonTeam:
-      return "skip " + action.name + " (not a team file)";
+      return "skip " + action.name + " (" + std::string(kNotATeam) + ")";
     case ResetActionKind::RewriteChampionship:
       // Counted from day 0, which the reset has set by then.
       return "set " + action.name + " end day " +
@@ -55,7 +55,7 @@ ResetPlan CheckedPlan() {
 nlohmann::ordered_json StepJson(const ResetAction& action) {
   const std::string line = ActionLine(action);
   nlohmann::ordered_json step = {{"action", line.substr(0, line.find(' '))}, {"file", action.name}};
-  if (action.kind == ResetActionKind::SkipNonTeam) step["reason"] = "not a team file";
+  if (action.kind == ResetActionKind::SkipNonTeam) step["reason"] = kNotATeam;
   if (action.kind == ResetActionKind::RewriteChampionship)
     step["end_day"] = action.championshipLength.value_or(0);
   return step;

@@ -96,7 +96,7 @@ std::string NewTeamBase(const std::string& name) {
   return base;
 }
 
-int RunNew(const NewOptions& options) {
+int RunNew(const NewOptions& options, const CommandContext& context) {
   const std::string base = NewTeamBase(options.name);
   const std::string file = base + ".DAT";
   if (const std::optional<std::string> real = FindDosFile(file); real && !options.replace)
@@ -104,8 +104,15 @@ int RunNew(const NewOptions& options) {
                          *real + " exists; --replace replaces it with the new team");
   if (!CreateQuickTeam(base, *options.slots))
     throw RuntimeError(kErrorAccessDenied, "create " + file);
-  PrintLine("created " + FindDosFile(file).value_or(file) + " with " +
-            std::to_string(*options.slots) + " slots");
+  const std::string created = FindDosFile(file).value_or(file);
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("new");
+    document["file"] = created;
+    document["slots"] = *options.slots;
+    PrintJson(document);
+  } else {
+    PrintLine("created " + created + " with " + std::to_string(*options.slots) + " slots");
+  }
   return kExitOk;
 }
 
@@ -148,5 +155,5 @@ void AddNewCommand(CLI::App& command, CommandRun& run) {
   AddIntegerOption(command, "--slots", options->slots, "Player slots", 12, 16)->required();
   command.add_flag("--replace", options->replace, "Replace a team file of that name");
   run.beforeSetup = [options] { NewTeamBase(options->name); };
-  run.body = [options](const CommandContext&) { return RunNew(*options); };
+  run.body = [options](const CommandContext& context) { return RunNew(*options, context); };
 }

@@ -14,7 +14,7 @@
 namespace {
 
 int ReportRuntimeError(const RuntimeError& error) {
-  std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
+  std::printf("%s\n", error.what());
   std::fflush(stdout);
   return error.code;
 }
@@ -39,7 +39,7 @@ int RunInteractive(std::string& note) {
       return ReportRuntimeError(error);
     } catch (const std::exception& error) {
       RestoreTerminal();
-      std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+      std::fprintf(stderr, "stumpmaint: internal error: %s\n", error.what());
       return kExitInternal;
     }
   } catch (const RuntimeError& error) {
@@ -48,7 +48,7 @@ int RunInteractive(std::string& note) {
     std::fprintf(stderr, "stumpmaint: %s\n", error.what());
     return 1;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+    std::fprintf(stderr, "stumpmaint: internal error: %s\n", error.what());
     return kExitInternal;
   }
   return 0;

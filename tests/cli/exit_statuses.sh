@@ -43,14 +43,20 @@ expect 2 '' lst
 expect 2 '' config --max-games -5
 expect 2 '' import x.json CONFIG.PVL
 expect 5 'chmod a-w BAILS.DAT' team BAILS.DAT --games-left 1
+# import opens the directory as every writing command does: the settings checked first.
+expect 5 '"$stumpmaint" export BAILS.DAT -o b.json; ln -s nowhere CONFIG.PVL' import b.json NEW.DAT
 expect 65 '' show NOTES.DAT
 expect 65 'printf "{}" >bad.json' import bad.json NEW.DAT
+expect 65 'head -c 17M /dev/zero >big.json' import big.json NEW.DAT
 expect 66 '' show NOPE.DAT
 expect 66 '' import missing.json NEW.DAT
 expect 66 '' -C "$work/nowhere" list
 expect 73 '' new BAILS --slots 12
 expect 74 'OUT=/dev/full' export BAILS.DAT
 expect 74 'OUT=/dev/full' show BAILS.DAT
+expect 74 'OUT=/dev/full' list --json
+expect 74 'OUT=/dev/full' --help
+expect 74 '' export BAILS.DAT -o /dev/full
 expect 75 'exec 9<.; flock 9' config --max-games 3 --wait 0
 expect 100 'mkdir JSON' import JSON NEW.DAT
 expect 101 'LIMIT="ulimit -f 1"' team BAILS.DAT --games-left 3

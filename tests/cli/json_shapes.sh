@@ -34,6 +34,7 @@ json length length --normal --json
 json team team BAILS.DAT --json
 json team team BAILS.DAT --games-left 2 --json
 json team-file export WICKET.DAT
+json new new NEWT --slots 13 --json
 json reset reset --dry-run --json
 json reset reset --yes --json
 
