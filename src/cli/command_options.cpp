@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -50,14 +49,13 @@ void AddWaitOption(CLI::App& command, double& seconds) {
       ->type_name("SECONDS")
       ->check(CLI::Validator(
           [](std::string& text) {
-            // strtod alone takes "nan", "inf", blanks and hex: a wait is a plain number.
-            const char* begin = text.c_str();
+            // Digits and a point only: strtod alone would take "nan", "inf",
+            // blanks, exponents and hex.
+            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") ==
+                                                    std::string::npos;
             char* end = nullptr;
-            const double value = text.find_first_not_of("0123456789.") == std::string::npos
-                                     ? std::strtod(begin, &end)
-                                     : NAN;
-            if (text.empty() || end != begin + text.size() || !std::isfinite(value) ||
-                value > 86400)
+            const double value = plain ? std::strtod(text.c_str(), &end) : -1;
+            if (!plain || end != text.c_str() + text.size() || value > 86400)
               return "'" + text + "' is not a number of seconds of 0 to 86400";
             return std::string();
           },

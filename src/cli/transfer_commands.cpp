@@ -1,6 +1,7 @@
 #include "cli/transfer_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,12 +54,15 @@ std::string ReadInput(const std::string& file) {
     }
   }
   std::istream& in = file == "-" ? std::cin : opened;
-  std::string text(kMaxImportBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  std::string text;
+  std::array<char, 1 << 16> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxImportBytes)
+      throw CommandFailure(kExitBadInput,
+                           file + ": larger than 16 MiB, which no team file's JSON is");
+  }
   if (in.bad()) throw RuntimeError(kErrorReadPastEnd, "read " + file);
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxImportBytes)
-    throw CommandFailure(kExitBadInput, file + ": larger than 16 MiB, which no team file's JSON is");
   return text;
 }
 
