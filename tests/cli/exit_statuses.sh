@@ -58,6 +58,7 @@ expect 74 'OUT=/dev/full' list --json
 expect 74 'OUT=/dev/full' --help
 expect 74 '' export BAILS.DAT -o /dev/full
 expect 75 'exec 9<.; flock 9' config --max-games 3 --wait 0
+expect 75 '"$stumpmaint" export BAILS.DAT -o b.json; exec 9<.; flock 9' import b.json NEW.DAT --wait 0
 expect 100 'mkdir JSON' import JSON NEW.DAT
 expect 101 'LIMIT="ulimit -f 1"' team BAILS.DAT --games-left 3
 expect 106 'printf "x\r\nabc\r\n" >CONFIG.PVL' config --max-games 3
