@@ -319,12 +319,16 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
 std::string RealFileName(const std::string& name) {
   RequireDosName(name);
   const std::optional<std::string> real = FindDosFile(name);
-  if (!real) throw CommandFailure(kExitNoInput, name + ": no such team file");
+  if (!real) throw NoSuchTeamFile(name);
   return *real;
 }
 
 void RequireDosName(const std::string& name) {
   if (!IsValidDosName(name)) throw UsageFailure("'" + name + "' is not a DOS file name");
+}
+
+CommandFailure NoSuchTeamFile(const std::string& name) {
+  return CommandFailure(kExitNoInput, name + ": no such team file");
 }
 
 CommandFailure NotATeamFile(const std::string& name) {

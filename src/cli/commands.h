@@ -75,5 +75,7 @@ std::string RealFileName(const std::string& name);
 void RequireDosName(const std::string& name);
 // What the command line says of a .DAT file that holds no team.
 inline constexpr std::string_view kNotATeam = "not a team file";
+// The failure of a named team file that does not exist.
+CommandFailure NoSuchTeamFile(const std::string& name);
 // The failure of a named file that holds no team.
 CommandFailure NotATeamFile(const std::string& name);

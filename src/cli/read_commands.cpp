@@ -209,7 +209,7 @@ int RunCheck(const std::vector<std::string>& names, const CommandContext& contex
   for (const auto& [shown, real] : files) {
     if (!real) {
       FlushOutput();  // in order with what was said of the teams before it
-      Complain(shown + ": no such team file");
+      Complain(NoSuchTeamFile(shown).what());
       anyMissing = true;
       continue;
     }
