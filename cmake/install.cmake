@@ -2,28 +2,44 @@
 # package CPack makes of it (scripts/package).
 include(GNUInstallDirs)
 
-# Debian wants manual pages gzipped, without a time stamp in the header so
-# the package builds the same each time.
+# The compiler's .comment section is of no use in an installed binary
+# (lintian's binary-has-unneeded-section); removed after the install's strip.
+find_program(OBJCOPY_PROGRAM objcopy REQUIRED)
+install(CODE "execute_process(COMMAND ${OBJCOPY_PROGRAM} --remove-section=.comment
+  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/stumpmaint\" COMMAND_ERROR_IS_FATAL ANY)")
+
+# Debian wants manual pages and the larger documents gzipped, without a time
+# stamp in the header so the package builds the same each time.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(stump_man_page ${CMAKE_SOURCE_DIR}/doc/stumpmaint.1)
-set(stump_man_gz ${CMAKE_BINARY_DIR}/stumpmaint.1.gz)
-add_custom_command(OUTPUT ${stump_man_gz}
-  COMMAND ${GZIP_PROGRAM} -9 -n -c ${stump_man_page} > ${stump_man_gz}
-  DEPENDS ${stump_man_page} VERBATIM)
-add_custom_target(man_page ALL DEPENDS ${stump_man_gz})
-install(FILES ${stump_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/copyright
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/stumpmaint)
+set(stump_gzipped)
+foreach(source doc/stumpmaint.1 README.md doc/changelog)
+  get_filename_component(name ${source} NAME)
+  set(gz ${CMAKE_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/${source} > ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} VERBATIM)
+  list(APPEND stump_gzipped ${gz})
+endforeach()
+add_custom_target(man_page ALL DEPENDS ${stump_gzipped})
+install(FILES ${CMAKE_BINARY_DIR}/stumpmaint.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/stumpmaint)
+install(FILES ${CMAKE_SOURCE_DIR}/doc/stumpmaint.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME stumpmaint)
+# The tags lintian reports that are left as they are, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME stumpmaint)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stumpmaint)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Stumpshire sysops <sysop@stumpshire.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "team maintenance utility of the Stumpshire BBS door game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "The sysop's utility for the team files, CONFIG.PVL and SYSTEM.PVL of the\n"
-  "Stumpshire one-day cricket door game: an 80x25 text screen for creating,\n"
-  "showing, editing and resetting teams, and commands for scripts and cron.")
+# One string: set() would join a list of them with ";", which then begins
+# the Description's lines. CPack puts the summary first and indents the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[The sysop's utility for the team files, CONFIG.PVL and SYSTEM.PVL of the
+Stumpshire one-day cricket door game: an 80x25 text screen for creating,
+showing, editing and resetting teams, and commands for scripts and cron.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)  # a sysop's tool, not the game itself
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # stumpmaint_VERSION_ARCH.deb

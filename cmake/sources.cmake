@@ -111,6 +111,7 @@ set(stump_menu_deps
 set(stump_cli_sources
   cli/command_line.cpp
   cli/command_options.cpp
+  cli/output.cpp
   cli/read_commands.cpp
   cli/reset_command.cpp
   cli/settings_commands.cpp

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "cli/commands.h"
 #include "cli/team_json.h"
 #include "cli/transfer_commands.h"
 #include "fuzz_support.h"
@@ -19,13 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   EmptyDirectory(".");
   const DecodedTeam decoded = DecodeTeamJson(text);
-  const ImportResult result = ImportTeam(text, "TEAM.DAT");
+  int status = 0;
+  try {
+    ImportTeam(text, "TEAM.DAT");
+  } catch (const CommandFailure& failure) {
+    status = failure.status;
+  }
   if (!decoded.ok()) {
-    Require(result.status == 65, "an invalid import file exits 65");
+    Require(status == 65, "an invalid import file exits 65");
     Require(std::filesystem::is_empty("."), "an invalid import file writes nothing");
     return 0;
   }
-  Require(result.status == 0, "a valid import file is written");
+  Require(status == 0, "a valid import file is written");
   Require(ReadFileBytes("TEAM.DAT") == decoded.bytes, "the file holds what the JSON decodes to");
   const DecodedTeam again = DecodeTeamJson(EncodeTeamJson(decoded.bytes, "TEAM.DAT"));
   Require(again.ok() && again.bytes == decoded.bytes, "an export of the import decodes the same");

@@ -8,16 +8,36 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$work/root"
 STUMP_PACKAGE_BUILD="$work/build" "$root/scripts/package" >"$work.log" 2>&1 ||
   { cat "$work.log"; exit 1; }
-deb=$(ls "$work"/build/stumpmaint_"$version"_*.deb)
+deb=$(tail -n 1 "$work.log")
+[ -f "$deb" ] && [[ $deb == */stumpmaint_"$version"_*.deb ]] ||
+  { echo "the last line of scripts/package is no package: $deb"; exit 1; }
 
 want='./usr/bin/stumpmaint
-./usr/share/doc/stumpmaint/README.md
+./usr/share/bash-completion/completions/stumpmaint
+./usr/share/doc/stumpmaint/README.md.gz
+./usr/share/doc/stumpmaint/changelog.gz
 ./usr/share/doc/stumpmaint/copyright
+./usr/share/lintian/overrides/stumpmaint
 ./usr/share/man/man1/stumpmaint.1.gz'
 have=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$have" = "$want" ] || { echo "files in the package:"; echo "$have"; exit 1; }
 
+# lintian --pedantic with info tags: every tag it still shows is a fault
+# (the ones left as they are carry an override with its reason).
+! grep -E '^[EWIPX]: ' "$work.log" || { echo "lintian reports the tags above"; exit 1; }
+
+description=$(dpkg-deb -f "$deb" Description)
+want_description="team maintenance utility of the Stumpshire BBS door game
+ The sysop's utility for the team files, CONFIG.PVL and SYSTEM.PVL of the
+ Stumpshire one-day cricket door game: an 80x25 text screen for creating,
+ showing, editing and resetting teams, and commands for scripts and cron."
+[ "$description" = "$want_description" ] || { echo "Description:"; echo "$description"; exit 1; }
+
 dpkg -x "$deb" "$work/root"
+! readelf -S "$work/root/usr/bin/stumpmaint" | grep -q '\.comment' ||
+  { echo "the binary keeps its .comment section"; exit 1; }
+zcat "$work/root/usr/share/doc/stumpmaint/changelog.gz" | head -n 1 |
+  grep -q "^stumpmaint ($version) " || { echo "the changelog is not of $version"; exit 1; }
 "$work/root/usr/bin/stumpmaint" --version | grep -qx "stumpmaint $version" ||
   { echo "--version of the unpacked binary is wrong"; exit 1; }
 # Hardened: position independent, relocations read-only and bound at start.

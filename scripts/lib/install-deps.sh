@@ -1,7 +1,7 @@
 # The Debian packages each script needs, and installing those missing.
 # Sourced by the other scripts.
 build_packages=(cmake g++ make libncurses-dev libcli11-dev nlohmann-json3-dev)
-test_packages=("${build_packages[@]}" libgtest-dev tmux groff-base lintian dpkg-dev)
+test_packages=("${build_packages[@]}" libgtest-dev tmux groff-base lintian dpkg-dev python3-jsonschema)
 # Building the Debian package (scripts/package).
 package_packages=("${build_packages[@]}" dpkg-dev lintian)
 # libFuzzer comes with clang's runtime libraries.

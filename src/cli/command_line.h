@@ -1,28 +1,30 @@
 // The command line: `stumpmaint [-C DIR] [COMMAND [OPTIONS] [ARGS]]`. Without
 // a command the interactive program runs; a command runs without a screen,
-// prints UTF-8 text and ends with one of the statuses below.
+// prints UTF-8 text (or JSON) and ends with one of the statuses of
+// cli/commands.h.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitProblem = 1;   // check found one
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitBadInput = 65;  // an import file that is not valid
-inline constexpr int kExitInternal = 70;  // an exception nobody expected
-// 75 when another run holds the directory (kExitDirectoryBusy); otherwise
-// the run-time error's number (2, 5, 100, 101, 106).
+#include <vector>
 
 struct Invocation {
   std::optional<int> exitStatus;  // set: all is done (help, version, a usage error)
   std::function<int()> command;   // empty with no exitStatus: the interactive program
 };
 
-// Parses, and changes to -C's directory once the whole line is valid.
+// Parses, and changes to -C's directory once the whole line is valid. The
+// command, when there is one, runs the whole way: the game directory opened
+// if it writes, the body, the output flushed, any failure reported.
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version);
 
-// Runs a command: a run-time error reported as the interactive program
-// does, but on standard error; any other exception is an internal error.
-int RunCommand(const std::function<int()>& command);
+// Says on standard error what a command threw, once, and gives its exit
+// status: a CommandFailure's own, a run-time error's number (2, a file gone
+// meanwhile, is kExitNoInput), anything else kExitInternal.
+int ReportFailure(const std::exception_ptr& thrown);
+
+// The commands' names, in the order the help lists them.
+std::vector<std::string> CommandNames();

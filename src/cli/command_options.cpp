@@ -3,20 +3,21 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
+#include "cli/commands.h"
+#include "cli/output.h"
 #include "core/cp437.h"
 
 namespace {
 
-std::optional<std::int16_t> StrictInteger(const std::string& text) {
+std::optional<std::int16_t> StrictInteger(const std::string& text, int least, int most) {
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   if (begin != end && *begin == '+') ++begin;  // from_chars takes no plus sign
   if (begin == end || *begin == '+' || *begin == ' ') return std::nullopt;
   std::int32_t value = 0;
   const auto [stop, error] = std::from_chars(begin, end, value);
-  if (error != std::errc() || stop != end || value < -32768 || value > 32767) return std::nullopt;
+  if (error != std::errc() || stop != end || value < least || value > most) return std::nullopt;
   return static_cast<std::int16_t>(value);
 }
 
@@ -32,29 +33,51 @@ std::string ToCp437(const std::string& utf8, std::size_t maxLength, std::string&
   return {};
 }
 
+std::string Range(int least, int most) {
+  return std::to_string(least) + " to " + std::to_string(most);
+}
+
 }  // namespace
 
-std::shared_ptr<double> AddWaitOption(CLI::App& command) {
-  auto seconds = std::make_shared<double>(
-      std::chrono::duration<double>(kDirectoryWait).count());
+void AddWaitOption(CLI::App& command, double& seconds) {
+  seconds = std::chrono::duration<double>(kDirectoryWait).count();
   command
-      .add_option("--wait", *seconds,
-                  "Wait this long for another stumpmaint to leave the directory (default 5)")
+      .add_option_function<std::string>(
+          "--wait", [&seconds](const std::string& text) { seconds = std::stod(text); },
+          "Wait this long, 0 to 86400, for another stumpmaint to leave the directory "
+          "(default 5)")
       ->type_name("SECONDS")
-      ->check(CLI::Range(0.0, 86400.0).description(""));
-  return seconds;
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            // Digits and a point only: strtod alone would take "nan", "inf",
+            // blanks, exponents and hex.
+            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") ==
+                                                    std::string::npos;
+            char* end = nullptr;
+            const double value = plain ? std::strtod(text.c_str(), &end) : -1;
+            if (!plain || end != text.c_str() + text.size() || value > 86400)
+              return "'" + text + "' is not a number of seconds of 0 to 86400";
+            return std::string();
+          },
+          ""));
 }
 
 CLI::Option* AddIntegerOption(CLI::App& command, const std::string& name,
-                              std::optional<std::int16_t>& value, const std::string& help) {
+                              std::optional<std::int16_t>& value, const std::string& help,
+                              int least, int most) {
   return command
       .add_option_function<std::string>(
-          name, [&value](const std::string& text) { value = StrictInteger(text); }, help)
+          name,
+          [&value, least, most](const std::string& text) {
+            value = StrictInteger(text, least, most);
+          },
+          help + " (" + Range(least, most) + ")")
       ->type_name("N")
       ->check(CLI::Validator(
-          [](std::string& text) {
-            return StrictInteger(text) ? std::string()
-                                       : "'" + text + "' is not a whole number of -32768..32767";
+          [least, most](std::string& text) {
+            return StrictInteger(text, least, most)
+                       ? std::string()
+                       : "'" + text + "' is not a whole number of " + Range(least, most);
           },
           ""));
 }
@@ -86,6 +109,6 @@ GameDirectory OpenForWriting(double waitSeconds) {
       std::chrono::duration<double>(waitSeconds)));
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) Complain(note);
   return directory;
 }

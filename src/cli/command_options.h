@@ -1,12 +1,10 @@
-// What the writing commands share: the lock wait, numbers and texts taken
-// strictly from the command line, and the game directory opened for a run
-// that writes.
+// The options the commands share: numbers and texts taken strictly from the
+// command line, the lock wait, and the game directory opened for a run that
+// writes.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "core/game_directory.h"
@@ -16,22 +14,16 @@ class App;
 class Option;
 }  // namespace CLI
 
-// A command that cannot go on for a reason other than its command line:
-// the message as it stands on standard error, and the exit status.
-struct CommandFailure : std::runtime_error {
-  CommandFailure(int exitStatus, const std::string& message)
-      : std::runtime_error(message), status(exitStatus) {}
-  int status;
-};
+// --wait SECONDS: a finite number of 0 to 86400, 5 unless given.
+void AddWaitOption(CLI::App& command, double& seconds);
 
-// --wait SECONDS, 5 unless given.
-std::shared_ptr<double> AddWaitOption(CLI::App& command);
-
-// An option of a whole number of -32768..32767, written as one ("12",
-// "-3"; no blanks, fraction, exponent or other base); anything else is a
-// usage error. value stays empty when the option is not given.
+// An option of a whole number of least..most, written as one ("12", "-3";
+// no blanks, fraction, exponent or other base); anything else is a usage
+// error naming the range, which the help shows too. value stays empty when
+// the option is not given.
 CLI::Option* AddIntegerOption(CLI::App& command, const std::string& name,
-                              std::optional<std::int16_t>& value, const std::string& help);
+                              std::optional<std::int16_t>& value, const std::string& help,
+                              int least = 0, int most = 32767);
 
 // An option of a text that code page 437 holds, at most maxLength
 // characters, with no control character (nor a glyph the code page keeps

@@ -2,17 +2,19 @@
 // nothing, so they are safe beside a running game or another stumpmaint.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/team_json.h"
 #include "core/cp437.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
+#include "core/runtime_error.h"
 #include "core/squad_rules.h"
 #include "core/team_file.h"
 #include "view/team_tables.h"
@@ -35,7 +37,7 @@ std::optional<TeamOnDisk> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
   return team;
 }
 
-void PrintLine(std::string_view cp437) { std::printf("%s\n", Cp437ToUtf8(cp437).c_str()); }
+void PrintCp437Line(std::string_view cp437) { PrintLine(Cp437ToUtf8(cp437)); }
 
 std::size_t Columns(std::string_view utf8) {
   return static_cast<std::size_t>(
@@ -57,60 +59,92 @@ void PrintAligned(const std::vector<std::vector<std::string>>& rows) {
       line += row[i];
       if (i + 1 < row.size()) line.append(widths[i] - Columns(row[i]), ' ');
     }
-    std::printf("%s\n", line.c_str());
+    PrintLine(line);
   }
 }
 
 std::string Text(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-int RunList(bool asJson) {
+// The file's bytes, or nothing when it went between the listing and the
+// open (the game or another stumpmaint deleted it): a reader goes on.
+std::optional<std::vector<std::uint8_t>> ReadUnlessGone(const std::string& realName) {
+  try {
+    return ReadThroughJournal(realName);
+  } catch (const RuntimeError& error) {
+    if (error.code != kErrorFileNotFound) throw;
+    return std::nullopt;
+  }
+}
+
+int RunList(const CommandContext& context) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   std::vector<std::vector<std::string>> rows = {
       {"File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"}};
   for (const ListedFile& file : FindTeamFiles()) {
-    const std::optional<TeamOnDisk> team = LoadTeamFrom(ReadThroughJournal(file.realName));
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadUnlessGone(file.realName);
+    if (!bytes) continue;
+    const std::optional<TeamOnDisk> team = LoadTeamFrom(*bytes);
     nlohmann::ordered_json entry = {{"file", file.realName}, {"team", team.has_value()}};
     if (!team) {
       files.push_back(std::move(entry));
-      rows.push_back({file.displayName, "not a team file"});
+      rows.push_back({file.displayName, std::string(kNotATeam)});
       continue;
     }
     const TeamRecord& r = team->squad[1];
-    const std::string mark(1, r.NeverDelete);
-    entry["SquadSize"] = static_cast<int>(r.SquadSize);
-    entry["ClubName"] = Text(r.ClubName);
-    entry["Season"] = Text(r.Season);
-    entry["Manager"] = Text(r.Manager);
-    entry["NeverDelete"] = Text(mark);
-    entry["GamesLeftToday"] = static_cast<int>(r.GamesLeftToday);
-    entry["LastPlayed"] = static_cast<int>(r.LastPlayed);
+    entry.update(RecordFieldsJson(r, {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete",
+                                      "GamesLeftToday", "LastPlayed"}));
     files.push_back(std::move(entry));
+    const std::string mark(1, r.NeverDelete);
     rows.push_back({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName), Text(r.Season),
                     Text(r.Manager), Text(mark), std::to_string(r.GamesLeftToday)});
   }
-  if (asJson)
-    std::printf("%s\n", files.dump(2).c_str());
-  else
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("list");
+    document["files"] = std::move(files);
+    PrintJson(document);
+  } else {
     PrintAligned(rows);
-  return 0;
+  }
+  return kExitOk;
 }
 
-int RunShow(const std::string& name) {
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(RealFileName(name));
+nlohmann::ordered_json PlayersJson(const std::vector<const TeamRecord*>& players,
+                                   std::initializer_list<std::string_view> fields) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const TeamRecord* player : players) rows.push_back(RecordFieldsJson(*player, fields));
+  return rows;
+}
+
+int RunShow(const std::string& name, const CommandContext& context) {
+  const std::string real = RealFileName(name);
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
   // Two loads, as the display makes: the batting table sorts the squad.
   std::optional<TeamOnDisk> team = LoadTeamFrom(bytes);
-  if (!team) {
-    std::fprintf(stderr, "stumpmaint: %s: not a team file\n", name.c_str());
-    return 1;
-  }
+  if (!team) throw NotATeamFile(name);
   const TeamRecord header = team->squad[1];
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("show");
+    document["file"] = real;
+    document.update(RecordFieldsJson(header, {"Season", "ClubName"}));
+    document["batting"] =
+        PlayersJson(BattingTablePlayers(team->squad, team->count),
+                    {"PlayerName", "Style", "GamesPlayed", "HighScore", "HighScoreNotOut", "AtBats",
+                     "NotOuts", "StrikeRate", "TotalRuns", "BattingAverage"});
+    team = LoadTeamFrom(bytes);
+    document["bowling"] =
+        PlayersJson(BowlingTablePlayers(team->squad, team->count),
+                    {"PlayerName", "BowlingType", "BestBowlWickets", "BestBowlRuns", "OversBowled",
+                     "WicketsTaken", "RunsConceded", "EconomyRate", "BowlingAverage"});
+    PrintJson(document);
+    return kExitOk;
+  }
   for (const std::string& line : BattingTableLines(header, team->squad, team->count))
-    PrintLine(line);
-  std::printf("\n");
+    PrintCp437Line(line);
+  PrintLine("");
   team = LoadTeamFrom(bytes);
   for (const std::string& line : BowlingTableLines(header, team->squad, team->count))
-    PrintLine(line);
-  return 0;
+    PrintCp437Line(line);
+  return kExitOk;
 }
 
 // The lines that follow "NAME:" for the team's problems; none when it has none.
@@ -129,59 +163,87 @@ std::vector<std::string> TeamProblems(const TeamOnDisk& team) {
   return lines;
 }
 
-int RunCheck(std::vector<std::string> names) {
-  std::vector<std::pair<std::string, std::string>> files;  // shown, real
+// One team's verdict: "ok", "problems", "not_a_team" or "gone".
+struct CheckedTeam {
+  std::string shown;
+  std::string state;
+  std::vector<std::string> problems;  // UTF-8
+};
+
+CheckedTeam CheckTeam(const std::string& shown, const std::string& real) {
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadUnlessGone(real);
+  if (!bytes) return {shown, "gone", {}};
+  const std::optional<TeamOnDisk> team = LoadTeamFrom(*bytes);
+  if (!team) return {shown, "not_a_team", {}};
+  std::vector<std::string> problems;
+  for (const std::string& line : TeamProblems(*team)) problems.push_back(Cp437ToUtf8(line));
+  return {shown, problems.empty() ? "ok" : "problems", std::move(problems)};
+}
+
+void PrintChecked(const CheckedTeam& team) {
+  if (team.state == "problems") {
+    PrintLine(team.shown + ":");
+    for (const std::string& line : team.problems) PrintLine(line);
+    PrintLine("");
+  } else {
+    PrintLine(team.shown + ": " + (team.state == "not_a_team" ? std::string(kNotATeam) : team.state));
+  }
+}
+
+int RunCheck(const std::vector<std::string>& names, const CommandContext& context) {
+  for (const std::string& name : names) RequireDosName(name);
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;  // shown, real
   if (names.empty()) {
     for (const ListedFile& file : FindTeamFiles())
       files.emplace_back(file.displayName, file.realName);
   } else {
     for (const std::string& name : names) {
-      const std::string real = RealFileName(name);
-      files.emplace_back(UpperAscii(real), real);  // as the listing shows it
+      const std::optional<std::string> real = FindDosFile(name);
+      files.emplace_back(UpperAscii(real.value_or(name)), real);  // as the listing shows it
     }
     std::sort(files.begin(), files.end());
   }
   bool anyProblem = false;
+  bool anyMissing = false;
+  nlohmann::ordered_json teams = nlohmann::ordered_json::array();
   for (const auto& [shown, real] : files) {
-    const std::optional<TeamOnDisk> team = LoadTeamFrom(ReadThroughJournal(real));
-    if (!team) {
-      std::printf("%s: not a team file\n", shown.c_str());
-      anyProblem = true;
+    if (!real) {
+      FlushOutput();  // in order with what was said of the teams before it
+      Complain(NoSuchTeamFile(shown).what());
+      anyMissing = true;
       continue;
     }
-    const std::vector<std::string> problems = TeamProblems(*team);
-    if (problems.empty()) {
-      std::printf("%s: ok\n", shown.c_str());
-      continue;
-    }
-    anyProblem = true;
-    std::printf("%s:\n", shown.c_str());
-    for (const std::string& line : problems) PrintLine(line);
-    std::printf("\n");
+    const CheckedTeam team = CheckTeam(shown, *real);
+    anyProblem = anyProblem || team.state == "problems" || team.state == "not_a_team";
+    if (context.json)
+      teams.push_back({{"file", team.shown}, {"state", team.state}, {"problems", team.problems}});
+    else
+      PrintChecked(team);
   }
-  return anyProblem ? 1 : 0;
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("check");
+    document["teams"] = std::move(teams);
+    PrintJson(document);
+  } else if (files.empty()) {
+    PrintLine("no team files here");
+  }
+  return anyMissing ? kExitNoInput : anyProblem ? kExitProblem : kExitOk;
 }
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command = app.add_subcommand("list", "List the team files with their teams");
-  auto asJson = std::make_shared<bool>(false);
-  command->add_flag("--json", *asJson, "Print a JSON array instead of aligned text");
-  command->callback([&chosen, asJson] { chosen = [asJson] { return RunList(*asJson); }; });
+void AddListCommand(CLI::App&, CommandRun& run) {
+  run.body = [](const CommandContext& context) { return RunList(context); };
 }
 
-void AddShowCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command = app.add_subcommand("show", "Print a team's batting and bowling tables");
+void AddShowCommand(CLI::App& command, CommandRun& run) {
   auto name = std::make_shared<std::string>();
-  command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
-  command->callback([&chosen, name] { chosen = [name] { return RunShow(*name); }; });
+  command.add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
+  run.body = [name](const CommandContext& context) { return RunShow(*name, context); };
 }
 
-void AddCheckCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command = app.add_subcommand(
-      "check", "Check the squad and the file of each team (every team by default)");
+void AddCheckCommand(CLI::App& command, CommandRun& run) {
   auto names = std::make_shared<std::vector<std::string>>();
-  command->add_option("NAME", *names, "Team files to check")->type_name("");
-  command->callback([&chosen, names] { chosen = [names] { return RunCheck(*names); }; });
+  command.add_option("NAME", *names, "Team files to check")->type_name("");
+  run.body = [names](const CommandContext& context) { return RunCheck(*names, context); };
 }

@@ -2,15 +2,13 @@
 // It says each step as it is done; --dry-run says the same steps, planned
 // and checked the same way, and does none.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "admin/reset_plan.h"
-#include "cli/command_line.h"
-#include "cli/command_options.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/config.h"
 
 namespace {
@@ -18,7 +16,6 @@ namespace {
 struct ResetOptions {
   bool dryRun = false;
   bool yes = false;
-  std::shared_ptr<double> wait;
 };
 
 constexpr const char* kDayZeroLine = "set CONFIG.PVL CurrentDay 0";
@@ -32,7 +29,7 @@ std::string ActionLine(const ResetAction& action) {
     case ResetActionKind::ResetTeam:
       return "reset " + action.name;
     case ResetActionKind::SkipNonTeam:
-      return "skip " + action.name + " (not a team file)";
+      return "skip " + action.name + " (" + std::string(kNotATeam) + ")";
     case ResetActionKind::RewriteChampionship:
       // Counted from day 0, which the reset has set by then.
       return "set " + action.name + " end day " +
@@ -51,13 +48,43 @@ ResetPlan CheckedPlan() {
   if (causes.empty()) return plan;
   std::string message = "Nothing was reset:";
   for (const ResetCause& cause : causes) message += "\n" + cause.line;
-  throw CommandFailure(causes.front().runtimeError, message);
+  throw CommandFailure(kExitProblem, message);
 }
 
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);  // a run cut short has said what it did
+// The step as JSON: what the line says, as an object.
+nlohmann::ordered_json StepJson(const ResetAction& action) {
+  const std::string line = ActionLine(action);
+  nlohmann::ordered_json step = {{"action", line.substr(0, line.find(' '))}, {"file", action.name}};
+  if (action.kind == ResetActionKind::SkipNonTeam) step["reason"] = kNotATeam;
+  if (action.kind == ResetActionKind::RewriteChampionship)
+    step["end_day"] = action.championshipLength.value_or(0);
+  return step;
 }
+
+// The steps said: each line as it is done, or with --json one document at
+// the end.
+struct Teller {
+  const CommandContext& context;
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  void Say(const std::string& line, nlohmann::ordered_json step) {
+    if (context.json) {
+      steps.push_back(std::move(step));
+      return;
+    }
+    PrintLine(line);
+    FlushOutput();  // a run cut short has said what it did
+  }
+  void Done(bool dryRun) {
+    if (!context.json) return;
+    nlohmann::ordered_json document = JsonDocument("reset");
+    document["dry_run"] = dryRun;
+    document["steps"] = std::move(steps);
+    PrintJson(document);
+  }
+};
+
+const nlohmann::ordered_json kDayZeroStep = {
+    {"action", "set"}, {"file", "CONFIG.PVL"}, {"CurrentDay", 0}};
 
 // The order the steps are told in: each team, then its message file. A kept
 // team's message file is deleted before the team is rewritten, so its line
@@ -77,24 +104,16 @@ std::vector<std::size_t> ToldOrder(const std::vector<ResetAction>& actions) {
   return order;
 }
 
-int RunReset(const ResetOptions& options) {
-  if (!options.dryRun && !options.yes) {
-    std::fputs(
-        "stumpmaint: reset deletes every team not marked never-delete; give --yes to do it "
-        "(--dry-run shows what it would do)\n",
-        stderr);
-    return kExitUsage;
-  }
+int RunReset(const ResetOptions& options, const CommandContext& context) {
+  Teller teller{context};
   if (options.dryRun) {
     const ResetPlan plan = CheckedPlan();
-    for (const std::size_t i : ToldOrder(plan.actions)) Say("would " + ActionLine(plan.actions[i]));
-    Say(std::string("would ") + kDayZeroLine);
+    for (const std::size_t i : ToldOrder(plan.actions))
+      teller.Say("would " + ActionLine(plan.actions[i]), StepJson(plan.actions[i]));
+    teller.Say(std::string("would ") + kDayZeroLine, kDayZeroStep);
+    teller.Done(true);
     return kExitOk;
   }
-  // Checked once before the lock too, so that a reset that cannot be done
-  // leaves even a missing CONFIG.PVL missing.
-  CheckedPlan();
-  const GameDirectory directory = OpenForWriting(*options.wait);
   const ResetPlan plan = CheckedPlan();
   const std::vector<std::size_t> order = ToldOrder(plan.actions);
   std::size_t done = 0;
@@ -102,22 +121,33 @@ int RunReset(const ResetOptions& options) {
   // Each step is told once it and every step told before it are done.
   CarryOutReset(plan, [&](const ResetAction&) {
     ++done;
-    while (told < order.size() && order[told] < done) Say(ActionLine(plan.actions[order[told++]]));
+    while (told < order.size() && order[told] < done) {
+      const ResetAction& action = plan.actions[order[told++]];
+      teller.Say(ActionLine(action), StepJson(action));
+    }
   });
   SaveCurrentDay();
-  Say(kDayZeroLine);
+  teller.Say(kDayZeroLine, kDayZeroStep);
+  teller.Done(false);
   return kExitOk;
 }
 
 }  // namespace
 
-void AddResetCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command = app.add_subcommand(
-      "reset", "The complete game reset: state files, SYSTEM.PVL, every team, day 0");
+void AddResetCommand(CLI::App& command, CommandRun& run) {
   auto options = std::make_shared<ResetOptions>();
   CLI::Option* dryRun =
-      command->add_flag("--dry-run", options->dryRun, "Say what would be done; change nothing");
-  command->add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
-  options->wait = AddWaitOption(*command);
-  command->callback([&chosen, options] { chosen = [options] { return RunReset(*options); }; });
+      command.add_flag("--dry-run", options->dryRun, "Say what would be done; change nothing");
+  command.add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
+  run.writes = [options] { return !options->dryRun; };
+  run.beforeSetup = [options] {
+    if (!options->yes)
+      throw UsageFailure(
+          "reset deletes every team not marked never-delete; give --yes to do it "
+          "(--dry-run shows what it would do)");
+    // Checked before the lock too, so that a reset that cannot be done
+    // leaves even a missing CONFIG.PVL missing.
+    CheckedPlan();
+  };
+  run.body = [options](const CommandContext& context) { return RunReset(*options, context); };
 }

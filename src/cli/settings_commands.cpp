@@ -2,16 +2,15 @@
 // settings screen. Without options they only read, through any pending
 // journal; with options they write as the screen and its quit do.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "admin/board_values.h"
 #include "admin/championship_file.h"
-#include "cli/command_line.h"
 #include "cli/command_options.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "core/config.h"
 #include "core/cp437.h"
 #include "core/dos_files.h"
@@ -24,36 +23,43 @@ struct ConfigOptions {
   std::optional<std::string> bbsName;  // code page 437
   std::optional<std::int16_t> maxGames;
   std::optional<std::int16_t> graceDays;
-  std::shared_ptr<double> wait;
   bool Any() const { return bbsName || maxGames || graceDays; }
 };
 
-void PrintConfig(const BbsConfigValues& values) {
-  std::printf("BbsName: %s\n", Cp437ToUtf8(values.BbsName).c_str());
-  std::printf("MaxGamesPerDay: %d\n", values.MaxGamesPerDay);
-  std::printf("GracePeriod: %d\n", values.GracePeriod);
-  std::printf("CurrentDay: %d\n", values.CurrentDay);
-  std::printf("CarriedValue: %s\n", FormatExponentReal(values.CarriedValue.Value()).c_str());
+void PrintConfig(const BbsConfigValues& values, const CommandContext& context) {
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("config");
+    document["BbsName"] = Cp437ToUtf8(values.BbsName);
+    document["MaxGamesPerDay"] = values.MaxGamesPerDay;
+    document["GracePeriod"] = values.GracePeriod;
+    document["CurrentDay"] = values.CurrentDay;
+    document["CarriedValue"] = values.CarriedValue.Value();
+    PrintJson(document);
+    return;
+  }
+  PrintLine("BbsName: " + Cp437ToUtf8(values.BbsName));
+  PrintLine("MaxGamesPerDay: " + std::to_string(values.MaxGamesPerDay));
+  PrintLine("GracePeriod: " + std::to_string(values.GracePeriod));
+  PrintLine("CurrentDay: " + std::to_string(values.CurrentDay));
+  PrintLine("CarriedValue: " + FormatExponentReal(values.CarriedValue.Value()));
 }
 
-int RunConfig(const ConfigOptions& options) {
+int RunConfig(const ConfigOptions& options, const CommandContext& context) {
   if (!options.Any()) {
-    PrintConfig(PeekConfig());
+    PrintConfig(PeekConfig(), context);
     return kExitOk;
   }
-  const GameDirectory directory = OpenForWriting(*options.wait);
   if (options.bbsName) SetBbsName(BbsConfig, *options.bbsName);
   if (options.maxGames) SetMaxGamesPerDay(BbsConfig, *options.maxGames);
   if (options.graceDays) SetGracePeriod(BbsConfig, *options.graceDays);
   SaveConfig();
-  PrintConfig(BbsConfig);
+  PrintConfig(BbsConfig, context);
   return kExitOk;
 }
 
 struct LengthOptions {
   bool normal = false;
   std::optional<std::int16_t> championshipDays;
-  std::shared_ptr<double> wait;
 };
 
 // SYSTEM.PVL as the game will read it; empty in normal mode.
@@ -66,54 +72,67 @@ std::optional<ChampionshipFile> ChampionshipNow() {
   return file;
 }
 
-void PrintLength(const std::optional<ChampionshipFile>& file) {
-  if (!file) {
-    std::puts("normal");
+void PrintLength(const std::optional<ChampionshipFile>& file, const CommandContext& context) {
+  if (context.json) {
+    nlohmann::ordered_json document = JsonDocument("length");
+    document["mode"] = file ? "championship" : "normal";
+    if (file) {
+      document["ChampionshipLength"] = file->ChampionshipLength;
+      document["ChampionshipEndDay"] = file->ChampionshipEndDay;
+    }
+    PrintJson(document);
     return;
   }
-  std::printf("championship %d days, ends on day %d\n", file->ChampionshipLength,
-              file->ChampionshipEndDay);
+  if (!file) {
+    PrintLine("normal");
+    return;
+  }
+  PrintLine("championship " + std::to_string(file->ChampionshipLength) + " days, ends on day " +
+            std::to_string(file->ChampionshipEndDay));
 }
 
-int RunLength(const LengthOptions& options) {
+int RunLength(const LengthOptions& options, const CommandContext& context) {
   if (!options.normal && !options.championshipDays) {
-    PrintLength(ChampionshipNow());
+    PrintLength(ChampionshipNow(), context);
     return kExitOk;
   }
-  const GameDirectory directory = OpenForWriting(*options.wait);
-  if (options.championshipDays)
+  if (options.championshipDays) {
+    // The end day is a 16-bit number in the game too.
+    const int day = BbsConfig.CurrentDay;
+    if (day + *options.championshipDays > 32767)
+      throw UsageFailure("--championship: " + std::to_string(*options.championshipDays) +
+                         " days from day " + std::to_string(day) + " end past day 32767");
     SetChampionshipMode(*options.championshipDays);
-  else if (FileExists(kChampionshipFileName))  // normal already: nothing to do
+  } else if (FileExists(kChampionshipFileName)) {  // normal already: nothing to do
     SetNormalMode();
-  PrintLength(ChampionshipNow());
+  }
+  PrintLength(ChampionshipNow(), context);
   return kExitOk;
 }
 
 }  // namespace
 
-void AddConfigCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command =
-      app.add_subcommand("config", "Print CONFIG.PVL's values, or set the BBS name and day limits");
+void AddConfigCommand(CLI::App& command, CommandRun& run) {
   auto options = std::make_shared<ConfigOptions>();
-  AddTextOption(*command, "--bbs-name", options->bbsName, 255, "The name of the BBS");
-  AddIntegerOption(*command, "--max-games", options->maxGames,
+  AddTextOption(command, "--bbs-name", options->bbsName, 255, "The name of the BBS");
+  AddIntegerOption(command, "--max-games", options->maxGames,
                    "The games a player may play per day");
-  AddIntegerOption(*command, "--grace-days", options->graceDays,
+  AddIntegerOption(command, "--grace-days", options->graceDays,
                    "The inactive days after which the game deletes a player");
-  options->wait = AddWaitOption(*command);
-  command->callback([&chosen, options] { chosen = [options] { return RunConfig(*options); }; });
+  run.writes = [options] { return options->Any(); };
+  run.body = [options](const CommandContext& context) { return RunConfig(*options, context); };
 }
 
-void AddLengthCommand(CLI::App& app, ChosenCommand& chosen) {
-  CLI::App* command =
-      app.add_subcommand("length", "Print the game length, or set normal or championship mode");
+void AddLengthCommand(CLI::App& command, CommandRun& run) {
   auto options = std::make_shared<LengthOptions>();
   CLI::Option* normal =
-      command->add_flag("--normal", options->normal, "Normal mode: SYSTEM.PVL deleted");
-  AddIntegerOption(*command, "--championship", options->championshipDays,
-                   "Championship mode of DAYS days, counted from the current day")
+      command.add_flag("--normal", options->normal, "Normal mode: SYSTEM.PVL deleted");
+  AddIntegerOption(command, "--championship", options->championshipDays,
+                   "Championship mode of DAYS days, counted from the current day, as long as "
+                   "it ends by day 32767",
+                   1)
       ->type_name("DAYS")
       ->excludes(normal);
-  options->wait = AddWaitOption(*command);
-  command->callback([&chosen, options] { chosen = [options] { return RunLength(*options); }; });
+  run.writes = [options] { return options->normal || options->championshipDays.has_value(); };
+  run.body = [options](const CommandContext& context) { return RunLength(*options, context); };
 }

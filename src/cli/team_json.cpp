@@ -176,7 +176,7 @@ std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view
   }
   json top = {{"format", kFormat}, {"version", kVersion}, {"file", Cp437BytesToUtf8(fileName)},
               {"records", std::move(records)}};
-  return top.dump(1) + "\n";
+  return top.dump(kJsonIndent) + "\n";
 }
 
 DecodedTeam DecodeTeamJson(std::string_view text) {
@@ -191,6 +191,10 @@ DecodedTeam DecodeTeamJson(std::string_view text) {
   const auto records = top.find("records");
   if (records == top.end() || !records->is_array() || records->empty())
     return {{}, "records is not an array of at least one record"};
+  // A team holds at most 16 players: more would only be bytes the game never reads.
+  if (records->size() > kMaxSquad)
+    return {{}, std::to_string(records->size()) + " records; a team file holds at most " +
+                    std::to_string(kMaxSquad)};
   DecodedTeam team;
   std::size_t number = 0;
   for (const json& object : *records) {
@@ -203,4 +207,13 @@ DecodedTeam DecodeTeamJson(std::string_view text) {
     team.bytes.insert(team.bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
   }
   return team;
+}
+
+nlohmann::ordered_json RecordFieldsJson(const TeamRecord& record,
+                                        std::initializer_list<std::string_view> names) {
+  json fields = json::object();
+  for (const std::string_view name : names)
+    if (const RecordField* field = FindRecordField(name))
+      fields[std::string(name)] = FieldValue(*field, FieldBytes(record, *field));
+  return fields;
 }

@@ -4,11 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct TeamRecord;
+
+// The indentation of every JSON document the command line prints.
+inline constexpr int kJsonIndent = 1;
 
 // {"format": "stumpshire-team", "version": 1, "file": ..., "records": [...]}
 // for the whole records of bytes; a trailing part of a record is left out.
@@ -22,3 +29,8 @@ struct DecodedTeam {
   bool ok() const { return error.empty(); }
 };
 DecodedTeam DecodeTeamJson(std::string_view text);
+
+// The named fields of a record, valued as export writes them, in the order
+// given: for the JSON of the commands that print a team.
+nlohmann::ordered_json RecordFieldsJson(const TeamRecord& record,
+                                        std::initializer_list<std::string_view> names);

@@ -2,17 +2,16 @@
 // restores.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
-struct ImportResult {
-  int status = 0;       // an exit status
-  std::string message;  // for standard error when status is not 0
-};
+// The most of a JSON file import reads: far more than 16 records' JSON,
+// far less than would make a sysop's machine swap.
+inline constexpr std::size_t kMaxImportBytes = 16u << 20;
 
 // Writes the team file NAME (in the current directory) whole from the JSON
-// text, through the journal, under the directory lock. Invalid text: 65
-// and nothing written.
-ImportResult ImportTeam(std::string_view text, const std::string& name,
-                        std::chrono::milliseconds wait = std::chrono::seconds(5));
+// text, through the journal; the caller holds the directory lock. Invalid
+// text: CommandFailure kExitBadInput, nothing written. NAME must be a
+// NAME.DAT name (else a usage failure) that no directory, link, FIFO or
+// device takes in any letter case (else run-time error 5).
+void ImportTeam(std::string_view text, const std::string& name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "core/game_directory.h"
@@ -22,7 +23,7 @@ void LeaveScreens() {
 }
 
 int ReportRuntimeError(const RuntimeError& error) {
-  std::printf("Runtime error %d at %s\n", error.code, error.location.c_str());
+  std::printf("%s\n", error.what());
   std::fflush(stdout);
   return error.code;
 }
@@ -46,7 +47,7 @@ int RunInteractive(std::string& note) {
       return ReportRuntimeError(error);
     } catch (const std::exception& error) {
       LeaveScreens();
-      std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+      std::fprintf(stderr, "stumpmaint: internal error: %s\n", error.what());
       return kExitInternal;
     }
   } catch (const RuntimeError& error) {
@@ -55,7 +56,7 @@ int RunInteractive(std::string& note) {
     std::fprintf(stderr, "stumpmaint: %s\n", error.what());
     return 1;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "stumpmaint: %s\n", error.what());
+    std::fprintf(stderr, "stumpmaint: internal error: %s\n", error.what());
     return kExitInternal;
   }
   return 0;
@@ -66,7 +67,7 @@ int RunInteractive(std::string& note) {
 int main(int argc, char** argv) {
   const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
   if (invocation.exitStatus) return *invocation.exitStatus;
-  if (invocation.command) return RunCommand(invocation.command);
+  if (invocation.command) return invocation.command();
   std::string note;
   const int code = RunInteractive(note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());

@@ -69,20 +69,32 @@ void SortSquad(SquadArray& squad, int low, int high, ListedBefore before) {
   if (i < high) SortSquad(squad, i, high, before);
 }
 
+std::vector<const TeamRecord*> BattingTablePlayers(SquadArray& squad, int count) {
+  if (count >= 1) SortSquad(squad, 1, count, BattingBefore);
+  std::vector<const TeamRecord*> players;
+  for (int i = 1; i <= count; ++i)
+    if (!IsEmptySlot(squad[i])) players.push_back(&squad[i]);
+  return players;
+}
+
+std::vector<const TeamRecord*> BowlingTablePlayers(SquadArray& squad, int count) {
+  if (count >= 1) SortSquad(squad, 1, count, BowlingBefore);
+  std::vector<const TeamRecord*> players;
+  for (int i = 1; i <= count; ++i)
+    if (!IsEmptySlot(squad[i]) && IsBowlingStyle(squad[i].Style)) players.push_back(&squad[i]);
+  return players;
+}
+
 std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
   std::vector<std::string> lines = TableTop(header, "", kBattingHeading, 79);
-  if (count >= 1) SortSquad(squad, 1, count, BattingBefore);
-  for (int i = 1; i <= count; ++i)
-    if (!IsEmptySlot(squad[i])) lines.push_back(BattingRow(squad[i]));
+  for (const TeamRecord* player : BattingTablePlayers(squad, count))
+    lines.push_back(BattingRow(*player));
   return lines;
 }
 
 std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
   std::vector<std::string> lines = TableTop(header, " Bowlers", kBowlingHeading, 76);
-  if (count >= 1) SortSquad(squad, 1, count, BowlingBefore);
-  for (int i = 1; i <= count; ++i) {
-    const TeamRecord& p = squad[i];
-    if (!IsEmptySlot(p) && IsBowlingStyle(p.Style)) lines.push_back(BowlingRow(p));
-  }
+  for (const TeamRecord* player : BowlingTablePlayers(squad, count))
+    lines.push_back(BowlingRow(*player));
   return lines;
 }

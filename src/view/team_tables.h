@@ -18,6 +18,12 @@ std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray&
 // Bowlers and all-rounders only, lowest average first.
 std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray& squad, int count);
 
+// The players each table lists, in its order: squad[1..count] sorted in
+// place as the table sorts it, the empty slots (and for bowling the
+// batsmen and wicket-keepers) left out.
+std::vector<const TeamRecord*> BattingTablePlayers(SquadArray& squad, int count);
+std::vector<const TeamRecord*> BowlingTablePlayers(SquadArray& squad, int count);
+
 // True when a must be listed before b.
 using ListedBefore = bool (*)(const TeamRecord& a, const TeamRecord& b);
 bool BattingBefore(const TeamRecord& a, const TeamRecord& b);  // higher average first

@@ -8,6 +8,7 @@
 #   args      the arguments, one a line (an empty line: an empty argument)
 #   status    the exit status expected
 #   stdout    the standard output expected (none: empty)
+#   stderr    if present, the standard error expected
 #   stdin     what standard input reads (none: nothing)
 #   demo      if present, the directory starts with the demo teams
 #   locked    if present, another process holds the directory's lock
@@ -45,6 +46,12 @@ endif()
 if(NOT out STREQUAL expected_out)
   file(WRITE ${WORK}/stdout "${out}")
   string(APPEND faults "standard output differs (got ${WORK}/stdout):\n${out}\n")
+endif()
+if(EXISTS ${CASE}/stderr)
+  file(READ ${CASE}/stderr expected_err)
+  if(NOT err STREQUAL expected_err)
+    string(APPEND faults "standard error differs\n")
+  endif()
 endif()
 
 set(expected ${WORK}/expected)

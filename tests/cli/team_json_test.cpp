@@ -1,6 +1,7 @@
 // Export and import: every file of whole records comes back byte for byte,
 // and an import file that is not valid writes nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +9,10 @@
 #include <set>
 #include <string>
 
-#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "cli/team_json.h"
 #include "cli/transfer_commands.h"
+#include "core/runtime_error.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 
@@ -20,6 +22,20 @@ namespace fs = std::filesystem;
 
 class TeamJsonTest : public GameDirTest {};
 
+// The import's exit status (and its message): 0 when it wrote.
+int Import(std::string_view text, const std::string& name, std::string* message = nullptr) {
+  try {
+    ImportTeam(text, name);
+  } catch (const CommandFailure& failure) {
+    if (message) *message = failure.what();
+    return failure.status;
+  } catch (const RuntimeError& error) {
+    if (message) *message = error.what();
+    return error.code;
+  }
+  return kExitOk;
+}
+
 void ExpectRoundTrip(const Bytes& bytes, const std::string& what) {
   SCOPED_TRACE(what);
   const std::string text = EncodeTeamJson(bytes, "TEAM.DAT");
@@ -28,7 +44,7 @@ void ExpectRoundTrip(const Bytes& bytes, const std::string& what) {
   EXPECT_EQ(decoded.bytes, bytes);
   // And through the command's own write, into a file that does not exist yet.
   fs::remove("TEAM.DAT");
-  ASSERT_EQ(ImportTeam(text, "TEAM.DAT").status, kExitOk);
+  ASSERT_EQ(Import(text, "TEAM.DAT"), kExitOk);
   EXPECT_EQ(ReadBytes("TEAM.DAT"), bytes);
 }
 
@@ -108,12 +124,48 @@ TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
     const std::size_t where = text.find(c.from);  // record 1's, or record 2's for Bob
     ASSERT_NE(where, std::string::npos);
     text.replace(where, c.from.size(), c.to);
-    const ImportResult result = ImportTeam(text, "TEAM.DAT");
-    EXPECT_EQ(result.status, kExitBadInput);
-    EXPECT_NE(result.message.find(c.fault), std::string::npos) << result.message;
+    std::string message;
+    EXPECT_EQ(Import(text, "TEAM.DAT", &message), kExitBadInput);
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     EXPECT_EQ(ReadText("TEAM.DAT"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   }
+}
+
+// Import writes team files only, never through or beside a name that is
+// not an ordinary file, and never more records than a team holds.
+TEST_F(TeamJsonTest, ImportWritesOnlyTeamFilesOfAtMostSixteenRecords) {
+  TeamRecord r = MakePlayer("Ada Crease");
+  r.SquadSize = 1;
+  const Bytes one(RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  const std::string good = EncodeTeamJson(one, "TEAM.DAT");
+  fs::create_directory("Dir.dat");
+  WriteText("target", "kept");
+  fs::create_symlink("target", "LINK.DAT");
+  ASSERT_EQ(::mkfifo("Pipe.DAT", 0644), 0);
+  struct Case {
+    const char* name;
+    int status;
+  };
+  for (const Case c : {Case{"CONFIG.PVL", kExitUsage}, Case{"NOTES.TXT", kExitUsage},
+                       Case{"X", kExitUsage}, Case{"DAT", kExitUsage}, Case{"a/B.DAT", kExitUsage},
+                       Case{"link.dat", kErrorAccessDenied}, Case{"LINK.DAT", kErrorAccessDenied},
+                       Case{"DIR.DAT", kErrorAccessDenied}, Case{"pipe.dat", kErrorAccessDenied},
+                       Case{"team.dat", kExitOk}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Import(good, c.name), c.status);
+  }
+  EXPECT_EQ(ReadText("target"), "kept");
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"Dir.dat", "LINK.DAT", "Pipe.DAT", "target", "team.dat"}));
+
+  Bytes seventeen;
+  for (int i = 0; i < 17; ++i) seventeen.insert(seventeen.end(), one.begin(), one.end());
+  std::string message;
+  EXPECT_EQ(Import(EncodeTeamJson(seventeen, "TEAM.DAT"), "team.dat", &message), kExitBadInput);
+  EXPECT_NE(message.find("17 records"), std::string::npos) << message;
+  EXPECT_EQ(ReadBytes("team.dat"), one);
 }
 
 }  // namespace

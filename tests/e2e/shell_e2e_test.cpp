@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "console/console.h"
@@ -238,16 +237,21 @@ TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
 }
 
 // Options are answered without a terminal and without touching the
-// directory; anything else is a usage error.
+// directory; anything else is a usage error of one line and a hint.
 TEST_F(ShellE2eTest, CommandLineOptions) {
   struct Case {
     std::string args;
     int exitCode;
-    bool usageOnStderr;
+    std::string outHas;  // what standard output holds
+    std::string err;     // all of standard error
   };
-  for (const Case& c : {Case{"--help", 0, false}, Case{"--version", 0, false},
-                        Case{"-h", 0, false}, Case{"TEAM1.DAT", 2, true},
-                        Case{"--help --version", 2, true}}) {
+  const std::string hint = "Try 'stumpmaint --help'.\n";
+  for (const Case& c :
+       {Case{"--help", 0, "the current directory", ""}, Case{"-h", 0, "the current directory", ""},
+        Case{"help", 0, "the current directory", ""},
+        Case{"--help --version", 0, "the current directory", ""},
+        Case{"--version", 0, "stumpmaint 1.0.0\n", ""},
+        Case{"TEAM1.DAT", 2, "", "stumpmaint: unknown command 'TEAM1.DAT'\n" + hint}}) {
     SCOPED_TRACE(c.args);
     const std::string command = "cd " + ShellQuote(dir.string()) + " && " +
                                 ShellQuote(STUMPMAINT_PATH) + " " + c.args +
@@ -256,13 +260,11 @@ TEST_F(ShellE2eTest, CommandLineOptions) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), c.exitCode);
     const std::string out = ReadText(root / "out.txt");
-    const std::string err = ReadText(root / "err.txt");
-    const std::string& text = c.usageOnStderr ? err : out;
-    EXPECT_EQ((c.usageOnStderr ? out : err), "");
-    EXPECT_NE(text.find("current directory"), std::string::npos) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\b\d+\.\d+\.\d+\b)"))) << text;
-    if (c.usageOnStderr) {
-      EXPECT_NE(err.find("Usage: stumpmaint"), std::string::npos) << err;
+    EXPECT_EQ(ReadText(root / "err.txt"), c.err);
+    if (c.outHas.empty() || c.args == "--version") {  // the version is one line, nothing else
+      EXPECT_EQ(out, c.outHas);
+    } else {
+      EXPECT_NE(out.find(c.outHas), std::string::npos) << out;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir));
   }

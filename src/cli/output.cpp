@@ -1,0 +1,54 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+#include "cli/team_json.h"
+
+namespace {
+
+[[noreturn]] void OutputFailed(int error) {
+  throw CommandFailure(kExitOutput, std::string("cannot write the output: ") +
+                                        std::strerror(error != 0 ? error : EIO));
+}
+
+}  // namespace
+
+void Print(std::string_view text) {
+  if (text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout))
+    OutputFailed(errno);
+}
+
+void PrintLine(std::string_view text) {
+  Print(text);
+  Print("\n");
+}
+
+void PrintJson(const nlohmann::ordered_json& document) { PrintLine(document.dump(kJsonIndent)); }
+
+void FlushOutput() {
+  errno = 0;
+  // ferror too: a write that failed earlier leaves nothing for the flush.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed(errno);
+}
+
+void Complain(std::string_view text) {
+  constexpr std::string_view kPrefix = "stumpmaint: ";
+  std::string lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (line.substr(0, kPrefix.size()) != kPrefix) lines += kPrefix;
+    lines.append(line).push_back('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  std::fputs(lines.c_str(), stderr);
+}
+
+nlohmann::ordered_json JsonDocument(std::string_view shape) {
+  return {{"format", "stumpmaint-" + std::string(shape)}, {"version", 1}};
+}

@@ -1,0 +1,152 @@
+// The command line's own surface: how each failure is reported, and the
+// forms a sysop types besides the commands (help COMMAND, --version,
+// --directory).
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "core/runtime_error.h"
+#include "support/game_dir.h"
+
+namespace {
+
+class CommandLineTest : public GameDirTest {};
+
+struct Reported {
+  int status;
+  std::string stderrText;
+};
+
+template <typename Thrown>
+Reported Report(const Thrown& thrown) {
+  testing::internal::CaptureStderr();
+  const int status = ReportFailure(std::make_exception_ptr(thrown));
+  return {status, testing::internal::GetCapturedStderr()};
+}
+
+TEST(ReportFailure, EachFailureHasItsStatusAndPrefixedLines) {
+  const std::string hint = "Try 'stumpmaint --help'.\n";
+  struct Case {
+    const char* what;
+    Reported reported;
+    Reported expected;
+  };
+  const Case cases[] = {
+      {"usage", Report(UsageFailure("'A/B' is not a DOS file name")),
+       {kExitUsage, "stumpmaint: 'A/B' is not a DOS file name\n" + hint}},
+      {"lines", Report(CommandFailure(kExitProblem, "Nothing was reset:\nA.DAT is read-only")),
+       {kExitProblem, "stumpmaint: Nothing was reset:\nstumpmaint: A.DAT is read-only\n"}},
+      {"prefixed already", Report(CommandFailure(75, "stumpmaint: busy")),
+       {75, "stumpmaint: busy\n"}},
+      {"gone meanwhile", Report(RuntimeError(kErrorFileNotFound, "open T.DAT")),
+       {kExitNoInput, "stumpmaint: Runtime error 2 at open T.DAT\n"}},
+      {"run-time error", Report(RuntimeError(kErrorWriteFailed, "write T.DAT")),
+       {kErrorWriteFailed, "stumpmaint: Runtime error 101 at write T.DAT\n"}},
+      {"exception", Report(std::bad_alloc()),
+       {kExitInternal, "stumpmaint: internal error: std::bad_alloc\n"}},
+      {"anything", Report(7), {kExitInternal, "stumpmaint: internal error\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.reported.status, c.expected.status);
+    EXPECT_EQ(c.reported.stderrText, c.expected.stderrText);
+  }
+}
+
+// What the parse of the line prints, and its status when it ends there.
+struct Parsed {
+  std::optional<int> status;
+  bool runsCommand;
+  std::string out;
+  std::string err;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "stumpmaint");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const Invocation invocation =
+      ParseCommandLine(static_cast<int>(argv.size()), argv.data(), "1.0.0");
+  return {invocation.exitStatus, static_cast<bool>(invocation.command),
+          testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+TEST_F(CommandLineTest, HelpCommandIsHelpOption) {
+  for (const std::string& name : CommandNames()) {
+    SCOPED_TRACE(name);
+    const Parsed help = Parse({"help", name});
+    EXPECT_EQ(help.status, kExitOk);
+    EXPECT_NE(help.out.find("Usage: stumpmaint " + name + " "), std::string::npos) << help.out;
+    EXPECT_EQ(help.out, Parse({name, "--help"}).out);
+  }
+  EXPECT_EQ(Parse({"help"}).out, Parse({"--help"}).out);
+  const Parsed unknown = Parse({"help", "lsit"});
+  EXPECT_EQ(unknown.status, kExitUsage);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err,
+            "stumpmaint: unknown command 'lsit' (did you mean 'list'?)\nTry 'stumpmaint --help'.\n");
+}
+
+TEST_F(CommandLineTest, VersionIsOneLine) {
+  const Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.status, kExitOk);
+  EXPECT_EQ(version.out, "stumpmaint 1.0.0\n");
+  EXPECT_EQ(Parse({"--version", "list"}).status, kExitUsage);
+}
+
+TEST_F(CommandLineTest, UsageErrorsAreOneLineAndTheHint) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"lst"}, "unknown command 'lst' (did you mean 'list'?)"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"list", "--jsno"}, "list: unknown option '--jsno' (did you mean '--json'?)"},
+      {{"list", "jg", "-C"}, "list: unexpected argument 'jg'"},
+      {{"config", "--max-games", "3", "--max-games", "4"}, "config: --max-games is given more than once"},
+      {{"config", "--max-games"}, "config: --max-games needs a value"},
+      {{"config", "--max-games", "32768"}, "--max-games: '32768' is not a whole number of 0 to 32767"},
+      {{"team", "A.DAT", "--games-left", "-1"}, "--games-left: '-1' is not a whole number of 0 to 32767"},
+      {{"length", "--championship", "0"}, "--championship: '0' is not a whole number of 1 to 32767"},
+      {{"config", "--wait", "nan"}, "--wait: 'nan' is not a number of seconds of 0 to 86400"},
+      {{"config", "--wait", "inf"}, "--wait: 'inf' is not a number of seconds of 0 to 86400"},
+      {{"config", "--wait", "1e3"}, "--wait: '1e3' is not a number of seconds of 0 to 86400"},
+      {{"list", "--json=x"}, "list: --json takes no value"},
+      {{"reset", "--yes", "--dry-run"}, "reset: --dry-run and --yes exclude each other"},
+      {{"show"}, "show: NAME is missing"},
+      {{"help", "show", "list"}, "help takes one command at most"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Parsed parsed = Parse(c.args);
+    EXPECT_EQ(parsed.status, kExitUsage);
+    EXPECT_EQ(parsed.out, "");
+    EXPECT_EQ(parsed.err, "stumpmaint: " + c.line + "\nTry 'stumpmaint --help'.\n");
+  }
+}
+
+TEST_F(CommandLineTest, DirectoryIsTheLongFormOfC) {
+  std::filesystem::create_directory("game");
+  const std::filesystem::path here = std::filesystem::current_path();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "game", "list"}, {"--directory", "game", "list"},
+        {"--directory=game", "list"}}) {
+    const Parsed parsed = Parse(args);
+    EXPECT_FALSE(parsed.status);
+    EXPECT_TRUE(parsed.runsCommand);
+    EXPECT_EQ(std::filesystem::current_path(), here / "game");
+    std::filesystem::current_path(here);
+  }
+  const Parsed missing = Parse({"--directory", "nowhere", "list"});
+  EXPECT_EQ(missing.status, kExitNoInput);
+  EXPECT_EQ(missing.err, "stumpmaint: cannot work in nowhere: No such file or directory\n");
+}
+
+}  // namespace
