@@ -11,9 +11,11 @@ rm -f BADGERS.DAT WICKET.DAT
 for i in $(seq 100 299); do cp BAILS.DAT "T$i.DAT"; done
 cp BAILS.DAT ../T.DAT
 
-# The game: every file deleted and made again, over and over.
+# The game: every file deleted and made again, over and over. Each one
+# appears whole (written under a hidden name, then renamed), so that a read
+# meets a missing file, never a half-copied one.
 ( while :; do
-    for i in $(seq 100 299); do rm -f "T$i.DAT"; cp ../T.DAT "T$i.DAT"; done
+    for i in $(seq 100 299); do rm -f "T$i.DAT"; cp ../T.DAT ".T$i" && mv ".T$i" "T$i.DAT"; done
   done ) &
 churn=$!
 trap 'kill $churn 2>/dev/null' EXIT
