@@ -20,13 +20,12 @@
 namespace {
 
 struct TeamOnDisk {
-  SquadArray squad{};  // as a load into an all-zero squad leaves it
+  SquadArray squad{};  // as the menu's load leaves Squad
   int count = 0;
   std::size_t wholeRecords = 0;
 };
 
-// The menu's load into an all-zero squad: the slots the file does not
-// supply stay empty, never another team's leftovers.
+// The menu's load, into a squad of the command's own.
 std::optional<TeamOnDisk> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
   TeamOnDisk team;
   team.count = LoadTeamInto(team.squad, bytes);

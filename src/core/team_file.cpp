@@ -25,9 +25,13 @@ bool teamLoaded = false;
 
 constexpr std::size_t kMostRead = kMaxSquad * kTeamRecordSize;
 
-// Per file (DOS name, upper case), its first bytes as this run last read or
-// wrote them: the base a save compares the disk with.
-std::map<std::string, std::vector<std::uint8_t>> lastSeen;
+// Per file (DOS name, upper case), what this run last read or wrote: the
+// base a save compares the disk with.
+struct SeenTeam {
+  std::vector<std::uint8_t> file;    // the file's first bytes
+  std::vector<std::uint8_t> memory;  // all 16 elements as they stood then
+};
+std::map<std::string, SeenTeam> lastSeen;
 
 std::string SnapshotKey() { return UpperAscii(TeamFileName); }
 
@@ -61,24 +65,65 @@ OnDisk ReadForSave(std::size_t maxBytes) {
   return {*real, ReadFileForUpdate(*real, maxBytes)};
 }
 
-// Mine merged into what the disk holds now, where that is no longer what
-// this run last saw; the merge goes into Squad too.
-TeamSaveOutcome MergeWithDisk(const OnDisk& disk, std::size_t readUpTo,
-                              std::vector<std::uint8_t>& mine, int count) {
-  TeamSaveOutcome outcome;
+// The base of each record: the file's as last seen, and where the file had
+// no such record, the element as it stood in memory then (so a record only
+// the game has written since is no change of ours).
+std::vector<std::uint8_t> MergeBase(const SeenTeam& seen) {
+  std::vector<std::uint8_t> base = seen.memory;
+  base.resize(std::max(base.size(), seen.file.size()));
+  const std::size_t whole = seen.file.size() / kTeamRecordSize * kTeamRecordSize;
+  std::copy(seen.file.begin(), seen.file.begin() + static_cast<std::ptrdiff_t>(whole),
+            base.begin());
+  return base;
+}
+
+// Squad's first count records, merged into what the disk holds now where
+// that is no longer what this run last saw (the merge goes into Squad too).
+// Where the count follows the team, it becomes the merged SquadSize, at
+// least record 1: the game may have added a player meanwhile.
+std::vector<std::uint8_t> MergedWithDisk(const OnDisk& disk, std::size_t readUpTo, int& count,
+                                         bool countFollowsTeam, TeamSaveOutcome& outcome) {
   outcome.shownName = UpperAscii(disk.realName);
+  std::vector<std::uint8_t> mine = SquadBytes(kMaxSquad);
   const auto seen = lastSeen.find(SnapshotKey());
-  if (seen == lastSeen.end()) return outcome;  // never read: nothing to compare with
-  // Compared as far as this save reads.
-  const std::span<const std::uint8_t> base(seen->second.data(),
-                                           std::min(seen->second.size(), readUpTo));
-  if (std::equal(base.begin(), base.end(), disk.bytes.begin(), disk.bytes.end())) return outcome;
+  // Never read: nothing to compare with. Else compared as far as this save reads.
+  const std::size_t seenUpTo = seen == lastSeen.end() ? 0 : std::min(seen->second.file.size(), readUpTo);
+  if (seen == lastSeen.end() ||
+      std::equal(seen->second.file.begin(), seen->second.file.begin() + static_cast<std::ptrdiff_t>(seenUpTo),
+                 disk.bytes.begin(), disk.bytes.end())) {
+    mine.resize(static_cast<std::size_t>(count) * kTeamRecordSize);
+    return mine;
+  }
+  const std::vector<std::uint8_t> base = MergeBase(seen->second);
+  if (countFollowsTeam) {
+    const TeamMergeResult first = MergeTeamFile(base, mine, disk.bytes, 1);
+    if (first.isTeam) {
+      TeamRecord team{};
+      std::memcpy(RecordBytes(team), first.bytes.data(), kTeamRecordSize);
+      count = std::clamp<int>(team.SquadSize, 1, kMaxSquad);
+    }
+  }
   TeamMergeResult merged = MergeTeamFile(base, mine, disk.bytes, static_cast<std::size_t>(count));
   if (!merged.isTeam) throw RuntimeError(kErrorAccessDenied, "write " + disk.realName);
-  mine = std::move(merged.bytes);
-  PutIntoSquad(mine);
+  PutIntoSquad(merged.bytes);
   outcome.merged = true;
   outcome.conflicts = std::move(merged.conflicts);
+  return std::move(merged.bytes);
+}
+
+void Remember(std::vector<std::uint8_t> file) {
+  lastSeen[SnapshotKey()] = {std::move(file), SquadBytes(kMaxSquad)};
+}
+
+// The whole team saved as count records, or, where the count follows the
+// team, as the merged team's SquadSize.
+TeamSaveOutcome SaveWhole(int count, bool countFollowsTeam) {
+  const OnDisk disk = ReadForSave(kMostRead);
+  TeamSaveOutcome outcome;
+  std::vector<std::uint8_t> mine = MergedWithDisk(disk, kMostRead, count, countFollowsTeam, outcome);
+  if (outcome.merged && countFollowsTeam) SquadCount = Squad[1].SquadSize;
+  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
+  Remember(std::move(mine));
   return outcome;
 }
 
@@ -102,49 +147,39 @@ void ResetTeamState() {
 
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   if (!HoldsTeam(bytes)) return -1;
-  // Record 1 always: a team of no slots still has its team-wide fields there.
-  std::memcpy(RecordBytes(squad[1]), bytes.data(), kTeamRecordSize);
-  const int size = squad[1].SquadSize;
-  const std::size_t toRead =
-      std::min(bytes.size() / kTeamRecordSize, static_cast<std::size_t>(size));
-  for (std::size_t i = 1; i < toRead; ++i)
-    std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
-  return size;
+  // Every record the file has, past SquadSize too; a slot it lacks is a
+  // fresh one, never what an earlier team left in that element.
+  const std::size_t whole = bytes.size() / kTeamRecordSize;
+  for (std::size_t i = 0; i < squad.elements.size(); ++i) {
+    if (i < whole)
+      std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                  kTeamRecordSize);
+    else
+      squad.elements[i] = BlankRecord();
+  }
+  return squad[1].SquadSize;
 }
 
 void LoadTeam() {
-  const std::vector<std::uint8_t> bytes = ReadFileForUpdate(TeamFileName, kMostRead);
-  lastSeen[SnapshotKey()] = bytes;
+  std::vector<std::uint8_t> bytes = ReadFileForUpdate(TeamFileName, kMostRead);
   const int size = LoadTeamInto(Squad, bytes);
   teamLoaded = size >= 0;
-  if (!teamLoaded) {
-    // Not a team: hold none, so nothing can write this file back as one.
-    ClearSquad();
-    SquadCount = 0;
-    return;
-  }
-  SquadCount = size;
+  SquadCount = std::max(size, 0);
+  // Not a team: hold none, so nothing can write this file back as one.
+  if (!teamLoaded) ClearSquad();
+  Remember(std::move(bytes));
 }
 
-TeamSaveOutcome SaveTeam(int count) {
-  count = std::clamp(count, 0, kMaxSquad);
-  std::vector<std::uint8_t> mine = SquadBytes(count);
-  const OnDisk disk = ReadForSave(kMostRead);
-  TeamSaveOutcome outcome = MergeWithDisk(disk, kMostRead, mine, count);
-  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
-  lastSeen[SnapshotKey()] = mine;
-  return outcome;
-}
+TeamSaveOutcome SaveTeam(int count) { return SaveWhole(std::clamp(count, 0, kMaxSquad), false); }
 
-TeamSaveOutcome SaveLoadedTeam() { return SaveTeam(std::max(SquadCount, 1)); }
+TeamSaveOutcome SaveLoadedTeam() { return SaveWhole(std::max(SquadCount, 1), true); }
 
 TeamSaveOutcome SaveAddedSlot(int n) {
   n = std::clamp(n, 1, kMaxSquad);
   const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
-  std::vector<std::uint8_t> mine = SquadBytes(n);
   const OnDisk disk = ReadForSave(head);
-  TeamSaveOutcome outcome = MergeWithDisk(disk, head, mine, n);
+  TeamSaveOutcome outcome;
+  const std::vector<std::uint8_t> mine = MergedWithDisk(disk, head, n, false, outcome);
   struct stat st {};
   const std::uint64_t length =
       ::stat(disk.realName.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -152,10 +187,10 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
   write.newLength = std::max<std::uint64_t>(length, head);
   WriteThroughJournal(write);
-  std::vector<std::uint8_t>& seen = lastSeen[SnapshotKey()];
-  seen = disk.bytes;
+  std::vector<std::uint8_t> seen = disk.bytes;
   seen.resize(std::max(seen.size(), head));
   std::copy(mine.begin(), mine.end(), seen.begin());
+  Remember(std::move(seen));
   return outcome;
 }
 
@@ -211,8 +246,16 @@ void BlankPlayerFields(TeamRecord& r) {
   r.BattingRole = "Opener";
 }
 
-void BlankPlayerRecord(int i) {
-  TeamRecord& r = Squad[i];
+void BlankPlayerRecord(int i) { BlankSlotFields(Squad[i]); }
+
+TeamRecord BlankRecord() {
+  TeamRecord r{};
+  std::memset(RecordBytes(r), 0, kTeamRecordSize);
+  BlankSlotFields(r);
+  return r;
+}
+
+void BlankSlotFields(TeamRecord& r) {
   BlankPlayerFields(r);
   ClearTeamBestBowling(r);
   ClearTeamBestBatting(r);

@@ -40,14 +40,15 @@ bool HoldsTeam(std::span<const std::uint8_t> bytes);
 // Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
 void ResetTeamState();
 
-// What a load puts into a squad from a file's bytes: record 1, then records
-// 2..SquadSize as far as the bytes hold them; elements past those keep what
-// they held. Returns the SquadSize, or -1 (squad untouched) for no team.
+// What a load puts into a squad from a file's bytes: every whole record of
+// the first 16, and a BlankRecord in each element the file lacks, so no
+// element keeps what an earlier team left there. SquadSize still decides
+// which of them are shown and saved. Returns the SquadSize, or -1 (squad
+// untouched) for no team.
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes);
 
-// Reads record 1, then records 1..SquadCount, from TeamFileName. Elements
-// past those read keep what they held. A file that cannot be opened for
-// reading and writing is a run-time error.
+// LoadTeamInto(Squad) from TeamFileName; SquadCount becomes its SquadSize.
+// A file that cannot be opened for reading and writing is a run-time error.
 void LoadTeam();
 
 // What a save found on disk: whether another program (the game recording a
@@ -78,6 +79,11 @@ TeamSaveOutcome SaveAddedSlot(int n);
 // A fresh player slot in element i; team size, season, club name and BBS
 // block stay as they were.
 void BlankPlayerRecord(int i);
+void BlankSlotFields(TeamRecord& r);
+
+// The slot "Add player slot" and a quick team start from: all zero bytes,
+// then BlankPlayerRecord's values.
+TeamRecord BlankRecord();
 
 // Only the fields of BlankPlayerRecord that belong to the player: what a
 // slot that also carries the team's own fields can be blanked with.

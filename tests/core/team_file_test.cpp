@@ -103,38 +103,48 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   EXPECT_EQ(saved.MessageFile.bytes[0], 0xAB);
 }
 
-TEST_F(TeamFileTest, LoadReadsSquadSizeRecordsAndLeavesTheRestInMemory) {
-  std::vector<TeamRecord> records;
-  for (int i = 1; i <= 16; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
-  WriteTeamFile("TEAM1.DAT", records, "Little Barwick", 12);
-  for (int i = 1; i <= 16; ++i) Mark(i, 0x5A);
-  TeamFileName = "team1.dat";
+// Every record the file has is read, past SquadSize too; every element it
+// lacks is a fresh slot, never what the element held before the load.
+TEST_F(TeamFileTest, LoadReadsEveryRecordTheFileHasAndBlanksTheElementsItLacks) {
+  const auto players = [](int n) {
+    std::vector<TeamRecord> records;
+    for (int i = 1; i <= n; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
+    return records;
+  };
+  const struct {
+    const char* what;
+    std::vector<TeamRecord> records;
+    int squadSize;
+    std::size_t partBytes;  // of a record after the whole ones
+    int fromFile;
+  } cases[] = {
+      {"16 records, SquadSize 12", players(16), 12, 0, 16},
+      {"3 records and part of a fourth, SquadSize 14", players(3), 14, 500, 3},
+      {"12 records, SquadSize 12", players(12), 12, 0, 12},
+  };
+  const TeamRecord blank = BlankRecord();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TeamRecord> records = c.records;
+    records[0].SquadSize = static_cast<std::int16_t>(c.squadSize);
+    Bytes bytes = RecordsBytes(records);
+    bytes.resize(bytes.size() + c.partBytes, 0x77);
+    WriteBytes("TEAM1.DAT", bytes);
+    for (int i = 1; i <= kMaxSquad; ++i) Mark(i, 0x5A);
+    TeamFileName = "team1.dat";
 
-  LoadTeam();
+    LoadTeam();
 
-  EXPECT_TRUE(TeamLoaded());
-  EXPECT_EQ(SquadCount, 12);
-  EXPECT_EQ(Squad[1].ClubName, "Little Barwick");
-  EXPECT_EQ(Squad[12].PlayerName, "Player 12");
-  for (int i = 13; i <= 16; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
-}
-
-TEST_F(TeamFileTest, LoadStopsAtTheLastWholeRecord) {
-  std::vector<TeamRecord> records;
-  for (int i = 1; i <= 3; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
-  records[0].SquadSize = 14;
-  Bytes bytes = RecordsBytes(records);
-  bytes.resize(bytes.size() + 500, 0x77);  // part of a fourth record
-  WriteBytes("TEAM1.DAT", bytes);
-  Mark(4, 0x5A);
-  TeamFileName = "TEAM1.DAT";
-
-  LoadTeam();
-
-  EXPECT_TRUE(TeamLoaded());
-  EXPECT_EQ(SquadCount, 14);
-  EXPECT_EQ(Squad[3].PlayerName, "Player 3");
-  EXPECT_TRUE(IsMarked(4, 0x5A));
+    EXPECT_TRUE(TeamLoaded());
+    EXPECT_EQ(SquadCount, c.squadSize);
+    for (int i = 1; i <= c.fromFile; ++i)
+      EXPECT_EQ(Squad[i].PlayerName, "Player " + std::to_string(i)) << i;
+    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) {
+      EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
+      EXPECT_EQ(Squad[i].SquadSize, 0) << i;
+      EXPECT_EQ(std::memcmp(RecordBytes(Squad[i]), RecordBytes(blank), kTeamRecordSize), 0) << i;
+    }
+  }
 }
 
 TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
@@ -172,7 +182,7 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
 }
 
 // A team of no slots yet is a team: record 1 holds its own fields, and the
-// elements past it keep what they held, as for any team.
+// elements past it are loaded as for any team.
 TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   TeamRecord header = MakePlayer("Not A Player");
   header.Manager = "SOMEONE";
@@ -187,7 +197,8 @@ TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   EXPECT_EQ(Squad[1].SquadSize, 0);
   EXPECT_EQ(Squad[1].ClubName, "Header Club");
   EXPECT_EQ(Squad[1].Manager, "SOMEONE");
-  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
+  EXPECT_EQ(Squad[2].PlayerName, "Beyond");
+  for (int i = 3; i <= kMaxSquad; ++i) EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
 
   // The team's one record survives a save of its squad.
   SaveLoadedTeam();
