@@ -17,6 +17,7 @@ set(stump_core_sources
   core/game_directory.cpp
   core/fault_points.cpp
   core/journal.cpp
+  core/program_state.cpp
   core/record_fields.cpp
   core/team_file.cpp
   core/team_merge.cpp

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "fuzz_support.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
   WriteFileBytes(kFileName, input);
-  ResetTeamState();
+  ResetProgramState();
   TeamFileName = kFileName;
   LoadTeam();
 

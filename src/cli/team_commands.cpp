@@ -64,16 +64,15 @@ int RunTeam(const TeamOptions& options) {
   if (!IsValidDosName(options.name))
     throw UsageError("'" + options.name + "' is not a DOS file name");
   const GameDirectory directory = OpenForWriting(*options.wait);
-  TeamFileName = RealFileName(options.name);
-  LoadTeam();
-  if (!TeamLoaded()) return NotATeam(options.name);
-  TeamRecord& team = Squad[1];
+  std::optional<TeamInWork> loaded = LoadTeamToWork(RealFileName(options.name));
+  if (!loaded) return NotATeam(options.name);
+  TeamRecord& team = loaded->squad[1];
   if (options.manager) SetManager(team, *options.manager);
   if (options.gamesLeft) team.GamesLeftToday = *options.gamesLeft;
   if (options.lastPlayed) team.LastPlayed = *options.lastPlayed;
   if (options.neverDelete) SetNeverDelete(team, *options.neverDelete);
-  ReportMerge(SaveLoadedTeam());
-  PrintBbsValues(Squad[1]);
+  ReportMerge(SaveTeamInWork(*loaded));
+  PrintBbsValues(loaded->squad[1]);
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/scripted_console.h"
 #include "core/runtime_error.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 
@@ -267,7 +268,7 @@ TEST(Recompute, BattingFiguresFollowTheEnteredOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.atBats << " " << c.notOuts << " " << c.runs);
-    ResetTeamState();
+    ResetProgramState();
     TeamRecord& r = Squad[5];
     r.AtBats = c.atBats;
     r.NotOuts = c.notOuts;
@@ -294,7 +295,7 @@ TEST(Recompute, BowlingFiguresFollowTheEnteredOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.overs << " " << c.wickets << " " << c.runs);
-    ResetTeamState();
+    ResetProgramState();
     TeamRecord& r = Squad[16];
     r.OversBowled = c.overs;
     r.WicketsTaken = c.wickets;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -174,7 +175,7 @@ TEST_F(UpdateScreenTest, ShortFileListsAndSavesFreshSlotsForTheRecordsItLacks) {
 TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
   for (bool keeperInSlot14 : {true, false}) {
     SCOPED_TRACE(keeperInSlot14 ? "keeper in slot 14" : "no keeper");
-    ResetTeamState();
+    ResetProgramState();
     TeamFileName = "lions.dat";
     std::vector<TeamRecord> players = TwelvePlayers();
     players.push_back(MakePlayer("Player 13", 1, "Mid"));

@@ -94,7 +94,7 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
     std::vector<TeamRecord> players = AlphaPlayers();
     players.resize(kPlayers);
     WriteTeamFile(kAlphaFile, players, "Alpha Club");
-    ResetTeamState();
+    ResetProgramState();
     StartAtMainMenu();
   }
 

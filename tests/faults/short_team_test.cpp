@@ -22,7 +22,7 @@ TEST_F(ShortTeamTest, EverySaveWritesFreshSlotsForTheRecordsTheFileLacks) {
     for (TeamRecord& p : players) p.PlayerName = "Short " + p.PlayerName.String().substr(6);
     players.resize(8);
     WriteTeamFile(kShortFile, players, "Short CC", 12);
-    ResetTeamState();
+    ResetProgramState();
     StartAtMainMenu();
     LoadTeam();  // Alpha's sixteen players in memory, as an L from it leaves them
     TeamFileName = kShortFile;
