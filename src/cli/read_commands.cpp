@@ -96,8 +96,7 @@ int RunList(bool asJson) {
 
 int RunShow(const std::string& name) {
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(RealFileName(name));
-  // Two loads, as the display makes: the batting table sorts the squad.
-  std::optional<TeamOnDisk> team = LoadTeamFrom(bytes);
+  const std::optional<TeamOnDisk> team = LoadTeamFrom(bytes);
   if (!team) {
     std::fprintf(stderr, "stumpmaint: %s: not a team file\n", name.c_str());
     return 1;
@@ -106,7 +105,6 @@ int RunShow(const std::string& name) {
   for (const std::string& line : BattingTableLines(header, team->squad, team->count))
     PrintLine(line);
   std::printf("\n");
-  team = LoadTeamFrom(bytes);
   for (const std::string& line : BowlingTableLines(header, team->squad, team->count))
     PrintLine(line);
   return 0;

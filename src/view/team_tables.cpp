@@ -69,7 +69,7 @@ void SortSquad(SquadArray& squad, int low, int high, ListedBefore before) {
   if (i < high) SortSquad(squad, i, high, before);
 }
 
-std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
+std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray squad, int count) {
   std::vector<std::string> lines = TableTop(header, "", kBattingHeading, 79);
   if (count >= 1) SortSquad(squad, 1, count, BattingBefore);
   for (int i = 1; i <= count; ++i)
@@ -77,7 +77,7 @@ std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray&
   return lines;
 }
 
-std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
+std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray squad, int count) {
   std::vector<std::string> lines = TableTop(header, " Bowlers", kBowlingHeading, 76);
   if (count >= 1) SortSquad(squad, 1, count, BowlingBefore);
   for (int i = 1; i <= count; ++i) {
