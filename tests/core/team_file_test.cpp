@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,36 @@ TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   const std::vector<TeamRecord> saved = ReadTeamFile("HEADER.DAT");
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].ClubName, "Header Club");
+}
+
+// A command's own team loads and saves as the screens' does, merge and all,
+// and the screens' team, count and file name are not touched.
+TEST_F(TeamFileTest, ATeamInWorkMergesAsTheScreensTeamDoesAndLeavesItAlone) {
+  std::vector<TeamRecord> players;
+  for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
+  WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
+  WriteBytes("NOTEAM.DAT", Bytes(10, 1));
+  EXPECT_FALSE(LoadTeamToWork("noteam.dat"));
+
+  std::optional<TeamInWork> team = LoadTeamToWork("team1.dat");
+  ASSERT_TRUE(team);
+  EXPECT_EQ(team->squadCount, 12);
+  players.push_back(MakePlayer("Player 13"));  // the game adds a player meanwhile
+  WriteTeamFile("TEAM1.DAT", players, "Little Barwick", 13);
+  team->squad[1].GamesLeftToday = 4;
+  const TeamSaveOutcome outcome = SaveTeamInWork(*team);
+
+  EXPECT_TRUE(outcome.merged);
+  EXPECT_TRUE(outcome.conflicts.empty());
+  EXPECT_EQ(team->squadCount, 13);
+  const std::vector<TeamRecord> saved = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(saved.size(), 13u);
+  EXPECT_EQ(saved[0].GamesLeftToday, 4);
+  EXPECT_EQ(saved[12].PlayerName.View(), "Player 13");
+  EXPECT_EQ(TeamFileName, "");
+  EXPECT_EQ(SquadCount, 0);
+  EXPECT_FALSE(TeamLoaded());
+  EXPECT_TRUE(IsMarked(1, 0));
 }
 
 TEST_F(TeamFileTest, LoadOfAMissingFileIsRuntimeError2) {
