@@ -20,6 +20,7 @@
 #include "bench_team.h"
 #include "console/scripted_console.h"
 #include "core/config.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 
 namespace {
@@ -61,7 +62,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 double TimeSystemReset() {
-  ResetTeamState();
+  ResetProgramState();
   TeamFileName = TeamName(1, "DAT");
   ScriptedConsole script;
   script.Key('Y').Key(' ').Line(TeamName(1, "DAT"));

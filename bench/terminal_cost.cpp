@@ -23,6 +23,7 @@
 #include "console/terminal.h"
 #include "core/config.h"
 #include "core/cp437.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 
@@ -42,11 +43,6 @@ constexpr auto kGiveUp = std::chrono::seconds(30);
 
 void WriteTeam(std::string_view club) {
   WriteWholeFile(std::string(kTeamFile), BuildTeam(kMaxSquad, club, 'N', "TEAM.MSG"));
-}
-
-void ResetProgramState() {
-  ResetTeamState();
-  BbsConfig = BbsConfigValues{};
 }
 
 // The screens as the console model holds them when the program waits for a

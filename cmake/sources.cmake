@@ -25,6 +25,7 @@ set(stump_core_sources
   core/fault_points.cpp
   core/journal.cpp
   core/player_style.cpp
+  core/program_state.cpp
   core/record_fields.cpp
   core/squad_rules.cpp
   core/team_file.cpp

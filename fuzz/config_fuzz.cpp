@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "fuzz_support.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   WriteFileBytes(kConfigFileName, {data, size});
-  BbsConfig = BbsConfigValues{};
+  ResetProgramState();
   try {
     LoadConfig();
   } catch (const RuntimeError& error) {

@@ -19,6 +19,7 @@
 #include "console/scripted_console.h"
 #include "core/config.h"
 #include "core/runtime_error.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "fuzz_support.h"
 #include "shell/main_menu.h"
@@ -36,7 +37,7 @@ constexpr const char* kStartFiles[] = {"ALPHA.DAT", "BETA.DAT", "NOTEAM.DAT"};
 
 // A team as a creating screen leaves it, with figures in every slot.
 Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) {
-  ResetTeamState();
+  ResetProgramState();
   const char* styles = "1234";
   const char* roles[] = {"Opener", "Top", "Mid", "Tail"};
   for (int i = 1; i <= records; ++i) {
@@ -69,7 +70,7 @@ Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) 
   Bytes bytes;
   for (int i = 1; i <= records; ++i)
     bytes.insert(bytes.end(), RecordBytes(Squad[i]), RecordBytes(Squad[i]) + kTeamRecordSize);
-  ResetTeamState();
+  ResetProgramState();
   return bytes;
 }
 
@@ -189,8 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   LayGameDirectory();
   static const std::map<std::string, Bytes> laid = Snapshot(gameDir);
-  ResetTeamState();
-  BbsConfig = BbsConfigValues{};
+  ResetProgramState();
   const int start = data[0] % 4;
   {
     ScriptedConsole script;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "fuzz_support.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
   WriteFileBytes(kFileName, input);
-  ResetTeamState();
+  ResetProgramState();
   TeamFileName = kFileName;
   LoadTeam();
 
@@ -76,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(savedCount));
   Require(std::memcmp(saved.data(), data, read * kTeamRecordSize) == 0,
           "records saved unchanged must keep every byte");
-  // Slots the short file did not fill keep what memory held: zeros here.
-  Require(AllZero(saved.data() + read * kTeamRecordSize, saved.size() - read * kTeamRecordSize),
-          "slots past the end of the file must be written as memory held them");
+  // Slots the short file did not fill are fresh ones, whatever memory held.
+  const TeamRecord blank = BlankRecord();
+  for (std::size_t i = read; i < static_cast<std::size_t>(savedCount); ++i)
+    Require(std::memcmp(saved.data() + i * kTeamRecordSize, RecordBytes(blank), kTeamRecordSize) == 0,
+            "slots past the end of the file must be written as fresh slots");
 
   // The derived figures of any record, however odd its numbers, must be
   // computable without overflow or a trap.

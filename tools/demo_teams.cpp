@@ -8,6 +8,7 @@
 
 #include "core/dos_files.h"
 #include "core/runtime_error.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 
 namespace {
@@ -111,7 +112,7 @@ void FillPlayer(int slot, const DemoPlayer& p) {
 }
 
 void WriteTeam(const DemoTeam& team) {
-  ResetTeamState();
+  ResetProgramState();
   TeamFileName = team.fileName;
   SquadCount = team.slots;
   TeamRecord& first = Squad[1];

@@ -22,13 +22,12 @@
 namespace {
 
 struct TeamOnDisk {
-  SquadArray squad{};  // as a load into an all-zero squad leaves it
+  SquadArray squad{};  // as the menu's load leaves Squad
   int count = 0;
   std::size_t wholeRecords = 0;
 };
 
-// The menu's load into an all-zero squad: the slots the file does not
-// supply stay empty, never another team's leftovers.
+// The menu's load, into a squad of the command's own.
 std::optional<TeamOnDisk> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
   TeamOnDisk team;
   team.count = LoadTeamInto(team.squad, bytes);
@@ -117,22 +116,21 @@ nlohmann::ordered_json PlayersJson(const std::vector<const TeamRecord*>& players
 
 int RunShow(const std::string& name, const CommandContext& context) {
   const std::string real = RealFileName(name);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
-  // Two loads, as the display makes: the batting table sorts the squad.
-  std::optional<TeamOnDisk> team = LoadTeamFrom(bytes);
+  const std::optional<TeamOnDisk> team = LoadTeamFrom(ReadThroughJournal(real));
   if (!team) throw NotATeamFile(name);
   const TeamRecord header = team->squad[1];
   if (context.json) {
     nlohmann::ordered_json document = JsonDocument("show");
     document["file"] = real;
     document.update(RecordFieldsJson(header, {"Season", "ClubName"}));
+    // Each table sorts a copy of its own, as the display's reload gives it.
+    SquadArray batting = team->squad, bowling = team->squad;
     document["batting"] =
-        PlayersJson(BattingTablePlayers(team->squad, team->count),
+        PlayersJson(BattingTablePlayers(batting, team->count),
                     {"PlayerName", "Style", "GamesPlayed", "HighScore", "HighScoreNotOut", "AtBats",
                      "NotOuts", "StrikeRate", "TotalRuns", "BattingAverage"});
-    team = LoadTeamFrom(bytes);
     document["bowling"] =
-        PlayersJson(BowlingTablePlayers(team->squad, team->count),
+        PlayersJson(BowlingTablePlayers(bowling, team->count),
                     {"PlayerName", "BowlingType", "BestBowlWickets", "BestBowlRuns", "OversBowled",
                      "WicketsTaken", "RunsConceded", "EconomyRate", "BowlingAverage"});
     PrintJson(document);
@@ -141,7 +139,6 @@ int RunShow(const std::string& name, const CommandContext& context) {
   for (const std::string& line : BattingTableLines(header, team->squad, team->count))
     PrintCp437Line(line);
   PrintLine("");
-  team = LoadTeamFrom(bytes);
   for (const std::string& line : BowlingTableLines(header, team->squad, team->count))
     PrintCp437Line(line);
   return kExitOk;

@@ -65,16 +65,15 @@ int RunTeam(const TeamOptions& options, const CommandContext& context) {
     PrintBbsValues(first, real, context);
     return kExitOk;
   }
-  TeamFileName = real;
-  LoadTeam();
-  if (!TeamLoaded()) throw NotATeamFile(options.name);
-  TeamRecord& team = Squad[1];
+  std::optional<TeamInWork> loaded = LoadTeamToWork(real);
+  if (!loaded) throw NotATeamFile(options.name);
+  TeamRecord& team = loaded->squad[1];
   if (options.manager) SetManager(team, *options.manager);
   if (options.gamesLeft) team.GamesLeftToday = *options.gamesLeft;
   if (options.lastPlayed) team.LastPlayed = *options.lastPlayed;
   if (options.neverDelete) SetNeverDelete(team, *options.neverDelete);
-  ReportMerge(SaveLoadedTeam());
-  PrintBbsValues(Squad[1], real, context);
+  ReportMerge(SaveTeamInWork(*loaded));
+  PrintBbsValues(loaded->squad[1], real, context);
   return kExitOk;
 }
 

@@ -7,16 +7,15 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
+#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/team_merge.h"
-
-BbsConfigValues BbsConfig;
 
 namespace {
 
 // The values as this run last read or wrote them: one of BbsConfig that
 // differs is one this run set.
-BbsConfigValues lastSeen;
+BbsConfigValues& LastSeen() { return Program().configSeen; }
 
 constexpr std::string_view kCreatedConfig = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
 constexpr std::size_t kMaxBbsName = 255;
@@ -58,22 +57,22 @@ BbsConfigValues ParseConfig(std::string_view contents) {
 // What the file holds now; where it is gone or no longer reads, what this
 // run last saw.
 BbsConfigValues ConfigOnDisk() {
-  if (!FileExists(kConfigFileName)) return lastSeen;
+  if (!FileExists(kConfigFileName)) return LastSeen();
   try {
     return ParseConfig(ReadTextFile(kConfigFileName));
   } catch (const RuntimeError& error) {
     if (error.code != kErrorInvalidNumber) throw;
-    return lastSeen;
+    return LastSeen();
   }
 }
 
 ConfigValuesSet ValuesThisRunSet() {
   ConfigValuesSet set;
-  if (BbsConfig.BbsName != lastSeen.BbsName) set.BbsName = BbsConfig.BbsName;
-  if (BbsConfig.MaxGamesPerDay != lastSeen.MaxGamesPerDay)
+  if (BbsConfig.BbsName != LastSeen().BbsName) set.BbsName = BbsConfig.BbsName;
+  if (BbsConfig.MaxGamesPerDay != LastSeen().MaxGamesPerDay)
     set.MaxGamesPerDay = BbsConfig.MaxGamesPerDay;
-  if (BbsConfig.GracePeriod != lastSeen.GracePeriod) set.GracePeriod = BbsConfig.GracePeriod;
-  if (BbsConfig.CurrentDay != lastSeen.CurrentDay) set.CurrentDay = BbsConfig.CurrentDay;
+  if (BbsConfig.GracePeriod != LastSeen().GracePeriod) set.GracePeriod = BbsConfig.GracePeriod;
+  if (BbsConfig.CurrentDay != LastSeen().CurrentDay) set.CurrentDay = BbsConfig.CurrentDay;
   return set;
 }
 
@@ -91,14 +90,14 @@ void WriteConfig(const BbsConfigValues& values) {
 void LoadConfig() {
   if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, AsBytes(kCreatedConfig));
   BbsConfig = ParseConfig(ReadTextFile(kConfigFileName));
-  lastSeen = BbsConfig;
+  LastSeen() = BbsConfig;
 }
 
 void SaveConfig() {
   const BbsConfigValues merged = MergeConfig(ConfigOnDisk(), ValuesThisRunSet());
   WriteConfig(merged);
   BbsConfig = merged;
-  lastSeen = merged;
+  LastSeen() = merged;
 }
 
 void SaveCurrentDay() {
@@ -111,7 +110,7 @@ void SaveCurrentDay() {
   // The other values this run set are still its own, for the quit.
   BbsConfig = MergeConfig(written, pending);
   BbsConfig.CurrentDay = written.CurrentDay;
-  lastSeen = written;
+  LastSeen() = written;
 }
 
 BbsConfigValues PeekConfig() {
@@ -121,7 +120,7 @@ BbsConfigValues PeekConfig() {
 }
 
 std::int16_t CurrentDayNow() {
-  if (BbsConfig.CurrentDay != lastSeen.CurrentDay) return BbsConfig.CurrentDay;
+  if (BbsConfig.CurrentDay != LastSeen().CurrentDay) return BbsConfig.CurrentDay;
   return ConfigOnDisk().CurrentDay;
 }
 

@@ -19,7 +19,7 @@ struct BbsConfigValues {
   Real6 CarriedValue;  // read at start-up, written back unchanged
 };
 
-extern BbsConfigValues BbsConfig;
+extern BbsConfigValues& BbsConfig;  // a member of ProgramState
 
 // Creates CONFIG.PVL with the defaults when missing, then reads it. A number
 // field that is not a number is run-time error 106.

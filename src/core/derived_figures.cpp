@@ -20,3 +20,13 @@ void RecomputeBowlingOf(TeamRecord& r) {
   r.EconomyRate = runs == 0 || overs == 0 ? 0.0 : runs / overs;
   r.BowlingAverage = runs == 0 || wickets == 0 ? 0.0 : runs / wickets;
 }
+
+std::span<const DerivedFigure> DerivedFigures() {
+  static constexpr DerivedFigure kFigures[] = {
+      {"BattingAverage", {"AtBats", "NotOuts", "TotalRuns"}},
+      {"BallsFaced", {"TotalRuns", "StrikeRate", ""}},
+      {"EconomyRate", {"RunsConceded", "OversBowled", ""}},
+      {"BowlingAverage", {"RunsConceded", "WicketsTaken", ""}},
+  };
+  return kFigures;
+}

@@ -3,7 +3,19 @@
 // a merged record can be put right too.
 #pragma once
 
+#include <array>
+#include <span>
+#include <string_view>
+
 #include "core/team_record.h"
 
 void RecomputeBattingOf(TeamRecord& r);
 void RecomputeBowlingOf(TeamRecord& r);
+
+// Each derived figure and the fields the two functions above work it out
+// from, by their names in the record.
+struct DerivedFigure {
+  std::string_view name;
+  std::array<std::string_view, 3> inputs;  // "" where fewer
+};
+std::span<const DerivedFigure> DerivedFigures();

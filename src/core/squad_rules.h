@@ -16,6 +16,6 @@ struct BrokenRule {
 };
 
 // Every one of the sixteen slots counts, not just the squad size: the
-// leftovers past it are what the game would field from too. In the order the
+// slots past it are what the game would field from too. In the order the
 // screen reports them.
 std::vector<BrokenRule> BrokenSquadRules(const SquadArray& squad);

@@ -5,48 +5,55 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <map>
 #include <vector>
 
 #include "core/derived_figures.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
+#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/team_merge.h"
 
-SquadArray Squad;
-int SquadCount = 0;
-std::string TeamFileName;
-
 namespace {
-
-bool teamLoaded = false;
 
 constexpr std::size_t kMostRead = kMaxSquad * kTeamRecordSize;
 
-// Per file (DOS name, upper case), its first bytes as this run last read or
-// wrote them: the base a save compares the disk with.
-std::map<std::string, std::vector<std::uint8_t>> lastSeen;
+std::string SeenKey(std::string_view fileName) { return UpperAscii(fileName); }
 
-std::string SnapshotKey() { return UpperAscii(TeamFileName); }
-
-void ClearSquad() {
-  for (TeamRecord& r : Squad.elements) std::memset(RecordBytes(r), 0, kTeamRecordSize);
+void ClearSquad(SquadArray& squad) {
+  for (TeamRecord& r : squad.elements) std::memset(RecordBytes(r), 0, kTeamRecordSize);
 }
 
-std::vector<std::uint8_t> SquadBytes(int count) {
+std::vector<std::uint8_t> SquadBytes(const SquadArray& squad, int count) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTeamRecordSize);
   for (int i = 0; i < count; ++i)
     std::memcpy(bytes.data() + static_cast<std::size_t>(i) * kTeamRecordSize,
-                RecordBytes(Squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
+                RecordBytes(squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
   return bytes;
 }
 
-void PutIntoSquad(std::span<const std::uint8_t> bytes) {
-  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size() && i < Squad.elements.size(); ++i)
-    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+void PutIntoSquad(SquadArray& squad, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size() && i < squad.elements.size(); ++i)
+    std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
                 kTeamRecordSize);
+}
+
+SeenTeam Seen(std::vector<std::uint8_t> file, const SquadArray& squad) {
+  return {std::move(file), SquadBytes(squad, kMaxSquad)};
+}
+
+// A load of the file into a team of its own; size -1 for no team (the
+// squad all zero then, so nothing can write this file back as one).
+TeamInWork ReadTeam(std::string_view fileName, int& size) {
+  TeamInWork team;
+  team.fileName = fileName;
+  std::vector<std::uint8_t> bytes = ReadFileForUpdate(team.fileName, kMostRead);
+  size = LoadTeamInto(team.squad, bytes);
+  if (size < 0) ClearSquad(team.squad);
+  team.squadCount = std::max(size, 0);
+  team.seen = Seen(std::move(bytes), team.squad);
+  return team;
 }
 
 struct OnDisk {
@@ -54,37 +61,100 @@ struct OnDisk {
   std::vector<std::uint8_t> bytes;  // at most the bytes asked for
 };
 
-OnDisk ReadForSave(std::size_t maxBytes) {
-  const std::optional<std::string> real = FindDosFile(TeamFileName);
+OnDisk ReadForSave(const std::string& fileName, std::size_t maxBytes) {
+  const std::optional<std::string> real = FindDosFile(fileName);
   // Not brought back: the sysop or the game meant it gone.
-  if (!real) throw RuntimeError(kErrorFileNotFound, "write " + TeamFileName);
+  if (!real) throw RuntimeError(kErrorFileNotFound, "write " + fileName);
   return {*real, ReadFileForUpdate(*real, maxBytes)};
 }
 
-// Mine merged into what the disk holds now, where that is no longer what
-// this run last saw; the merge goes into Squad too.
-TeamSaveOutcome MergeWithDisk(const OnDisk& disk, std::size_t readUpTo,
-                              std::vector<std::uint8_t>& mine, int count) {
-  TeamSaveOutcome outcome;
+// The base of each record: the file's as last seen, and where the file had
+// no such record, the element as it stood in memory then (so a record only
+// the game has written since is no change of ours).
+std::vector<std::uint8_t> MergeBase(const SeenTeam& seen) {
+  std::vector<std::uint8_t> base = seen.memory;
+  base.resize(std::max(base.size(), seen.file.size()));
+  const std::size_t whole = seen.file.size() / kTeamRecordSize * kTeamRecordSize;
+  std::copy(seen.file.begin(), seen.file.begin() + static_cast<std::ptrdiff_t>(whole),
+            base.begin());
+  return base;
+}
+
+bool SameAsSeen(const SeenTeam& seen, const OnDisk& disk, std::size_t readUpTo) {
+  const auto end = seen.file.begin() +
+                   static_cast<std::ptrdiff_t>(std::min(seen.file.size(), readUpTo));
+  return std::equal(seen.file.begin(), end, disk.bytes.begin(), disk.bytes.end());
+}
+
+// The squad's first count records, merged into what the disk holds now
+// where that is no longer what this run last saw (the merge goes into the
+// squad too). Where the count follows the team, it becomes the merged
+// SquadSize, at least record 1: the game may have added a player meanwhile.
+std::vector<std::uint8_t> MergedWithDisk(SquadArray& squad, const SeenTeam* seen,
+                                         const OnDisk& disk, std::size_t readUpTo, int& count,
+                                         bool countFollowsTeam, TeamSaveOutcome& outcome) {
   outcome.shownName = UpperAscii(disk.realName);
-  const auto seen = lastSeen.find(SnapshotKey());
-  if (seen == lastSeen.end()) return outcome;  // never read: nothing to compare with
-  // Compared as far as this save reads.
-  const std::span<const std::uint8_t> base(seen->second.data(),
-                                           std::min(seen->second.size(), readUpTo));
-  if (std::equal(base.begin(), base.end(), disk.bytes.begin(), disk.bytes.end())) return outcome;
+  std::vector<std::uint8_t> mine = SquadBytes(squad, kMaxSquad);
+  // Never read: nothing to compare with.
+  if (!seen || SameAsSeen(*seen, disk, readUpTo)) {
+    mine.resize(static_cast<std::size_t>(count) * kTeamRecordSize);
+    return mine;
+  }
+  const std::vector<std::uint8_t> base = MergeBase(*seen);
+  if (countFollowsTeam) {
+    const TeamMergeResult first = MergeTeamFile(base, mine, disk.bytes, 1);
+    if (first.isTeam) {
+      TeamRecord team{};
+      std::memcpy(RecordBytes(team), first.bytes.data(), kTeamRecordSize);
+      count = std::clamp<int>(team.SquadSize, 1, kMaxSquad);
+    }
+  }
   TeamMergeResult merged = MergeTeamFile(base, mine, disk.bytes, static_cast<std::size_t>(count));
   if (!merged.isTeam) throw RuntimeError(kErrorAccessDenied, "write " + disk.realName);
-  mine = std::move(merged.bytes);
-  PutIntoSquad(mine);
+  PutIntoSquad(squad, merged.bytes);
   outcome.merged = true;
   outcome.conflicts = std::move(merged.conflicts);
+  return std::move(merged.bytes);
+}
+
+// The whole team saved as count records, or, where the count follows the
+// team, as the merged team's SquadSize, which squadCount then takes. seen
+// becomes what the save wrote.
+TeamSaveOutcome SaveWhole(const std::string& fileName, SquadArray& squad, int& squadCount,
+                          std::optional<SeenTeam>& seen, int count, bool countFollowsTeam) {
+  const OnDisk disk = ReadForSave(fileName, kMostRead);
+  TeamSaveOutcome outcome;
+  std::vector<std::uint8_t> mine = MergedWithDisk(squad, seen ? &*seen : nullptr, disk, kMostRead,
+                                                  count, countFollowsTeam, outcome);
+  if (outcome.merged && countFollowsTeam) squadCount = squad[1].SquadSize;
+  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
+  seen = Seen(std::move(mine), squad);
+  return outcome;
+}
+
+// The screens' memory of TeamFileName, copied for a save and put back.
+std::optional<SeenTeam> TakeSeen() {
+  const auto& seen = Program().teamsSeen;
+  const auto it = seen.find(SeenKey(TeamFileName));
+  if (it == seen.end()) return std::nullopt;
+  return it->second;
+}
+
+void PutSeen(std::optional<SeenTeam> team) {
+  if (team) Program().teamsSeen[SeenKey(TeamFileName)] = std::move(*team);
+}
+
+TeamSaveOutcome SaveScreensTeam(int count, bool countFollowsTeam) {
+  std::optional<SeenTeam> seen = TakeSeen();
+  TeamSaveOutcome outcome =
+      SaveWhole(TeamFileName, Squad, SquadCount, seen, count, countFollowsTeam);
+  PutSeen(std::move(seen));
   return outcome;
 }
 
 }  // namespace
 
-bool TeamLoaded() { return teamLoaded; }
+bool TeamLoaded() { return Program().teamLoaded; }
 
 bool HoldsTeam(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kTeamRecordSize) return false;
@@ -93,58 +163,59 @@ bool HoldsTeam(std::span<const std::uint8_t> bytes) {
   return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
 }
 
-void ResetTeamState() {
-  ClearSquad();
-  SquadCount = 0;
-  TeamFileName.clear();
-  teamLoaded = false;
-}
-
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   if (!HoldsTeam(bytes)) return -1;
-  // Record 1 always: a team of no slots still has its team-wide fields there.
-  std::memcpy(RecordBytes(squad[1]), bytes.data(), kTeamRecordSize);
-  const int size = squad[1].SquadSize;
-  const std::size_t toRead =
-      std::min(bytes.size() / kTeamRecordSize, static_cast<std::size_t>(size));
-  for (std::size_t i = 1; i < toRead; ++i)
-    std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
-  return size;
-}
-
-void LoadTeam() {
-  const std::vector<std::uint8_t> bytes = ReadFileForUpdate(TeamFileName, kMostRead);
-  lastSeen[SnapshotKey()] = bytes;
-  const int size = LoadTeamInto(Squad, bytes);
-  teamLoaded = size >= 0;
-  if (!teamLoaded) {
-    // Not a team: hold none, so nothing can write this file back as one.
-    ClearSquad();
-    SquadCount = 0;
-    return;
+  // Every record the file has, past SquadSize too; a slot it lacks is a
+  // fresh one, never what an earlier team left in that element.
+  const std::size_t whole = bytes.size() / kTeamRecordSize;
+  for (std::size_t i = 0; i < squad.elements.size(); ++i) {
+    if (i < whole)
+      std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
+                  kTeamRecordSize);
+    else
+      squad.elements[i] = BlankRecord();
   }
-  SquadCount = size;
+  return squad[1].SquadSize;
 }
 
-TeamSaveOutcome SaveTeam(int count) {
-  count = std::clamp(count, 0, kMaxSquad);
-  std::vector<std::uint8_t> mine = SquadBytes(count);
-  const OnDisk disk = ReadForSave(kMostRead);
-  TeamSaveOutcome outcome = MergeWithDisk(disk, kMostRead, mine, count);
-  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
-  lastSeen[SnapshotKey()] = mine;
+std::optional<TeamInWork> LoadTeamToWork(std::string_view fileName) {
+  int size = 0;
+  TeamInWork team = ReadTeam(fileName, size);
+  if (size < 0) return std::nullopt;
+  return team;
+}
+
+TeamSaveOutcome SaveTeamInWork(TeamInWork& team) {
+  std::optional<SeenTeam> seen = std::move(team.seen);
+  TeamSaveOutcome outcome = SaveWhole(team.fileName, team.squad, team.squadCount, seen,
+                                      std::max(team.squadCount, 1), true);
+  team.seen = std::move(*seen);
   return outcome;
 }
 
-TeamSaveOutcome SaveLoadedTeam() { return SaveTeam(std::max(SquadCount, 1)); }
+void LoadTeam() {
+  int size = 0;
+  TeamInWork team = ReadTeam(TeamFileName, size);
+  Program().teamLoaded = size >= 0;
+  Squad = team.squad;
+  SquadCount = team.squadCount;
+  PutSeen(std::move(team.seen));
+}
+
+TeamSaveOutcome SaveTeam(int count) {
+  return SaveScreensTeam(std::clamp(count, 0, kMaxSquad), false);
+}
+
+TeamSaveOutcome SaveLoadedTeam() { return SaveScreensTeam(std::max(SquadCount, 1), true); }
 
 TeamSaveOutcome SaveAddedSlot(int n) {
   n = std::clamp(n, 1, kMaxSquad);
   const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
-  std::vector<std::uint8_t> mine = SquadBytes(n);
-  const OnDisk disk = ReadForSave(head);
-  TeamSaveOutcome outcome = MergeWithDisk(disk, head, mine, n);
+  const OnDisk disk = ReadForSave(TeamFileName, head);
+  TeamSaveOutcome outcome;
+  std::optional<SeenTeam> seen = TakeSeen();
+  const std::vector<std::uint8_t> mine =
+      MergedWithDisk(Squad, seen ? &*seen : nullptr, disk, head, n, false, outcome);
   struct stat st {};
   const std::uint64_t length =
       ::stat(disk.realName.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -152,10 +223,10 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
   write.newLength = std::max<std::uint64_t>(length, head);
   WriteThroughJournal(write);
-  std::vector<std::uint8_t>& seen = lastSeen[SnapshotKey()];
-  seen = disk.bytes;
-  seen.resize(std::max(seen.size(), head));
-  std::copy(mine.begin(), mine.end(), seen.begin());
+  std::vector<std::uint8_t> file = disk.bytes;
+  file.resize(std::max(file.size(), head));
+  std::copy(mine.begin(), mine.end(), file.begin());
+  PutSeen(Seen(std::move(file), Squad));
   return outcome;
 }
 
@@ -211,8 +282,16 @@ void BlankPlayerFields(TeamRecord& r) {
   r.BattingRole = "Opener";
 }
 
-void BlankPlayerRecord(int i) {
-  TeamRecord& r = Squad[i];
+void BlankPlayerRecord(int i) { BlankSlotFields(Squad[i]); }
+
+TeamRecord BlankRecord() {
+  TeamRecord r{};
+  std::memset(RecordBytes(r), 0, kTeamRecordSize);
+  BlankSlotFields(r);
+  return r;
+}
+
+void BlankSlotFields(TeamRecord& r) {
   BlankPlayerFields(r);
   ClearTeamBestBowling(r);
   ClearTeamBestBatting(r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,11 +23,12 @@ struct SquadArray {
   }
 };
 
-// Program-wide state: the team in memory, the count of slots that reads and
-// writes use, and the file name as the sysop typed it (at most 12 characters).
-extern SquadArray Squad;
-extern int SquadCount;
-extern std::string TeamFileName;
+// Program-wide state, members of ProgramState (core/program_state.h): the
+// team in memory, the count of slots that reads and writes use, and the file
+// name as the sysop typed it (at most 12 characters).
+extern SquadArray& Squad;
+extern int& SquadCount;
+extern std::string& TeamFileName;
 
 // Whether the file last loaded is a team file: at least one whole record and
 // a SquadSize of 0 to 16 (at 0 the team is record 1 alone, with no slots).
@@ -37,18 +39,35 @@ bool TeamLoaded();
 // The same rule for a file's first bytes.
 bool HoldsTeam(std::span<const std::uint8_t> bytes);
 
-// Puts Squad, SquadCount and TeamFileName back to their start-of-run state.
-void ResetTeamState();
-
-// What a load puts into a squad from a file's bytes: record 1, then records
-// 2..SquadSize as far as the bytes hold them; elements past those keep what
-// they held. Returns the SquadSize, or -1 (squad untouched) for no team.
+// What a load puts into a squad from a file's bytes: every whole record of
+// the first 16, and a BlankRecord in each element the file lacks, so no
+// element keeps what an earlier team left there. SquadSize still decides
+// which of them are shown and saved. Returns the SquadSize, or -1 (squad
+// untouched) for no team.
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes);
 
-// Reads record 1, then records 1..SquadCount, from TeamFileName. Elements
-// past those read keep what they held. A file that cannot be opened for
-// reading and writing is a run-time error.
+// LoadTeamInto(Squad) from TeamFileName; SquadCount becomes its SquadSize.
+// A file that cannot be opened for reading and writing is a run-time error.
 void LoadTeam();
+
+// What a save remembers of a team file this run read or wrote: the base
+// the next save compares the disk with.
+struct SeenTeam {
+  std::vector<std::uint8_t> file;    // the file's first bytes
+  std::vector<std::uint8_t> memory;  // all 16 elements as they stood then
+};
+
+// A team file as a command works on it, apart from the screens' Squad.
+struct TeamInWork {
+  std::string fileName;
+  SquadArray squad{};
+  int squadCount = 0;
+  SeenTeam seen;
+};
+
+// LoadTeam's load into a team of the caller's own; nullopt for a file that
+// is no team. Squad, SquadCount and TeamFileName are left alone.
+std::optional<TeamInWork> LoadTeamToWork(std::string_view fileName);
 
 // What a save found on disk: whether another program (the game recording a
 // match) had changed the file since this run last read or wrote it, so the
@@ -67,8 +86,12 @@ struct TeamSaveOutcome {
 TeamSaveOutcome SaveTeam(int count);
 
 // SaveTeam(SquadCount), but never fewer than record 1: a team of SquadSize 0
-// would otherwise lose its header to an empty file.
+// would otherwise lose its header to an empty file. After a merge, the
+// merged team's SquadSize decides (and becomes SquadCount).
 TeamSaveOutcome SaveLoadedTeam();
+
+// SaveLoadedTeam for a team of a command's own.
+TeamSaveOutcome SaveTeamInWork(TeamInWork& team);
 
 // The added slot n: records 1 and n only (after a merge, any record of 1..n
 // the disk lacks too), merged as above; the records past n are neither read
@@ -78,6 +101,11 @@ TeamSaveOutcome SaveAddedSlot(int n);
 // A fresh player slot in element i; team size, season, club name and BBS
 // block stay as they were.
 void BlankPlayerRecord(int i);
+void BlankSlotFields(TeamRecord& r);
+
+// The slot "Add player slot" and a quick team start from: all zero bytes,
+// then BlankPlayerRecord's values.
+TeamRecord BlankRecord();
 
 // Only the fields of BlankPlayerRecord that belong to the player: what a
 // slot that also carries the team's own fields can be blanked with.

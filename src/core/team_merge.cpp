@@ -1,6 +1,7 @@
 #include "core/team_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/derived_figures.h"
@@ -16,31 +17,56 @@ std::optional<TeamRecord> RecordOf(std::span<const std::uint8_t> file, std::size
   return r;
 }
 
-// No base record (the file grew on both sides): each side changed it all.
+// Where a field's merged value came from.
+enum Side : unsigned { kNeither = 0, kMine = 1, kTheirs = 2, kBoth = kMine | kTheirs };
+
+std::size_t IndexOf(const RecordField& f) {
+  return static_cast<std::size_t>(&f - RecordFields().data());
+}
+
+// No base record: each side changed it all. A derived figure follows the
+// side whose change it follows, and is worked out afresh only where its
+// inputs come from both sides, as a save without a merge would have it.
 TeamRecord MergeRecord(const std::optional<TeamRecord>& base, const TeamRecord& mine,
                        const TeamRecord& theirs, int slot, std::vector<std::string>& conflicts) {
   TeamRecord merged = mine;
-  bool keptMine = false, tookTheirs = false;
+  std::array<unsigned, kRecordFieldCount> from{};
+  const auto changed = [&base](const RecordField& f, std::span<const std::uint8_t> value) {
+    return !base || !SameFieldValue(f, value, FieldBytes(*base, f));
+  };
+  bool keptMine = false;
   for (const RecordField& f : RecordFields()) {
     const auto m = FieldBytes(mine, f), t = FieldBytes(theirs, f);
-    if (f.derived || SameFieldValue(f, m, t)) continue;  // derived: follow the merge below
-    const bool mineChanged = !base || !SameFieldValue(f, m, FieldBytes(*base, f));
-    const bool theirsChanged = !base || !SameFieldValue(f, t, FieldBytes(*base, f));
-    if (!mineChanged) {
+    if (f.derived || SameFieldValue(f, m, t)) continue;
+    if (!changed(f, m)) {
       std::copy(t.begin(), t.end(), FieldBytes(merged, f).begin());
-      tookTheirs = true;
+      from[IndexOf(f)] = kTheirs;
       continue;
     }
+    from[IndexOf(f)] = kMine;
     keptMine = true;
-    if (theirsChanged)
+    if (changed(f, t))
       conflicts.push_back("slot " + std::to_string(slot) + " " + std::string(f.name));
   }
-  if (keptMine && tookTheirs) {
-    RecomputeBattingOf(merged);
-    RecomputeBowlingOf(merged);
-  } else if (tookTheirs) {
-    merged = theirs;  // nothing of ours in it: theirs whole, derived figures and all
+  TeamRecord recomputed = merged;
+  RecomputeBattingOf(recomputed);
+  RecomputeBowlingOf(recomputed);
+  for (const DerivedFigure& d : DerivedFigures()) {
+    const RecordField& f = *FindRecordField(d.name);
+    unsigned sides = kNeither;
+    for (std::string_view input : d.inputs)
+      if (!input.empty()) sides |= from[IndexOf(*FindRecordField(input))];
+    const auto m = FieldBytes(mine, f);
+    const TeamRecord& source = sides == kBoth     ? recomputed
+                               : sides == kMine   ? mine
+                               : sides == kTheirs ? theirs
+                               : changed(f, m)    ? mine
+                                                  : theirs;
+    if (&source == &mine && !SameFieldValue(f, m, FieldBytes(theirs, f))) keptMine = true;
+    const auto value = FieldBytes(source, f);
+    std::copy(value.begin(), value.end(), FieldBytes(merged, f).begin());
   }
+  if (!keptMine) return theirs;  // nothing of ours in it: theirs whole, bytes and all
   return merged;
 }
 

@@ -22,9 +22,11 @@ struct TeamMergeResult {
 // base: what this run last read or wrote; mine: what it wants to write;
 // theirs: what the file holds now. A field this run did not change takes
 // theirs, one it changed is written; both changed to different values:
-// mine, and a conflict (derived figures are none: they are recomputed in
-// every record that mixes both sides). A record that only mine or only
-// theirs holds is taken whole from it (zero bytes where neither does).
+// mine, and a conflict. A derived figure is never a conflict: it takes the
+// value of the side whose inputs it follows, and is recomputed only where
+// its merged inputs come from both sides. A record with no base is all
+// changed on both sides; one that only mine or only theirs holds is taken
+// whole from it (zero bytes where neither does).
 // Theirs shorter than one record or with a SquadSize outside 0..16 is no
 // team, and nothing merges into it.
 TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,

@@ -1,16 +1,11 @@
 #include "create/team_creation.h"
 
-#include <cstring>
-
 #include "core/dos_text.h"
 #include "core/player_style.h"
 
 std::string MessageFileName(std::string_view base) { return UpperAscii(base) + ".MSG"; }
 
-void ClearSlotForNewTeam(int i) {
-  std::memset(RecordBytes(Squad[i]), 0, kTeamRecordSize);
-  BlankPlayerRecord(i);
-}
+void ClearSlotForNewTeam(int i) { Squad[i] = BlankRecord(); }
 
 void SetNewTeamBbsValues(TeamRecord& team, std::string_view base) {
   team.Manager = "[Vacant]";

@@ -31,11 +31,16 @@ void ShowTable(const std::vector<std::string>& lines, std::string_view prompt) {
 }  // namespace
 
 void DisplayTeam() {
-  // Each table reads the file afresh, as the menu's load does: a short file
-  // leaves the elements past its end as they were.
+  // Each table reads the file afresh, as the menu's load does, and leaves
+  // Squad in its order, as the display always has: the menu's reload
+  // afterwards puts it back.
   LoadTeam();
   const TeamRecord header = Squad[1];
-  ShowTable(BattingTableLines(header, Squad, SquadCount), "Press ENTER For Bowlers");
+  const std::vector<std::string> batting = BattingTableLines(header, Squad, SquadCount);
+  if (SquadCount >= 1) SortSquad(Squad, 1, SquadCount, BattingBefore);
+  ShowTable(batting, "Press ENTER For Bowlers");
   LoadTeam();
-  ShowTable(BowlingTableLines(header, Squad, SquadCount), "Press ENTER To Continue");
+  const std::vector<std::string> bowling = BowlingTableLines(header, Squad, SquadCount);
+  if (SquadCount >= 1) SortSquad(Squad, 1, SquadCount, BowlingBefore);
+  ShowTable(bowling, "Press ENTER To Continue");
 }

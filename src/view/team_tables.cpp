@@ -85,14 +85,14 @@ std::vector<const TeamRecord*> BowlingTablePlayers(SquadArray& squad, int count)
   return players;
 }
 
-std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
+std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray squad, int count) {
   std::vector<std::string> lines = TableTop(header, "", kBattingHeading, 79);
   for (const TeamRecord* player : BattingTablePlayers(squad, count))
     lines.push_back(BattingRow(*player));
   return lines;
 }
 
-std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray& squad, int count) {
+std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray squad, int count) {
   std::vector<std::string> lines = TableTop(header, " Bowlers", kBowlingHeading, 76);
   for (const TeamRecord* player : BowlingTablePlayers(squad, count))
     lines.push_back(BowlingRow(*player));

@@ -13,10 +13,11 @@ inline constexpr std::size_t kTableHeadingLine = 3;  // green, hyphens below in 
 
 // A table from its empty first line through its last player row: the empty
 // line, the season and club, an empty line, the heading, its hyphens, then
-// one row per listed player. Sorts squad[1..count] as the screen does.
-std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray& squad, int count);
+// one row per listed player, in the order SortSquad gives squad[1..count].
+// The squad is a copy: the caller's is not reordered.
+std::vector<std::string> BattingTableLines(const TeamRecord& header, SquadArray squad, int count);
 // Bowlers and all-rounders only, lowest average first.
-std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray& squad, int count);
+std::vector<std::string> BowlingTableLines(const TeamRecord& header, SquadArray squad, int count);
 
 // The players each table lists, in its order: squad[1..count] sorted in
 // place as the table sorts it, the empty slots (and for bowling the

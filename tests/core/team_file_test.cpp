@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/scripted_console.h"
 #include "core/runtime_error.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 
@@ -103,38 +105,48 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   EXPECT_EQ(saved.MessageFile.bytes[0], 0xAB);
 }
 
-TEST_F(TeamFileTest, LoadReadsSquadSizeRecordsAndLeavesTheRestInMemory) {
-  std::vector<TeamRecord> records;
-  for (int i = 1; i <= 16; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
-  WriteTeamFile("TEAM1.DAT", records, "Little Barwick", 12);
-  for (int i = 1; i <= 16; ++i) Mark(i, 0x5A);
-  TeamFileName = "team1.dat";
+// Every record the file has is read, past SquadSize too; every element it
+// lacks is a fresh slot, never what the element held before the load.
+TEST_F(TeamFileTest, LoadReadsEveryRecordTheFileHasAndBlanksTheElementsItLacks) {
+  const auto players = [](int n) {
+    std::vector<TeamRecord> records;
+    for (int i = 1; i <= n; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
+    return records;
+  };
+  const struct {
+    const char* what;
+    std::vector<TeamRecord> records;
+    int squadSize;
+    std::size_t partBytes;  // of a record after the whole ones
+    int fromFile;
+  } cases[] = {
+      {"16 records, SquadSize 12", players(16), 12, 0, 16},
+      {"3 records and part of a fourth, SquadSize 14", players(3), 14, 500, 3},
+      {"12 records, SquadSize 12", players(12), 12, 0, 12},
+  };
+  const TeamRecord blank = BlankRecord();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TeamRecord> records = c.records;
+    records[0].SquadSize = static_cast<std::int16_t>(c.squadSize);
+    Bytes bytes = RecordsBytes(records);
+    bytes.resize(bytes.size() + c.partBytes, 0x77);
+    WriteBytes("TEAM1.DAT", bytes);
+    for (int i = 1; i <= kMaxSquad; ++i) Mark(i, 0x5A);
+    TeamFileName = "team1.dat";
 
-  LoadTeam();
+    LoadTeam();
 
-  EXPECT_TRUE(TeamLoaded());
-  EXPECT_EQ(SquadCount, 12);
-  EXPECT_EQ(Squad[1].ClubName, "Little Barwick");
-  EXPECT_EQ(Squad[12].PlayerName, "Player 12");
-  for (int i = 13; i <= 16; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
-}
-
-TEST_F(TeamFileTest, LoadStopsAtTheLastWholeRecord) {
-  std::vector<TeamRecord> records;
-  for (int i = 1; i <= 3; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
-  records[0].SquadSize = 14;
-  Bytes bytes = RecordsBytes(records);
-  bytes.resize(bytes.size() + 500, 0x77);  // part of a fourth record
-  WriteBytes("TEAM1.DAT", bytes);
-  Mark(4, 0x5A);
-  TeamFileName = "TEAM1.DAT";
-
-  LoadTeam();
-
-  EXPECT_TRUE(TeamLoaded());
-  EXPECT_EQ(SquadCount, 14);
-  EXPECT_EQ(Squad[3].PlayerName, "Player 3");
-  EXPECT_TRUE(IsMarked(4, 0x5A));
+    EXPECT_TRUE(TeamLoaded());
+    EXPECT_EQ(SquadCount, c.squadSize);
+    for (int i = 1; i <= c.fromFile; ++i)
+      EXPECT_EQ(Squad[i].PlayerName, "Player " + std::to_string(i)) << i;
+    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) {
+      EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
+      EXPECT_EQ(Squad[i].SquadSize, 0) << i;
+      EXPECT_EQ(std::memcmp(RecordBytes(Squad[i]), RecordBytes(blank), kTeamRecordSize), 0) << i;
+    }
+  }
 }
 
 TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
@@ -172,7 +184,7 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
 }
 
 // A team of no slots yet is a team: record 1 holds its own fields, and the
-// elements past it keep what they held, as for any team.
+// elements past it are loaded as for any team.
 TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   TeamRecord header = MakePlayer("Not A Player");
   header.Manager = "SOMEONE";
@@ -187,13 +199,44 @@ TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   EXPECT_EQ(Squad[1].SquadSize, 0);
   EXPECT_EQ(Squad[1].ClubName, "Header Club");
   EXPECT_EQ(Squad[1].Manager, "SOMEONE");
-  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0x5A)) << i;
+  EXPECT_EQ(Squad[2].PlayerName, "Beyond");
+  for (int i = 3; i <= kMaxSquad; ++i) EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
 
   // The team's one record survives a save of its squad.
   SaveLoadedTeam();
   const std::vector<TeamRecord> saved = ReadTeamFile("HEADER.DAT");
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].ClubName, "Header Club");
+}
+
+// A command's own team loads and saves as the screens' does, merge and all,
+// and the screens' team, count and file name are not touched.
+TEST_F(TeamFileTest, ATeamInWorkMergesAsTheScreensTeamDoesAndLeavesItAlone) {
+  std::vector<TeamRecord> players;
+  for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
+  WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
+  WriteBytes("NOTEAM.DAT", Bytes(10, 1));
+  EXPECT_FALSE(LoadTeamToWork("noteam.dat"));
+
+  std::optional<TeamInWork> team = LoadTeamToWork("team1.dat");
+  ASSERT_TRUE(team);
+  EXPECT_EQ(team->squadCount, 12);
+  players.push_back(MakePlayer("Player 13"));  // the game adds a player meanwhile
+  WriteTeamFile("TEAM1.DAT", players, "Little Barwick", 13);
+  team->squad[1].GamesLeftToday = 4;
+  const TeamSaveOutcome outcome = SaveTeamInWork(*team);
+
+  EXPECT_TRUE(outcome.merged);
+  EXPECT_TRUE(outcome.conflicts.empty());
+  EXPECT_EQ(team->squadCount, 13);
+  const std::vector<TeamRecord> saved = ReadTeamFile("TEAM1.DAT");
+  ASSERT_EQ(saved.size(), 13u);
+  EXPECT_EQ(saved[0].GamesLeftToday, 4);
+  EXPECT_EQ(saved[12].PlayerName.View(), "Player 13");
+  EXPECT_EQ(TeamFileName, "");
+  EXPECT_EQ(SquadCount, 0);
+  EXPECT_FALSE(TeamLoaded());
+  EXPECT_TRUE(IsMarked(1, 0));
 }
 
 TEST_F(TeamFileTest, LoadOfAMissingFileIsRuntimeError2) {
@@ -256,7 +299,7 @@ TEST(Recompute, BattingFiguresFollowTheEnteredOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.atBats << " " << c.notOuts << " " << c.runs);
-    ResetTeamState();
+    ResetProgramState();
     TeamRecord& r = Squad[5];
     r.AtBats = c.atBats;
     r.NotOuts = c.notOuts;
@@ -283,7 +326,7 @@ TEST(Recompute, BowlingFiguresFollowTheEnteredOnes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.overs << " " << c.wickets << " " << c.runs);
-    ResetTeamState();
+    ResetProgramState();
     TeamRecord& r = Squad[16];
     r.OversBowled = c.overs;
     r.WicketsTaken = c.wickets;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/derived_figures.h"
+#include "core/record_fields.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -17,6 +18,13 @@ Bytes ToBytes(const Records& records) {
   for (const TeamRecord& r : records)
     bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
   return bytes;
+}
+
+// A value as a Real6 field holds it.
+double AsStored(double value) {
+  Real6 stored;
+  stored = value;
+  return stored.Value();
 }
 
 Records ThreeSlots() {
@@ -133,6 +141,89 @@ TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
                 0)
           << "slot " << i + 1;
     EXPECT_EQ(result.conflicts, c.conflicts);
+  }
+}
+
+// A derived figure takes the value of the side whose inputs changed, and is
+// worked out afresh only where its inputs come from both: the base's figures
+// are all a little off, so a needless recomputation shows.
+TEST(TeamMergeTest, DerivedFiguresFollowTheSideWhoseInputsTheyFollow) {
+  TeamRecord base = MakePlayer("Ann");
+  base.SquadSize = 1;
+  base.AtBats = 10.0;
+  base.NotOuts = 2.0;
+  base.TotalRuns = 400.0;
+  base.StrikeRate = 80.0;
+  base.OversBowled = 20.0;
+  base.RunsConceded = 100.0;
+  base.WicketsTaken = 4.0;
+  base.BattingAverage = 49.0;  // 50 worked out
+  base.BallsFaced = 499.0;     // 500
+  base.EconomyRate = 4.9;      // 5
+  base.BowlingAverage = 24.9;  // 25
+  struct Figures {
+    double battingAverage, ballsFaced, economyRate, bowlingAverage;
+  };
+  const struct {
+    const char* what;
+    std::function<void(TeamRecord& mine, TeamRecord& theirs)> change;
+    Figures expected;
+  } cases[] = {
+      {"neither changed an input",
+       [](TeamRecord& mine, TeamRecord& theirs) {
+         mine.Catches = 3;
+         theirs.GamesPlayed = 9;
+       },
+       {49.0, 499.0, 4.9, 24.9}},
+      {"ours changed the batting, theirs the bowling",
+       [](TeamRecord& mine, TeamRecord& theirs) {
+         mine.TotalRuns = 480.0;
+         RecomputeBattingOf(mine);
+         RecomputeBowlingOf(mine);  // an editor puts every figure right
+         theirs.OversBowled = 25.0;
+         RecomputeBowlingOf(theirs);
+       },
+       {60.0, 600.0, 4.0, 25.0}},
+      {"both changed inputs of the batting average",
+       [](TeamRecord& mine, TeamRecord& theirs) {
+         mine.AtBats = 12.0;
+         RecomputeBattingOf(mine);
+         theirs.TotalRuns = 500.0;
+         RecomputeBattingOf(theirs);
+       },
+       {50.0, 625.0, 4.9, 24.9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TeamRecord mine = base, theirs = base;
+    c.change(mine, theirs);
+    const TeamMergeResult result =
+        MergeTeamFile(ToBytes({base}), ToBytes({mine}), ToBytes({theirs}), 1);
+    ASSERT_TRUE(result.isTeam);
+    TeamRecord merged;
+    std::memcpy(RecordBytes(merged), result.bytes.data(), kTeamRecordSize);
+    EXPECT_EQ(merged.BattingAverage.Value(), AsStored(c.expected.battingAverage));
+    EXPECT_EQ(merged.BallsFaced.Value(), AsStored(c.expected.ballsFaced));
+    EXPECT_EQ(merged.EconomyRate.Value(), AsStored(c.expected.economyRate));
+    EXPECT_EQ(merged.BowlingAverage.Value(), AsStored(c.expected.bowlingAverage));
+    EXPECT_TRUE(result.conflicts.empty());
+  }
+}
+
+// The table of derived figures names exactly the fields the record marks
+// derived, and only fields it has.
+TEST(TeamMergeTest, EveryDerivedFieldHasItsInputsNamed) {
+  std::size_t derived = 0;
+  for (const RecordField& f : RecordFields()) derived += f.derived ? 1 : 0;
+  EXPECT_EQ(DerivedFigures().size(), derived);
+  for (const DerivedFigure& d : DerivedFigures()) {
+    const RecordField* f = FindRecordField(d.name);
+    ASSERT_NE(f, nullptr) << d.name;
+    EXPECT_TRUE(f->derived) << d.name;
+    for (std::string_view input : d.inputs)
+      if (!input.empty()) {
+        EXPECT_NE(FindRecordField(input), nullptr) << input;
+      }
   }
 }
 

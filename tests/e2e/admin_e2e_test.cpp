@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,6 +100,46 @@ TEST_F(AdminE2eTest, ABrokenChampionshipFileIsReportedBelowTheClearedLengthScree
     for (const std::string& row : screen)
       EXPECT_EQ(row.find(menuRow), std::string::npos) << menuRow << "\n" << tmux.ScreenDump();
   }
+}
+
+// A kept team whose file holds fewer records than its squad size: both
+// ways of the reset write fresh slots for the records it lacks, never the
+// players of the team loaded before it, and leave the same bytes.
+TEST_F(AdminE2eTest, BothWaysOfTheResetWriteTheSameBytesForAShortKeptTeam) {
+  const auto lay = [](const fs::path& game) {
+    fs::create_directory(game);
+    std::vector<TeamRecord> other = Team('Y', "");
+    for (int i = 13; i <= 16; ++i) other.push_back(MakePlayer("Player " + std::to_string(i)));
+    for (TeamRecord& p : other) p.PlayerName = "Other " + p.PlayerName.String();
+    WriteTeamFile(game / "ANOTHER.DAT", other, "Other CC", 16);
+    std::vector<TeamRecord> shortTeam = Team('Y', "");
+    shortTeam.resize(8);
+    WriteTeamFile(game / "SHORT.DAT", shortTeam, "Short CC", 12);
+    WriteText(game / "CONFIG.PVL", "Board\r\n1\r\n10\r\n37\r\n0\r\n");
+  };
+  const fs::path screen = dir / "screen", command = dir / "command";
+  lay(screen);
+  lay(command);
+
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), screen);
+  ASSERT_TRUE(StartAtMenu(tmux, "another.dat"));
+  tmux.SendText("s");
+  ASSERT_TRUE(tmux.WaitForRow(1, "Setup BBS Configuration"));
+  tmux.SendText("r");
+  ASSERT_TRUE(tmux.WaitForText("Are you sure you want to do this Y/N"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitForRow(1, "Reset is Complete!"));
+
+  const std::string line = ShellQuote(STUMPMAINT_PATH) + " -C " + ShellQuote(command.string()) +
+                           " reset --yes >/dev/null";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+
+  const std::vector<TeamRecord> kept = ReadTeamFile(screen / "SHORT.DAT");
+  ASSERT_EQ(kept.size(), 12u);
+  EXPECT_EQ(kept[7].PlayerName.View(), "Player 8");
+  for (std::size_t i = 8; i < 12; ++i) EXPECT_EQ(kept[i].PlayerName.View(), "[Empty Slot]") << i;
+  EXPECT_EQ(ReadBytes(screen / "SHORT.DAT"), ReadBytes(command / "SHORT.DAT"));
+  EXPECT_EQ(ReadBytes(screen / "ANOTHER.DAT"), ReadBytes(command / "ANOTHER.DAT"));
 }
 
 }  // namespace

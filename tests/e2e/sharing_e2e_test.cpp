@@ -68,6 +68,36 @@ TEST_F(SharingE2eTest, AMatchRecordedWhileTheUpdateScreenIsOpenIsKept) {
   tmux.SendKeys({"Enter"});
 }
 
+// The game adds a player while B is open: the save keeps the new record
+// and writes as many records as the merged team's squad size.
+TEST_F(SharingE2eTest, APlayerTheGameAddsWhileBIsOpenIsKept) {
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);
+  ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
+  tmux.SendText("b");
+  ASSERT_TRUE(tmux.WaitForText("[2] Games Left Today"));
+
+  std::vector<TeamRecord> team = Team();
+  team.push_back(MakePlayer("Lion 13"));
+  WriteTeamFile(dir / "LIONS.DAT", team, "Lions", 13);
+
+  tmux.SendText("2");
+  ASSERT_TRUE(tmux.WaitForText("How many games"));
+  tmux.SendText("4");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("[2] Games Left Today : 4"));
+  tmux.SendText("q");
+  ASSERT_TRUE(tmux.WaitForText("LIONS.DAT was changed by another program while you worked on it."));
+  EXPECT_EQ(tmux.Row(4), "Its changes were kept.");
+
+  const std::vector<TeamRecord> saved = Team();
+  ASSERT_EQ(saved.size(), 13u);
+  EXPECT_EQ(saved[0].SquadSize, 13);
+  EXPECT_EQ(saved[0].GamesLeftToday, 4);
+  EXPECT_EQ(saved[12].PlayerName.View(), "Lion 13");
+  tmux.SendText(" ");
+  ASSERT_TRUE(QuitToDos(tmux));
+}
+
 TEST_F(SharingE2eTest, ASecondRunWaitsGivesUpAndFindsTheDirectoryFreeOnceTheFirstIsKilled) {
   TmuxSession first(ShellQuote(STUMPMAINT_PATH), dir);
   ASSERT_TRUE(StartAtMenu(first, "LIONS.DAT"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -90,7 +91,7 @@ TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) 
   EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
 
   EXPECT_EQ(RowText(script.seen.at(1), 6),
-            "[A] Player 14 Name :                   [1] Location of highest score :");
+            "[A] Player 14 Name : [Empty Slot]      [1] Location of highest score :");
   const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
   ASSERT_EQ(saved.size(), 16u);
   EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
@@ -154,26 +155,32 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
   }
 }
 
-TEST_F(UpdateScreenTest, ShortFileListsAndSavesSlotsLeftInMemory) {
+// A short file's missing slot is a fresh one, whatever the element held:
+// no other team's player is listed or saved in it.
+TEST_F(UpdateScreenTest, ShortFileListsAndSavesFreshSlotsForTheRecordsItLacks) {
   std::vector<TeamRecord> players = TwelvePlayers();
   players.pop_back();
   WriteTeam(players, 12);
   Squad[12] = MakePlayer("Left Over", 2);
   script.Line("");
   EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
-  EXPECT_EQ(RowText(script.seen.at(0), 18), "12   Left Over                Bowler");
-  EXPECT_EQ(ReadTeamFile("LIONS.DAT").at(11).PlayerName.View(), "Left Over");
+  EXPECT_EQ(RowText(script.seen.at(0), 18), "12   [Empty Slot]             Batsman");
+  const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
+  ASSERT_EQ(saved.size(), 16u);
+  for (std::size_t i = 11; i < 16; ++i) EXPECT_EQ(saved[i].PlayerName.View(), "[Empty Slot]") << i;
 }
 
-// The check counts all sixteen slots: a keeper left in slot 14 from an
-// earlier load makes up for the squad's missing one.
+// The check counts all sixteen slots: a keeper in the file's slot 14, past
+// the squad size, makes up for the squad's missing one.
 TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
   for (bool keeperInSlot14 : {true, false}) {
-    SCOPED_TRACE(keeperInSlot14 ? "keeper left in slot 14" : "no keeper");
-    ResetTeamState();
+    SCOPED_TRACE(keeperInSlot14 ? "keeper in slot 14" : "no keeper");
+    ResetProgramState();
     TeamFileName = "lions.dat";
-    WriteTeam(TwelvePlayers());
-    if (keeperInSlot14) Squad[14] = MakePlayer("Alan Knott", 3, "Top");
+    std::vector<TeamRecord> players = TwelvePlayers();
+    players.push_back(MakePlayer("Player 13", 1, "Mid"));
+    players.push_back(MakePlayer("Alan Knott", keeperInSlot14 ? 3 : 1, "Top"));
+    WriteTeam(players, 12);
     script.seen.clear();
     script.Line("q");
     const ScriptRun run = Update();
@@ -208,8 +215,10 @@ TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
   EXPECT_EQ(saved[0].PlayerName.View(), "First Player");
   EXPECT_EQ(saved[0].SquadSize, 0);
   EXPECT_EQ(saved[0].ClubName.View(), "Lions CC");
-  // Slots past the squad are saved as memory holds them, not read from disk.
-  EXPECT_EQ(saved[1].PlayerName.View(), "");
+  // Slots past the squad are saved as loaded: the file's record 2, then
+  // fresh slots.
+  EXPECT_EQ(saved[1].PlayerName.View(), "Beyond");
+  EXPECT_EQ(saved[2].PlayerName.View(), "[Empty Slot]");
 }
 
 TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 

@@ -62,7 +62,7 @@ const Command kCommands[] = {
 
 void PrintTo(const Command& command, std::ostream* out) { *out << command.key; }
 
-enum class Change { OtherField, SameField, Grew, Shrank, NoTeam, Deleted };
+enum class Change { OtherField, SameField, Grew, Shrank, AddedPlayer, NoTeam, Deleted };
 
 std::vector<TeamRecord> Records(const Bytes& bytes) {
   std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
@@ -94,7 +94,7 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
     std::vector<TeamRecord> players = AlphaPlayers();
     players.resize(kPlayers);
     WriteTeamFile(kAlphaFile, players, "Alpha Club");
-    ResetTeamState();
+    ResetProgramState();
     StartAtMainMenu();
   }
 
@@ -132,7 +132,8 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
   } cases[] = {{Change::OtherField, "a field the command did not set"},
                {Change::SameField, "the field the command set"},
                {Change::Grew, "grew to 16 records"},
-               {Change::Shrank, "shrank to 6 records"}};
+               {Change::Shrank, "shrank to 6 records"},
+               {Change::AddedPlayer, "the game added player 13"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Lay();
@@ -144,6 +145,10 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
         if (c.change == Change::Grew)
           while (records.size() < 16) records.push_back(MakePlayer("Game's own"));
         if (c.change == Change::Shrank) records.resize(6);
+        if (c.change == Change::AddedPlayer) {
+          records.push_back(MakePlayer("Game's new"));
+          records[0].SquadSize = 13;
+        }
       });
     });
     ASSERT_EQ(report, "");
@@ -153,8 +158,10 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
     EXPECT_TRUE(command.sysopValue(file[0]));
     EXPECT_EQ(file[1].GamesPlayed, 99);
     EXPECT_EQ(file[1].PlayerName.View(), "Alpha 2");
+    const bool update = std::string_view(command.key) == "U";
     const std::size_t expected = c.change == Change::Grew     ? command.recordsAfterGrowth
                                  : c.change == Change::Shrank ? command.recordsAfterShrink
+                                 : c.change == Change::AddedPlayer ? (update ? 16 : 13)
                                  : std::string_view(command.key) == "A" ? 13
                                  : std::string_view(command.key) == "U" ? 16
                                                                        : 12;
@@ -162,8 +169,15 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
     if (c.change == Change::Shrank) {
       EXPECT_EQ(file[6].PlayerName.View(), "Alpha 7");  // only this run's now: written whole
     }
+    if (c.change == Change::AddedPlayer) {
+      // Only the game wrote record 13: it is kept whole, no conflict of ours.
+      EXPECT_EQ(file[0].SquadSize, 13);
+      EXPECT_EQ(file[12].PlayerName.View(), "Game's new");
+    }
     if (c.change == Change::Grew && std::string_view(command.key) == "A") {
-      EXPECT_EQ(file[12].PlayerName.View(), "[Empty Slot]");
+      // The new slot's record is one only the game wrote since the load:
+      // the fresh slot the load made of it is no change of ours.
+      EXPECT_EQ(file[12].PlayerName.View(), "Game's own");
       EXPECT_EQ(file[13].PlayerName.View(), "Game's own");  // past slot n: never touched
     }
 
@@ -175,7 +189,7 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
       EXPECT_EQ(RowText(*screen, 4),
                 "Its changes were kept except where you changed the same value:");
       EXPECT_EQ(RowText(*screen, 5), "slot 1 " + std::string(command.field));
-    } else if (c.change == Change::OtherField) {
+    } else if (c.change == Change::OtherField || c.change == Change::AddedPlayer) {
       EXPECT_EQ(RowText(*screen, 4), "Its changes were kept.");
     }
     const int keyRow = RowText(*screen, 4) == "Its changes were kept." ? 6 : 7;
@@ -215,6 +229,40 @@ TEST_P(MergeOnSaveTest, AFileThatBecameNoTeamOrWentIsNotWritten) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTeamSave, MergeOnSaveTest, ::testing::ValuesIn(kCommands),
                          [](const auto& param) { return std::string(param.param.key); });
+
+// A merge leaves the derived figures of a record alone where neither side
+// changed what they follow, even where they do not add up.
+TEST_F(MergeOnSaveTest, DerivedFiguresNobodyChangedAreWrittenAsTheyWere) {
+  GameEdits([](std::vector<TeamRecord>& records) {
+    TeamRecord& r = records[0];
+    r.AtBats = 10.0;
+    r.NotOuts = 2.0;
+    r.TotalRuns = 400.0;
+    r.BattingAverage = 49.0;
+    r.StrikeRate = 80.0;
+    r.BallsFaced = 499.0;
+    r.OversBowled = 20.0;
+    r.RunsConceded = 98.0;
+    r.EconomyRate = 4.9;
+    r.WicketsTaken = 4.0;
+    r.BowlingAverage = 24.9;
+  });
+  const Bytes before = ReadBytes(kAlphaFile);
+  script.Key('F').Key('B').Then([] {
+    GameEdits([](std::vector<TeamRecord>& records) { records[0].GamesLost = 77; });
+  });
+  script.Line("1").Key('Q').Key(' ');
+  RunUntilScriptEnds(MainMenuLoop);
+
+  ASSERT_NE(MergeScreen(), nullptr);
+  const std::vector<TeamRecord> file = Records(ReadBytes(kAlphaFile));
+  const std::vector<TeamRecord> old = Records(before);
+  EXPECT_EQ(file[0].GamesWon, 1);
+  EXPECT_EQ(file[0].GamesLost, 77);
+  for (Real6 TeamRecord::*derived : {&TeamRecord::BattingAverage, &TeamRecord::BallsFaced,
+                                      &TeamRecord::EconomyRate, &TeamRecord::BowlingAverage})
+    EXPECT_EQ((file[0].*derived).bytes, (old[0].*derived).bytes);
+}
 
 // CONFIG.PVL at the quit: the values this run set, the others as the file
 // holds them then.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "screens/team_choice.h"
 #include "support/game_dir.h"
@@ -77,7 +78,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
     SCOPED_TRACE(c.typed);
     ScriptedConsole console;
     console.Line(c.typed);
-    ResetTeamState();
+    ResetProgramState();
     EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, c.expected);
     // The name echoes in light magenta after the white prompt.
@@ -116,7 +117,7 @@ TEST_F(TeamSelection, NamesThatDoNotOpenAreReportedAndAskedAgain) {
     SCOPED_TRACE(typed);
     ScriptedConsole console;
     console.Line(typed).Line("").Line("team1.dat");
-    ResetTeamState();
+    ResetProgramState();
     EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, "team1.dat");
     ASSERT_EQ(console.seen.size(), 3u);

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/config.h"
 #include "core/game_directory.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
@@ -172,7 +173,7 @@ TEST_F(MainMenu, LoadNewTeamOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back() + " after " + c.lines.front());
     ScriptedConsole console;
-    ResetTeamState();
+    ResetProgramState();
     TeamFileName = "TEAM1.DAT";
     console.Key('l');
     for (const std::string& line : c.lines) console.Line(line);
@@ -223,7 +224,7 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
 TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   std::filesystem::remove("TEAM1.DAT");
   std::filesystem::remove("TEAM2.DAT");
-  ResetTeamState();
+  ResetProgramState();
   script.Key(' ').Line("").Line("CONFIG.PVL").Key('Q');
   const GameDirectory opened = OpenGameDirectory();
   EXPECT_EQ(opened.status, GameDirectoryStatus::Ready);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/config.h"
+#include "core/program_state.h"
 #include "core/team_file.h"
 
 void GameDirTest::SetUp() {
@@ -15,8 +16,7 @@ void GameDirTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir = pattern;
   std::filesystem::current_path(dir);
-  ResetTeamState();
-  BbsConfig = BbsConfigValues{};
+  ResetProgramState();
 }
 
 void GameDirTest::TearDown() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "core/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -118,7 +119,7 @@ TEST_F(SquadCheckTest, EachRuleReportsItsOwnBoundary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetTeamState();
+    ResetProgramState();
     BalancedSquad();
     c.change();
     ScriptedConsole console;

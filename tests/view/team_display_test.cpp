@@ -134,16 +134,17 @@ TEST_F(TeamDisplayTest, SixteenPlayersFillTheScreenWithoutScrolling) {
   EXPECT_EQ(batting.cursorY, 24);
 }
 
-TEST_F(TeamDisplayTest, ElementsPastAShortFileKeepTheirContentsAndAreListed) {
+// An element the file lacks is the fresh slot the load made of it, which
+// the tables leave out as every empty slot, not whatever it held before.
+TEST_F(TeamDisplayTest, ElementsPastAShortFileAreFreshSlotsNotLeftovers) {
   Team({Player("Ann", 1, {0, 0, ' ', 0, 0, 0, 0, 10}, {"", 0, 0, 0, 0, 0, 0, 0}),
         Player("Bob", 1, {0, 0, ' ', 0, 0, 0, 0, 5}, {"", 0, 0, 0, 0, 0, 0, 0})},
        3);
   Squad[3] = Player("Leftover", 2, {0, 0, ' ', 0, 0, 0, 0, 7}, {"Spin", 0, 0, 0, 0, 0, 0, 0});
   const ScreenModel batting = Show().first;
   EXPECT_EQ(RowText(batting, 6).substr(0, 4), "Ann ");
-  EXPECT_EQ(RowText(batting, 7).substr(0, 9), "Leftover ");
-  EXPECT_EQ(RowText(batting, 8).substr(0, 4), "Bob ");
-  EXPECT_EQ(RowText(batting, 9), "");
+  EXPECT_EQ(RowText(batting, 7).substr(0, 4), "Bob ");
+  EXPECT_EQ(RowText(batting, 8), "");
 }
 
 TEST_F(TeamDisplayTest, MissingTeamFileIsARunTimeError) {
