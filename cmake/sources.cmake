@@ -14,10 +14,12 @@ set(stump_core_sources
   core/derived_figures.cpp
   core/directory_lock.cpp
   core/dos_files.cpp
+  core/dos_names.cpp
   core/game_directory.cpp
   core/fault_points.cpp
   core/journal.cpp
   core/record_fields.cpp
+  core/system_calls.cpp
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)
