@@ -17,6 +17,7 @@ set(stump_core_sources
   core/dos_names.cpp
   core/game_directory.cpp
   core/fault_points.cpp
+  core/file_rules.cpp
   core/journal.cpp
   core/record_fields.cpp
   core/system_calls.cpp

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/dos_text.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
@@ -20,11 +21,8 @@ bool IsOrdinaryEntry(const std::string& realName) {
   return StatAt(realName, st) && S_ISREG(st.st_mode);
 }
 
-// An ordinary file, or a link that leads to one.
-bool LeadsToOrdinaryFile(const std::string& realName) {
-  struct stat st {};
-  return StatAt(realName, st, true) && S_ISREG(st.st_mode);
-}
+// An ordinary file, or a link that may be followed to one.
+bool LeadsToOrdinaryFile(const std::string& realName) { return LeadsToUsableFile(realName); }
 
 bool AnyEntry(const std::string& realName) {
   struct stat st {};
@@ -47,20 +45,8 @@ std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const
   return first;
 }
 
-// O_NOFOLLOW (but for a settings file) and the check after opening keep a
-// name swapped for a link, directory or device meanwhile out; O_NONBLOCK
-// keeps a FIFO from hanging us.
 Descriptor OpenOrdinary(const std::string& realName, int flags) {
-  const int follow = IsSettingsFileName(realName) ? 0 : O_NOFOLLOW;
-  Descriptor file = OpenAt(realName, flags | follow | O_NONBLOCK);
-  if (!file) return file;
-  struct stat st {};
-  if (!StatOf(file, st) || !S_ISREG(st.st_mode) ||
-      ((flags & O_ACCMODE) != O_RDONLY && ReadOnlyMode(st))) {
-    errno = EACCES;
-    return {};
-  }
-  return file;
+  return OpenOrdinaryFile(realName, flags);
 }
 
 // A save holds an exclusive flock while it writes the file itself: our

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/dos_names.h"
+#include "core/file_rules.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 
@@ -51,28 +52,14 @@ struct Cursor {
 // The read-only rule, and the permission as the kernel grants it.
 bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && AccessAt(".", W_OK); }
 
-// Sysops link CONFIG.PVL and SYSTEM.PVL to shared copies: for those two
-// names (and no other) a link to an ordinary file is the file. The journal
-// still sits here, named after the entry.
-int FollowFlag(const std::string& name) { return IsSettingsFileName(name) ? 0 : O_NOFOLLOW; }
-
 bool IsOrdinaryTarget(const std::string& name) {
   struct stat st {};
-  return StatAt(name, st, IsSettingsFileName(name)) && S_ISREG(st.st_mode);
+  return IsSettingsFileName(name) ? LeadsToUsableFile(name) : StatAt(name, st) && S_ISREG(st.st_mode);
 }
 
-// An ordinary file we may write, opened without following a link (but as
-// above) and without hanging on a FIFO; empty with errno set otherwise.
-Descriptor OpenWritable(const std::string& name) {
-  Descriptor file = OpenAt(name, O_RDWR | FollowFlag(name) | O_NONBLOCK);
-  if (!file) return file;
-  struct stat st {};
-  if (!StatOf(file, st) || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
-    errno = EACCES;
-    return {};
-  }
-  return file;
-}
+// A linked CONFIG.PVL or SYSTEM.PVL is written through; the journal still
+// sits here, named after the entry.
+Descriptor OpenWritable(const std::string& name) { return OpenOrdinaryFile(name, O_RDWR); }
 
 // The extents, the length, the flush, under an exclusive lock; false with
 // errno set on the first failure.
@@ -266,11 +253,9 @@ RecoveryReport RecoverJournals() {
 }
 
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
-  const Descriptor file = OpenAt(fileName, O_RDONLY | FollowFlag(fileName) | O_NONBLOCK);
-  struct stat st {};
+  const Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY);
   if (!file && errno == ENOENT) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
-  if (!file || !StatOf(file, st) || !S_ISREG(st.st_mode))
-    throw RuntimeError(kErrorAccessDenied, "open " + fileName);
+  if (!file) throw RuntimeError(kErrorAccessDenied, "open " + fileName);
 
   // The journal first: one that is still there, the same one, once the file
   // has been read under the lock (a save unlocks before it removes its

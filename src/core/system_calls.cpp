@@ -59,11 +59,15 @@ Descriptor::~Descriptor() {
 SystemCallCounts CallCounts() { return counts; }
 void ResetCallCounts() { counts = {}; }
 
-Descriptor OpenDirectoryPath(const std::string& path) {
+Descriptor OpenPath(const std::string& path, int flags, mode_t mode) {
   if (Failing(SystemCall::Open, path)) return {};
   ++counts.opens;
-  const int fd = Retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   return fd < 0 ? Descriptor() : Descriptor(fd, path);
+}
+
+Descriptor OpenDirectoryPath(const std::string& path) {
+  return OpenPath(path, O_RDONLY | O_DIRECTORY);
 }
 
 void UseGameDirectory(Descriptor directory) { gameDirectory = std::move(directory); }
@@ -77,6 +81,14 @@ Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
   const int fd =
       Retried([&] { return ::openat(GameDirectoryFd(), entry.c_str(), flags | O_CLOEXEC, mode); });
   return fd < 0 ? Descriptor() : Descriptor(fd, std::move(entry));
+}
+
+Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags) {
+  std::string entry = NameOf(name);
+  if (Failing(SystemCall::Open, entry)) return {};
+  ++counts.opens;
+  const int fd = Retried([&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC); });
+  return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
 }
 
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {

@@ -59,6 +59,10 @@ struct SystemCallCounts {
 SystemCallCounts CallCounts();
 void ResetCallCounts();
 
+// A file by its path, relative to the current directory (a file the sysop
+// names, outside the game directory).
+Descriptor OpenPath(const std::string& path, int flags, mode_t mode = 0666);
+
 // The game directory: opened once by path, then the base of every name.
 Descriptor OpenDirectoryPath(const std::string& path);
 void UseGameDirectory(Descriptor directory);  // an empty one: the current directory again
@@ -66,6 +70,8 @@ int GameDirectoryFd();                        // AT_FDCWD until one is used
 
 // openat(game directory, name, flags | O_CLOEXEC, mode).
 Descriptor OpenAt(std::string_view name, int flags, mode_t mode = 0666);
+// openat relative to another directory (the walk down a path).
+Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags);
 
 // Appends what the file holds from its position on, up to maxBytes in all.
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes);

@@ -73,8 +73,10 @@ class SaveInPlaceTest : public GameDirTest {
 TEST_F(SaveInPlaceTest, TheTeamFileStaysTheSameFileAndItsOpenDescriptorsSeeTheSave) {
   ASSERT_EQ(::chmod(kAlphaFile, 0640), 0);
   fs::create_hard_link(kAlphaFile, "ALPHA.BAK");
+  // Another group, not another owner: a linked file of another user is
+  // never written.
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(kAlphaFile, 1234, 5678), 0);
+    ASSERT_EQ(::chown(kAlphaFile, 0, 5678), 0);
   }
   const char kTag[] = "kept";
   const bool xattr = ::setxattr(kAlphaFile, "user.stump", kTag, 4, 0) == 0;
