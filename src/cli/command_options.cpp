@@ -86,6 +86,7 @@ GameDirectory OpenForWriting(double waitSeconds) {
       std::chrono::duration<double>(waitSeconds)));
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
+  for (const std::string& line : directory.recoveryNotes) std::fprintf(stderr, "%s\n", line.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   return directory;
 }

@@ -398,7 +398,7 @@ RecoveryReport RecoverJournals() {
   return report;
 }
 
-std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::uint64_t* length) {
   const Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY);
   if (!file && errno == ENOENT) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
   if (!file) throw RuntimeError(kErrorAccessDenied, "open " + fileName);
@@ -423,5 +423,6 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
       plan = PlanRecovery(look.write, fileLength, ReaderOf(file), IsSettingsFileName(fileName));
   }
   if (!read) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
+  if (length) *length = plan && plan->length ? *plan->length : fileLength;
   return plan ? Recovered(std::move(bytes), *plan, kMostFileBytes) : bytes;
 }

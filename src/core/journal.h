@@ -81,8 +81,10 @@ RecoveryReport RecoverJournals();
 // What the file will hold once its pending journal (if any, and usable) is
 // recovered, read under a shared flock, at most 16 records: for commands
 // that only read. Missing file: error 2 "open NAME"; not an ordinary file:
-// error 5.
-std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName);
+// error 5. length, when given, gets the file's whole length as recovery
+// would leave it, for a caller that says what it left out.
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName,
+                                             std::uint64_t* length = nullptr);
 
 // The game directory under DOS's read-only rule: one with no write bit for
 // anyone takes no new file and gives up none.

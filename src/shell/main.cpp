@@ -35,7 +35,8 @@ int RunInteractive(std::string& note) {
         return problem.status;
       }
       const GameDirectory directory = OpenGameDirectory();
-      note = GameDirectoryNote(directory.status);
+      for (const std::string& line : directory.recoveryNotes) note += line + "\n";
+      note += GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
     } catch (const RuntimeError& error) {
@@ -67,6 +68,6 @@ int main(int argc, char** argv) {
   if (invocation.command) return RunCommand(invocation.command);
   std::string note;
   const int code = RunInteractive(note);
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "%s%s", note.c_str(), note.back() == '\n' ? "" : "\n");
   return code;
 }
