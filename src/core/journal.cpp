@@ -23,6 +23,7 @@ constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N
 // The first format, which kept no base: never replayed, left for the sysop.
 constexpr std::array<std::uint8_t, 8> kFirstMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', 'L'};
 constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::string_view kCreatingSuffix = ".creating";
 // Far more than a save of 16 records with its base; a longer file is none
 // of ours, and is not read whole.
 constexpr std::size_t kMostJournalBytes = 64u << 20;
@@ -119,10 +120,22 @@ bool ApplyToFile(const Descriptor& file, const std::vector<JournalExtent>& write
   throw RuntimeError(kErrorWriteFailed, "write " + name);
 }
 
-bool IsJournalName(std::string_view name) {
-  return name.size() > 1 + kJournalSuffix.size() && name[0] == '.' &&
-         name.substr(name.size() - kJournalSuffix.size()) == kJournalSuffix &&
-         IsValidDosName(name.substr(1, name.size() - 1 - kJournalSuffix.size()));
+// ".NAME" + suffix for a DOS name NAME.
+bool IsHiddenName(std::string_view name, std::string_view suffix) {
+  return name.size() > 1 + suffix.size() && name[0] == '.' &&
+         name.substr(name.size() - suffix.size()) == suffix &&
+         IsValidDosName(name.substr(1, name.size() - 1 - suffix.size()));
+}
+
+bool IsJournalName(std::string_view name) { return IsHiddenName(name, kJournalSuffix); }
+
+// A creation's leftover, removed when it is plainly ours.
+void RemoveLeftover(const std::string& name, RecoveryReport& report) {
+  struct stat st {};
+  if (!StatAt(name, st) || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
+    return;
+  if (UnlinkAt(name))
+    report.notes.push_back("stumpmaint: removed " + name + ", left by a creation cut short");
 }
 
 std::string FileOfJournal(std::string_view journalName) {
@@ -263,6 +276,10 @@ std::string JournalName(std::string_view fileName) {
   return "." + std::string(fileName) + std::string(kJournalSuffix);
 }
 
+std::string CreatingName(std::string_view fileName) {
+  return "." + std::string(fileName) + std::string(kCreatingSuffix);
+}
+
 std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write) {
   std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
   PutU32(out, static_cast<std::uint32_t>(write.fileName.size()));
@@ -387,8 +404,10 @@ RecoveryReport RecoverJournals() {
   RecoveryReport report;
   std::vector<std::string> journals;
   if (const std::optional<std::vector<std::string>> names = ListDirectory())
-    for (const std::string& name : *names)
+    for (const std::string& name : *names) {
       if (IsJournalName(name)) journals.push_back(name);
+      if (IsHiddenName(name, kCreatingSuffix)) RemoveLeftover(name, report);
+    }
   std::sort(journals.begin(), journals.end());
   for (const std::string& journal : journals) {
     struct stat st {};

@@ -45,6 +45,9 @@ struct JournalWrite {
 };
 
 std::string JournalName(std::string_view fileName);  // ".NAME.journal"
+// The hidden name a new file is written under until it is whole
+// (".NAME.creating"); recovery removes a leftover one that is ours.
+std::string CreatingName(std::string_view fileName);
 
 // The journal's bytes: magic, name, length, extents, base, 64-bit checksum.
 std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write);
@@ -75,7 +78,9 @@ struct RecoveryReport {
   std::vector<std::string> leftAlone;  // journals kept for the sysop
   std::vector<std::string> notes;      // one line each for stderr
 };
-// Every journal of the current directory, under the rules above.
+// Every journal of the current directory, under the rules above; and each
+// ".NAME.creating" that a crash left (an ordinary file of one link, the
+// acting user's) removed.
 RecoveryReport RecoverJournals();
 
 // What the file will hold once its pending journal (if any, and usable) is
