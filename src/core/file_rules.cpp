@@ -41,7 +41,8 @@ std::string CheckPathAbove(const Descriptor& directory, const std::string& given
   struct stat target {};
   if (!StatOf(directory, target)) return "stumpmaint: cannot work in " + given + ": " + ErrorText();
   const std::string path = ResolvedPath(directory);
-  if (path.empty() || path[0] != '/') return "stumpmaint: cannot work in " + given + ": its path is unknown";
+  if (path.empty() || path[0] != '/')
+    return "stumpmaint: cannot work in " + given + ": its path is unknown";
   Descriptor step = OpenDirectoryPath("/");
   std::string walked;
   std::size_t at = 1;
@@ -56,7 +57,8 @@ std::string CheckPathAbove(const Descriptor& directory, const std::string& given
     if (at >= path.size())
       return "stumpmaint: cannot work in " + given + ": it was moved while it was checked";
     const std::size_t slash = path.find('/', at);
-    const std::string component = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    const std::string component =
+        path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     at = slash == std::string::npos ? path.size() : slash + 1;
     walked += "/" + component;
     step = OpenBelow(step, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -107,7 +109,8 @@ bool LinkMayBeFollowed(const struct stat& link, const struct stat& file) {
 // The second look at the name keeps a link renamed into place meanwhile
 // from vouching for a file another link reached.
 bool MayBeFollowed(std::string_view name, const struct stat& file) {
-  struct stat entry {}, again {};
+  struct stat entry {
+  }, again{};
   if (!StatAt(name, entry)) return false;
   if (!S_ISLNK(entry.st_mode)) return entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
   return LinkMayBeFollowed(entry, file) && StatAt(name, again, true) &&
@@ -174,8 +177,8 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
     return {};
   }
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (writing && (ReadOnlyMode(st) || (st.st_nlink > 1 && (st.st_uid != ::geteuid() ||
-                                                           OthersMayWriteDirectory())))) {
+  if (writing && (ReadOnlyMode(st) ||
+                  (st.st_nlink > 1 && (st.st_uid != ::geteuid() || OthersMayWriteDirectory())))) {
     errno = EACCES;
     return {};
   }
