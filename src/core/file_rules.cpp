@@ -130,9 +130,8 @@ StartProblem EnterGameDirectory(const std::string& path) {
   if (::geteuid() == 0)
     if (std::string problem = CheckPathAbove(directory, path); !problem.empty())
       return {kExitNotPermitted, problem};
-  if (::fchdir(directory.fd) != 0)
+  if (!UseGameDirectory(std::move(directory)))
     return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
-  UseGameDirectory(std::move(directory));
   return {};
 }
 
