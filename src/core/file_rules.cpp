@@ -162,6 +162,21 @@ StartProblem ActAsDirectoryOwner() {
 
 Descriptor OpenNamedFile(const std::string& path, int flags) { return OpenPath(path, flags); }
 
+namespace {
+
+// One rule for the open and the reset's check.
+bool HardLinkRuleRefuses(const struct stat& st) {
+  return st.st_nlink > 1 && (st.st_uid != ::geteuid() || OthersMayWriteDirectory());
+}
+
+}  // namespace
+
+bool BelongsToAnotherUser(std::string_view name) {
+  struct stat st {};
+  return StatAt(name, st, IsSettingsFileName(name)) && S_ISREG(st.st_mode) &&
+         HardLinkRuleRefuses(st);
+}
+
 Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
   const bool followLink = IsSettingsFileName(name);
   Descriptor file = OpenAt(name, flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK);
@@ -176,8 +191,7 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
     return {};
   }
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (writing && (ReadOnlyMode(st) ||
-                  (st.st_nlink > 1 && (st.st_uid != ::geteuid() || OthersMayWriteDirectory())))) {
+  if (writing && (ReadOnlyMode(st) || HardLinkRuleRefuses(st))) {
     errno = EACCES;
     return {};
   }
