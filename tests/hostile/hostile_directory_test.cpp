@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/journal.h"
+#include "core/record_fields.h"
 #include "support/game_dir.h"
 
 namespace fs = std::filesystem;
@@ -333,6 +334,43 @@ TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
           << run.err;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A team save cut short left its journal; the game then wrote a field the
+// save did not touch. The next writing command, whatever it is, finishes
+// the save and keeps the game's field, and says so.
+TEST_F(HostileDirectoryTest, TheNextCommandFinishesAStaleSaveAndKeepsTheGamesWrite) {
+  const fs::path dir = GameDirectory(Kind::GroupWritable);
+  ::chmod(dir.c_str(), 0755);
+  const std::string old = Slurp(dir / "LIONS.DAT");
+  const std::size_t gamesLeft = FindRecordField("GamesLeftToday")->offset;
+  const std::size_t lastPlayed = FindRecordField("LastPlayed")->offset;
+  ASSERT_NE(old[gamesLeft], 3);
+  ASSERT_NE(old[lastPlayed], 7);
+  std::string saved = old;
+  saved[gamesLeft] = 3;
+  saved[gamesLeft + 1] = 0;
+  JournalWrite write{"LIONS.DAT", saved.size(), {{0, Bytes(saved.begin(), saved.end())}}};
+  const Bytes journal = EncodeJournal(WithBase(write, Bytes(old.begin(), old.end())));
+  std::ofstream(dir / ".LIONS.DAT.journal", std::ios::binary)
+      .write(reinterpret_cast<const char*>(journal.data()),
+             static_cast<std::streamsize>(journal.size()));
+  std::string game = old;
+  game[lastPlayed] = 7;
+  game[lastPlayed + 1] = 0;
+  std::ofstream(dir / "LIONS.DAT", std::ios::binary) << game;
+
+  const RunResult run = Stumpmaint(dir, {"config", "--grace-days", "12"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "stumpmaint: finished an interrupted save of LIONS.DAT\n");
+  const std::string after = Slurp(dir / "LIONS.DAT");
+  EXPECT_EQ(after[gamesLeft], 3);
+  EXPECT_EQ(after[lastPlayed], 7);
+  EXPECT_FALSE(fs::exists(dir / ".LIONS.DAT.journal"));
 }
 
 }  // namespace
