@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
+#include "core/file_rules.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 
@@ -111,6 +112,8 @@ std::optional<ResetCause> WhyNotDeletable(const std::string& name) {
 }
 
 std::optional<ResetCause> WhyNotRewritable(const std::string& name) {
+  if (BelongsToAnotherUser(name))
+    return ResetCause{UpperAscii(name) + " belongs to another user", kErrorAccessDenied};
   if (!CanOpenForUpdate(name)) return ResetCause{UpperAscii(name) + " is read-only", kErrorAccessDenied};
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/dos_files.h"
+#include "core/file_rules.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -191,6 +192,9 @@ struct ChosenCommand {
 
 int RunChosen(const ChosenCommand& chosen) {
   try {
+    if (chosen.run->openNamedFiles) chosen.run->openNamedFiles();
+    if (const StartProblem problem = ActAsDirectoryOwner(); problem.status)
+      throw CommandFailure(problem.status, problem.line);
     std::optional<GameDirectory> directory;  // held until the command is done
     if ((chosen.entry->flags & kMayWrite) && (!chosen.run->writes || chosen.run->writes())) {
       if (chosen.run->beforeSetup) chosen.run->beforeSetup();
@@ -308,9 +312,10 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
     }
     return {PrintAll("stumpmaint " + std::string(version) + "\n"), {}};
   }
-  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-    Complain("cannot work in " + dir + ": " + std::strerror(errno));
-    return {kExitNoInput, {}};
+  if (const StartProblem problem = EnterGameDirectory(dir.empty() ? "." : dir); problem.status) {
+    std::fprintf(stderr, "%s\n", problem.line.c_str());
+    // A directory that cannot be entered is an input that is not there.
+    return {problem.status == kExitNotPermitted ? problem.status : kExitNoInput, {}};
   }
   if (!chosen.entry) return {std::nullopt, {}};
   return {std::nullopt, [chosen] { return RunChosen(chosen); }};

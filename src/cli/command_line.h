@@ -16,9 +16,11 @@ struct Invocation {
   std::function<int()> command;   // empty with no exitStatus: the interactive program
 };
 
-// Parses, and changes to -C's directory once the whole line is valid. The
-// command, when there is one, runs the whole way: the game directory opened
-// if it writes, the body, the output flushed, any failure reported.
+// Parses, then enters -C's directory (or the current one) once the whole
+// line is valid. The command, when there is one, runs the whole way: the
+// files the line names opened, the directory owner's identity taken
+// (file_rules.h), the game directory opened if it writes, the body, the
+// output flushed, any failure reported.
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version);
 
 // Says on standard error what a command threw, once, and gives its exit

@@ -109,6 +109,7 @@ GameDirectory OpenForWriting(double waitSeconds) {
       std::chrono::duration<double>(waitSeconds)));
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
+  for (const std::string& line : directory.recoveryNotes) Complain(line);
   if (!note.empty()) Complain(note);
   return directory;
 }

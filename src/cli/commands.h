@@ -53,6 +53,10 @@ struct CommandRun {
   // What must hold before the directory is even locked (the reset's check,
   // so that a refused reset creates nothing, not even CONFIG.PVL).
   std::function<void()> beforeSetup;
+  // Opens the files the line names outside the game directory (import's
+  // input, export -o) as the invoking user: run before the directory's
+  // owner's identity is taken.
+  std::function<void()> openNamedFiles;
 };
 
 using AddCommand = void (*)(CLI::App& command, CommandRun& run);

@@ -1,12 +1,13 @@
 #include "cli/transfer_commands.h"
 
+#include <fcntl.h>
+
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -15,16 +16,21 @@
 #include "cli/team_json.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 
 namespace {
 
-int RunExport(const std::string& name, const std::string& output) {
+int RunExport(const std::string& name, const std::string& output, Descriptor& file) {
   const std::string real = RealFileName(name);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
+  std::uint64_t length = 0;
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real, &length);
   if (!HoldsTeam(bytes)) throw NotATeamFile(name);
+  // A read takes at most the 16 records a team holds.
+  if (const std::uint64_t past = length > bytes.size() ? (length - bytes.size()) / kTeamRecordSize : 0)
+    Complain(name + ": the " + std::to_string(past) + " records past the 16th are left out");
   if (const std::size_t torn = bytes.size() % kTeamRecordSize; torn != 0)
     Complain(name + ": the " + std::to_string(torn) +
              " bytes past the last whole record are left out");
@@ -33,36 +39,55 @@ int RunExport(const std::string& name, const std::string& output) {
     Print(text);
     return kExitOk;
   }
-  std::FILE* out = std::fopen(output.c_str(), "wb");
-  const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                       std::fflush(out) == 0;
-  const int error = errno;
-  const bool closed = out && std::fclose(out) == 0;
-  if (!written || !closed)
-    throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(error));
+  const std::span<const std::uint8_t> bytesOut(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                               text.size());
+  // Emptied only now: a failed export leaves the last backup as it was.
+  if (!Truncate(file, 0) || !WriteAll(file, bytesOut) || !Close(file))
+    throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(errno));
   return kExitOk;
 }
 
-// At most kMaxImportBytes of the file (- for standard input).
-std::string ReadInput(const std::string& file) {
-  std::ifstream opened;
-  if (file != "-") {
-    opened.open(file, std::ios::binary);
-    if (!opened) {
-      if (errno == ENOENT) throw CommandFailure(kExitNoInput, file + ": no such file");
-      throw RuntimeError(kErrorAccessDenied, "open " + file);
-    }
+bool NamesAFile(const std::string& path) { return !path.empty() && path != "-"; }
+
+// The files the line names are opened as the invoking user, before the
+// directory's owner's identity is taken, so a root cron job may still keep
+// its backups under /root.
+Descriptor OpenExportOutput(const std::string& output) {
+  Descriptor file = OpenNamedFile(output, O_WRONLY | O_CREAT);
+  if (!file)
+    throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(errno));
+  return file;
+}
+
+Descriptor OpenImportInput(const std::string& input) {
+  Descriptor file = OpenNamedFile(input, O_RDONLY);
+  if (!file) {
+    if (errno == ENOENT) throw CommandFailure(kExitNoInput, input + ": no such file");
+    throw RuntimeError(kErrorAccessDenied, "open " + input);
   }
-  std::istream& in = file == "-" ? std::cin : opened;
+  return file;
+}
+
+[[noreturn]] void TooLarge(const std::string& input) {
+  throw CommandFailure(kExitBadInput, input + ": larger than 16 MiB, which no team file's JSON is");
+}
+
+// At most kMaxImportBytes of the file opened before (- for standard input).
+std::string ReadInput(const std::string& input, const Descriptor& opened) {
   std::string text;
-  std::array<char, 1 << 16> chunk{};
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxImportBytes)
-      throw CommandFailure(kExitBadInput,
-                           file + ": larger than 16 MiB, which no team file's JSON is");
+  if (NamesAFile(input)) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadUpTo(opened, bytes, kMaxImportBytes + 1))
+      throw RuntimeError(kErrorReadPastEnd, "read " + input);
+    if (bytes.size() > kMaxImportBytes) TooLarge(input);
+    return std::string(bytes.begin(), bytes.end());
   }
-  if (in.bad()) throw RuntimeError(kErrorReadPastEnd, "read " + file);
+  std::array<char, 1 << 16> chunk{};
+  while (std::cin.read(chunk.data(), chunk.size()) || std::cin.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > kMaxImportBytes) TooLarge(input);
+  }
+  if (std::cin.bad()) throw RuntimeError(kErrorReadPastEnd, "read " + input);
   return text;
 }
 
@@ -104,7 +129,11 @@ void AddExportCommand(CLI::App& command, CommandRun& run) {
   command.add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
   command.add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output)")
       ->type_name("FILE");
-  run.body = [name, output](const CommandContext&) { return RunExport(*name, *output); };
+  auto file = std::make_shared<Descriptor>();
+  run.openNamedFiles = [output, file] {
+    if (NamesAFile(*output)) *file = OpenExportOutput(*output);
+  };
+  run.body = [name, output, file](const CommandContext&) { return RunExport(*name, *output, *file); };
 }
 
 void AddImportCommand(CLI::App& command, CommandRun& run) {
@@ -120,11 +149,16 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
   command.add_option("NAME", import->name, "The team file to write, e.g. LIONS.DAT")
       ->type_name("")
       ->required();
+  auto opened = std::make_shared<Descriptor>();
+  run.openNamedFiles = [import, opened] {
+    RequireTeamFileName(import->name);  // a usage error before a missing input
+    if (NamesAFile(import->file)) *opened = OpenImportInput(import->file);
+  };
   // The name and the JSON judged before the directory is locked: a refused
   // import leaves the directory as it was, CONFIG.PVL included.
-  run.beforeSetup = [import] {
+  run.beforeSetup = [import, opened] {
     RequireTeamFileName(import->name);
-    import->text = ReadInput(import->file);
+    import->text = ReadInput(import->file, *opened);
     if (const DecodedTeam team = DecodeTeamJson(import->text); !team.ok())
       throw CommandFailure(kExitBadInput, import->file + ": " + team.error);
   };

@@ -14,20 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// A name DOS could create: a base of 1-8 and an extension of 0-3 characters
-// from letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~ (a dot needs an
-// extension after it), and not a device name (CON, PRN, AUX, NUL, COM1-COM4,
-// LPT1-LPT3) with any extension.
-bool IsValidDosName(std::string_view name);
-
-// CONFIG.PVL and SYSTEM.PVL in any case. Sysops share them between the
-// nodes of a board by symbolic links, so for these two a link that leads to
-// an ordinary file is followed: it is read and written through (the
-// journal of a save stays here, named after the link) and is itself what a
-// delete removes. Any other entry of such a name (a
-// dangling link, a directory, a FIFO, a device) is run-time error 5 at open
-// from every lookup, so it is never taken for a missing file and replaced.
-bool IsSettingsFileName(std::string_view name);
+#include "core/dos_names.h"
+#include "core/system_calls.h"
 
 // The real name of the ordinary file the DOS name denotes, if there is one.
 // Where two real names differ only in case, the exact spelling wins, else the
@@ -69,31 +57,41 @@ std::string ReadTextFile(std::string_view name);
 // write error 101.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
-// A file being written record by record (team creation). A new name is
+// How a new name is written: whole at the end (it appears complete or not
+// at all), or record by record as team creation C always has.
+enum class NewFileWrite { Whole, RecordByRecord };
+
+// A file being written record by record (team creation). A new name either
+// appears whole at FinishDosFile (CreateWhole) or, record by record, is
 // created at once and takes each record as it comes; an existing file of
 // the name is left as it was until FinishDosFile replaces it whole, so an
 // interrupted or failed creation never destroys it half way.
 struct DosFile {
-  int fd = -1;
+  Descriptor file;   // the new name, while it is written record by record
   std::string name;  // real name
   bool replacing = false;
-  std::vector<std::uint8_t> pending;  // the records meant for an existing file
-  DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
-  DosFile& operator=(DosFile&& other) noexcept;
-  ~DosFile();
+  bool whole = false;                 // a new name, created at the finish
+  std::vector<std::uint8_t> pending;  // the records meant for an existing file or a whole one
 };
 // Creates the file, or takes an existing ordinary one of that name in any
 // case (keeping its spelling) for replacing. Empty when the name cannot be
 // created: not a DOS name, a device, a path, a read-only file, a directory
 // taking no new file, or a directory, link, FIFO or device of that name in
 // any case.
-std::optional<DosFile> CreateDosFile(std::string_view name);
+std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how = NewFileWrite::Whole);
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
 // Puts what was appended on the disk: the created file synced and closed,
 // or the existing one replaced by ReplaceFile. A failed write, sync or
 // close is run-time error 101 at write NAME.
 void FinishDosFile(DosFile& file);
+
+// Makes a file of a name that does not exist appear whole: the bytes are
+// written and flushed under a hidden name (".NAME.creating", which the
+// next run's recovery removes if a crash left it), which then takes the
+// name without replacing anything: a name taken meanwhile, in any case, or
+// one that cannot be created is run-time error 5 at create NAME; a failed
+// write error 101 at write NAME.
+void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // Deletes the ordinary file the DOS name denotes. False when there is none
 // or it cannot be deleted (read-only, like the directory).

@@ -30,7 +30,7 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
     case DirectoryLockState::Unsupported: opened.status = GameDirectoryStatus::ReadyUnlocked; break;
   }
   CheckSettingsFiles();
-  RecoverJournals();
+  opened.recoveryNotes = RecoverJournals().notes;
   LoadConfig();
   return opened;
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/directory_lock.h"
 
@@ -18,6 +19,9 @@ enum class GameDirectoryStatus {
 struct GameDirectory {
   GameDirectoryStatus status = GameDirectoryStatus::Busy;
   DirectoryLock lock;  // held for the whole run
+  // What recovery did, a line each, for stderr (the interactive run says
+  // it once the terminal is back).
+  std::vector<std::string> recoveryNotes;
 };
 
 inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "console/console.h"
 #include "console/terminal.h"
+#include "core/file_rules.h"
 #include "core/game_directory.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
@@ -38,8 +39,14 @@ int RunInteractive(std::string& note) {
     // it cuts short leaves a journal, which the next run recovers.
     TerminalSession terminal;
     try {
+      if (const StartProblem problem = ActAsDirectoryOwner(); problem.status) {
+        RestoreTerminal();
+        std::fprintf(stderr, "%s\n", problem.line.c_str());
+        return problem.status;
+      }
       const GameDirectory directory = OpenGameDirectory();
-      note = GameDirectoryNote(directory.status);
+      for (const std::string& line : directory.recoveryNotes) note += line + "\n";
+      note += GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
     } catch (const RuntimeError& error) {
@@ -70,6 +77,6 @@ int main(int argc, char** argv) {
   if (invocation.command) return invocation.command();
   std::string note;
   const int code = RunInteractive(note);
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "%s%s", note.c_str(), note.back() == '\n' ? "" : "\n");
   return code;
 }

@@ -299,6 +299,13 @@ const FailedCheck kFailedChecks[] = {
     {"read-only state file", [] { ReadOnly("RECORD.PVL"); }, {"RECORD.PVL is read-only"}},
     {"read-only team to delete", [] { ReadOnly("A.DAT"); }, {"A.DAT is read-only"}},
     {"read-only kept team", [] { ReadOnly("B.DAT"); }, {"B.DAT is read-only"}},
+    // Any user may write the directory, so the link may reach any file.
+    {"kept team hard-linked where others write",
+     [] {
+       fs::create_hard_link("B.DAT", "../B.LINK");
+       fs::permissions(".", fs::perms::all);
+     },
+     {"B.DAT belongs to another user"}},
     {"read-only message file", [] { ReadOnly("b.msg"); }, {"B.MSG is read-only"}},
     {"read-only championship file", [] { ReadOnly("SYSTEM.PVL"); }, {"SYSTEM.PVL is read-only"}},
     {"championship file without numbers", [] { WriteText("SYSTEM.PVL", "thirty\r\n67\r\n"); },
@@ -308,7 +315,7 @@ const FailedCheck kFailedChecks[] = {
      {"RECORD.PVL cannot be deleted", "A.DAT cannot be deleted", "A.MSG cannot be deleted",
       "B.MSG cannot be deleted"}},
     {"directory that cannot be read",
-     [] { SetFaultHook([](FaultPoint p) { return p == FaultPoint::ReadDirectory; }); },
+     [] { SetFaultHook(FailCall(SystemCall::ListDirectory)); },
      {"The directory cannot be read"}},
     {"several causes, in the reset's order",
      [] {

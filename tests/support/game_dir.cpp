@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "core/config.h"
+#include "core/fault_points.h"
 #include "core/program_state.h"
+#include "core/system_calls.h"
 #include "core/team_file.h"
 
 void GameDirTest::SetUp() {
@@ -16,10 +18,16 @@ void GameDirTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir = pattern;
   std::filesystem::current_path(dir);
+  // A test that entered a game directory (a command line, say) leaves no
+  // descriptor of its own directory, removed since, to the next.
+  UseGameDirectory({});
+  SetFaultHook({});
   ResetProgramState();
 }
 
 void GameDirTest::TearDown() {
+  UseGameDirectory({});
+  SetFaultHook({});
   std::filesystem::current_path(previousDir);
   std::error_code ignored;
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
