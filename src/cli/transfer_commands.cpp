@@ -51,16 +51,19 @@ bool NamesAFile(const std::string& path) { return !path.empty() && path != "-"; 
 
 // The files the line names are opened as the invoking user, before the
 // directory's owner's identity is taken, so a root cron job may still keep
-// its backups under /root.
+// its backups under /root; one in the game directory itself only after it,
+// and not through a link that another user of the directory could plant.
+int NamedFileFlags() { return OthersMayWriteDirectory() ? O_NOFOLLOW : 0; }
+
 Descriptor OpenExportOutput(const std::string& output) {
-  Descriptor file = OpenNamedFile(output, O_WRONLY | O_CREAT);
+  Descriptor file = OpenNamedFile(output, O_WRONLY | O_CREAT | NamedFileFlags());
   if (!file)
     throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(errno));
   return file;
 }
 
 Descriptor OpenImportInput(const std::string& input) {
-  Descriptor file = OpenNamedFile(input, O_RDONLY);
+  Descriptor file = OpenNamedFile(input, O_RDONLY | NamedFileFlags());
   if (!file) {
     if (errno == ENOENT) throw CommandFailure(kExitNoInput, input + ": no such file");
     throw RuntimeError(kErrorAccessDenied, "open " + input);
@@ -131,9 +134,12 @@ void AddExportCommand(CLI::App& command, CommandRun& run) {
       ->type_name("FILE");
   auto file = std::make_shared<Descriptor>();
   run.openNamedFiles = [output, file] {
-    if (NamesAFile(*output)) *file = OpenExportOutput(*output);
+    if (NamesAFile(*output) && !NamesGameDirectoryEntry(*output)) *file = OpenExportOutput(*output);
   };
-  run.body = [name, output, file](const CommandContext&) { return RunExport(*name, *output, *file); };
+  run.body = [name, output, file](const CommandContext&) {
+    if (NamesAFile(*output) && !*file) *file = OpenExportOutput(*output);
+    return RunExport(*name, *output, *file);
+  };
 }
 
 void AddImportCommand(CLI::App& command, CommandRun& run) {
@@ -152,12 +158,14 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
   auto opened = std::make_shared<Descriptor>();
   run.openNamedFiles = [import, opened] {
     RequireTeamFileName(import->name);  // a usage error before a missing input
-    if (NamesAFile(import->file)) *opened = OpenImportInput(import->file);
+    if (NamesAFile(import->file) && !NamesGameDirectoryEntry(import->file))
+      *opened = OpenImportInput(import->file);
   };
   // The name and the JSON judged before the directory is locked: a refused
   // import leaves the directory as it was, CONFIG.PVL included.
   run.beforeSetup = [import, opened] {
     RequireTeamFileName(import->name);
+    if (NamesAFile(import->file) && !*opened) *opened = OpenImportInput(import->file);
     import->text = ReadInput(import->file, *opened);
     if (const DecodedTeam team = DecodeTeamJson(import->text); !team.ok())
       throw CommandFailure(kExitBadInput, import->file + ": " + team.error);

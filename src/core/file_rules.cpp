@@ -162,6 +162,16 @@ StartProblem ActAsDirectoryOwner() {
 
 Descriptor OpenNamedFile(const std::string& path, int flags) { return OpenPath(path, flags); }
 
+bool NamesGameDirectoryEntry(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const Descriptor named = OpenDirectoryPath(parent);
+  struct stat namedStat {}, game {};
+  return named && StatOf(named, namedStat) && DirectoryStat(game) &&
+         namedStat.st_dev == game.st_dev && namedStat.st_ino == game.st_ino;
+}
+
 namespace {
 
 // One rule for the open and the reset's check.

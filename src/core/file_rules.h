@@ -43,6 +43,12 @@ StartProblem ActAsDirectoryOwner();
 // backups under /root.
 Descriptor OpenNamedFile(const std::string& path, int flags);
 
+// Whether such a path names an entry of the game directory itself. That
+// is the board's ground, not the sysop's: such a file is opened only once
+// the owner's identity is taken, and never through a link where another
+// user may write the directory.
+bool NamesGameDirectoryEntry(const std::string& path);
+
 // Opens an entry of the game directory that must be an ordinary file,
 // without hanging on a FIFO; empty with errno EACCES when it is anything
 // else or a rule below says no, ENOENT when it is not there. A symbolic

@@ -277,6 +277,30 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
   }
 }
 
+// export -o names the sysop's file: outside the game directory it is
+// written as the invoking user; inside it, a link the board planted under
+// that name never leads a root run to root's file.
+TEST_F(HostileDirectoryTest, ExportWritesTheSysopsFileButNotThroughTheBoardsLink) {
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    SCOPED_TRACE(kind == Kind::BoardOwned ? "board's directory" : "root:group 2775");
+    const fs::path dir = GameDirectory(kind);
+    fs::create_symlink(victim, dir / "out.json");
+    AsNobody(dir / "out.json");
+    const Identity before = IdentityOf(victim);
+    const RunResult planted = Stumpmaint(dir, {"export", "LIONS.DAT", "-o", "out.json"});
+    EXPECT_EQ(planted.status, 74) << planted.err;
+    EXPECT_EQ(IdentityOf(victim), before) << "root's file was written";
+
+    const fs::path backup = scratch / ("backup" + std::to_string(made) + ".json");
+    const RunResult sysops = Stumpmaint(dir, {"export", "LIONS.DAT", "-o", backup.string()});
+    EXPECT_EQ(sysops.status, 0) << sysops.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "the sysop's backup belongs to the sysop";
+    EXPECT_NE(Slurp(backup).find("\"LIONS.DAT\""), std::string::npos);
+  }
+}
+
 // Nodes share CONFIG.PVL by links; in both kinds of directory a link the
 // directory's users made to their own file is written through.
 TEST_F(HostileDirectoryTest, ASharedSettingsFileOfTheDirectorysUsersIsWrittenThroughItsLink) {
