@@ -18,6 +18,7 @@ set(stump_core_sources
   core/fault_points.cpp
   core/journal.cpp
   core/record_fields.cpp
+  core/reset_journal.cpp
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)

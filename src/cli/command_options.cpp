@@ -1,11 +1,14 @@
 #include "cli/command_options.h"
 
+#include "core/reset_journal.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "core/reset_journal.h"
 
 namespace {
 
@@ -81,11 +84,24 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
           ""));
 }
 
+void SayResetNotes() {
+  for (const std::string& line : TakeResetNotes()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 GameDirectory OpenForWriting(double waitSeconds) {
-  GameDirectory directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::duration<double>(waitSeconds)));
+  GameDirectory directory;
+  try {
+    directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(waitSeconds)));
+  } catch (...) {
+    SayResetNotes();
+    throw;
+  }
+  SayResetNotes();
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (directory.finishedReset)
+    std::fprintf(stderr, "%s\n", FinishedResetNote(*directory.finishedReset).c_str());
   return directory;
 }

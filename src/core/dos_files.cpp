@@ -16,6 +16,7 @@
 #include "core/fault_points.h"
 #include "core/journal.h"
 #include "core/posix_file.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -185,7 +186,9 @@ std::vector<ListedFile> FindDosFiles(std::string_view extension) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
-    if (IsOrdinaryEntry(entry->d_name)) files.push_back({UpperAscii(real), std::string(real)});
+    // A file a pending reset deletes is shown gone, as it will be.
+    if (IsOrdinaryEntry(entry->d_name) && !PendingResetDeletes(real))
+      files.push_back({UpperAscii(real), std::string(real)});
   }
   ::closedir(dir);
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {

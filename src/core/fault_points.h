@@ -16,6 +16,12 @@ enum class FaultPoint {
   FileTruncate,
   FileSync,
   JournalUnlink,
+  // The complete reset's transaction.
+  BackupWrite,         // a copy into the reset's backup folder
+  ResetJournalWrite,
+  ResetSync,           // each flush of the file system
+  ResetStep,           // each step's move, delete or rewrite
+  ResetJournalUnlink,
 };
 
 using FaultHook = std::function<bool(FaultPoint)>;

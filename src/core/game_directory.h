@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/directory_lock.h"
@@ -18,6 +20,8 @@ enum class GameDirectoryStatus {
 struct GameDirectory {
   GameDirectoryStatus status = GameDirectoryStatus::Busy;
   DirectoryLock lock;  // held for the whole run
+  // A reset cut short that this run finished: how many steps were left.
+  std::optional<std::size_t> finishedReset;
 };
 
 inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL
@@ -25,7 +29,8 @@ inline constexpr std::chrono::seconds kDirectoryWait{5};
 
 // The lock (waited for), then CONFIG.PVL and SYSTEM.PVL checked to be
 // ordinary files or links to them (anything else of those names is
-// run-time error 5), then every journal recovered, then LoadConfig.
+// run-time error 5), then every journal recovered and a reset cut short
+// finished, then LoadConfig.
 GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait);
 
 // What to say on standard error for the status; empty for Ready.

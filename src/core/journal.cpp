@@ -14,6 +14,7 @@
 #include "core/dos_files.h"
 #include "core/fault_points.h"
 #include "core/posix_file.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -141,8 +142,10 @@ std::optional<JournalWrite> ReadJournal(const std::string& journalName, struct s
 }
 
 bool IsJournalName(std::string_view name) {
+  // The complete reset's journal is finished by its own recovery.
   return name.size() > 1 + kJournalSuffix.size() && name[0] == '.' &&
-         name.substr(name.size() - kJournalSuffix.size()) == kJournalSuffix;
+         name.substr(name.size() - kJournalSuffix.size()) == kJournalSuffix &&
+         name != kResetJournalName;
 }
 
 std::string FileOfJournal(std::string_view journalName) {
@@ -334,10 +337,14 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
                    after.st_ino == before.st_ino && after.st_dev == before.st_dev;
   }
   if (!bytes) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
-  if (!stillPending || journal->fileName != fileName) return *bytes;
-  bytes->resize(static_cast<std::size_t>(journal->newLength));
-  for (const JournalExtent& extent : journal->extents)
-    std::copy(extent.bytes.begin(), extent.bytes.end(),
-              bytes->begin() + static_cast<std::ptrdiff_t>(extent.offset));
-  return *bytes;
+  if (stillPending && journal->fileName == fileName) {
+    bytes->resize(static_cast<std::size_t>(journal->newLength));
+    for (const JournalExtent& extent : journal->extents)
+      std::copy(extent.bytes.begin(), extent.bytes.end(),
+                bytes->begin() + static_cast<std::ptrdiff_t>(extent.offset));
+  }
+  // A reset cut short is shown finished, as the next writing run will leave it.
+  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(*bytes));
+  if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
+  return std::move(*leaves);
 }

@@ -211,8 +211,9 @@ void BlankPlayerFields(TeamRecord& r) {
   r.BattingRole = "Opener";
 }
 
-void BlankPlayerRecord(int i) {
-  TeamRecord& r = Squad[i];
+void BlankPlayerRecord(int i) { BlankPlayerRecordOf(Squad[i]); }
+
+void BlankPlayerRecordOf(TeamRecord& r) {
   BlankPlayerFields(r);
   ClearTeamBestBowling(r);
   ClearTeamBestBatting(r);

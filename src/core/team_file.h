@@ -78,6 +78,8 @@ TeamSaveOutcome SaveAddedSlot(int n);
 // A fresh player slot in element i; team size, season, club name and BBS
 // block stay as they were.
 void BlankPlayerRecord(int i);
+// The same on a record held by value.
+void BlankPlayerRecordOf(TeamRecord& r);
 
 // Only the fields of BlankPlayerRecord that belong to the player: what a
 // slot that also carries the team's own fields can be blanked with.

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "console/terminal.h"
 #include "core/game_directory.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -31,6 +32,8 @@ int RunInteractive(std::string& note) {
       const GameDirectory directory = OpenGameDirectory();
       note = GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
+      if (directory.finishedReset)
+        note += (note.empty() ? "" : "\n") + FinishedResetNote(*directory.finishedReset);
       RunUtility();
     } catch (const RuntimeError& error) {
       // The report must land on a normal screen, not inside the curses one.
@@ -62,5 +65,6 @@ int main(int argc, char** argv) {
   std::string note;
   const int code = RunInteractive(note);
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  for (const std::string& line : TakeResetNotes()) std::fprintf(stderr, "%s\n", line.c_str());
   return code;
 }

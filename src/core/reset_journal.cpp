@@ -1,0 +1,636 @@
+#include "core/reset_journal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "core/dos_files.h"
+#include "core/dos_text.h"
+#include "core/fault_points.h"
+#include "core/journal.h"
+#include "core/posix_file.h"
+#include "core/runtime_error.h"
+#include "core/team_file.h"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'R', 'S', 'T'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kMostTeamBytes = kMaxSquad * kTeamRecordSize;
+
+const std::string kJournal(kResetJournalName);
+const std::string kBackupRoot(kBackupRootName);
+
+bool Injected(FaultPoint point) {
+  if (!FaultInjected(point)) return false;
+  errno = EIO;
+  return true;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
+  PutU32(out, static_cast<std::uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+struct Reader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t pos = 0;
+  bool ok = true;
+  std::uint64_t Number(int size) {
+    if (!ok || bytes.size() - pos < static_cast<std::size_t>(size)) {
+      ok = false;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes[pos + i]} << (8 * i);
+    pos += static_cast<std::size_t>(size);
+    return v;
+  }
+  std::string Text() {
+    const std::uint64_t size = Number(4);
+    if (!ok || bytes.size() - pos < size) {
+      ok = false;
+      return {};
+    }
+    std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    pos += static_cast<std::size_t>(size);
+    return text;
+  }
+};
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::vector<std::string>& Notes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+
+// Kept for the caller, which says them once the terminal is its own again.
+void Note(const std::string& line) { Notes().push_back("stumpmaint: " + line); }
+
+bool Identifies(const ResetStep& step, const struct stat& st) {
+  return static_cast<std::uint64_t>(st.st_dev) == step.device &&
+         static_cast<std::uint64_t>(st.st_ino) == step.inode;
+}
+
+bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t most) {
+  std::array<std::uint8_t, 65536> chunk{};
+  while (bytes.size() < most) {
+    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), most - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The two settings files are followed through a link, as every save of
+// theirs is; any other name never.
+int FollowFlag(const std::string& name) { return IsSettingsFileName(name) ? 0 : O_NOFOLLOW; }
+
+// One flush of everything on the game directory's file system.
+bool FlushFileSystem() {
+  if (Injected(FaultPoint::ResetSync)) return false;
+  const Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir && ::syncfs(dir.fd) == 0;
+}
+
+bool OwnPrivateFolder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+}
+
+// The backup root, made when missing; empty (errno set) when it is no
+// folder of ours.
+Fd OpenBackupRoot(bool create) {
+  if (create && ::mkdirat(AT_FDCWD, kBackupRoot.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+  Fd root(::openat(AT_FDCWD, kBackupRoot.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!root || ::fstat(root.fd, &st) != 0) return Fd();
+  if (!OwnPrivateFolder(st)) {
+    errno = EACCES;
+    return Fd();
+  }
+  return root;
+}
+
+Fd OpenBackupFolder(const Fd& root, const std::string& folder, bool create) {
+  if (create && ::mkdirat(root.fd, folder.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+  Fd dir(::openat(root.fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!dir || ::fstat(dir.fd, &st) != 0) return Fd();
+  if (!OwnPrivateFolder(st)) {
+    errno = EACCES;
+    return Fd();
+  }
+  return dir;
+}
+
+// Removes every file of a backup folder and the folder, never following a
+// link (an entry is unlinked, whatever it is).
+void RemoveBackupFolder(const Fd& root, const std::string& folder) {
+  const int fd = ::openat(root.fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  for (const std::string& name : names) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  ::closedir(dir);
+  ::unlinkat(root.fd, folder.c_str(), AT_REMOVEDIR);
+}
+
+// "2026-12-28T04-00-00Z", with "-2", "-3" ... where a second reset of the
+// same second needs its own.
+bool IsBackupFolderName(std::string_view name) {
+  if (name.size() < 20 || name[4] != '-' || name[10] != 'T' || name[19] != 'Z') return false;
+  return std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void PruneBackups(const Fd& root, int keep) {
+  const int fd = ::dup(root.fd);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(dir))
+    if (IsBackupFolderName(entry->d_name)) folders.emplace_back(entry->d_name);
+  ::closedir(dir);
+  // Oldest first; a folder's suffix sorts it after the plain name of its second.
+  std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() && a.compare(0, 20, b, 0, 20) == 0 ? a.size() < b.size() : a < b;
+  });
+  const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
+  for (std::size_t i = 0; i + kept < folders.size(); ++i) RemoveBackupFolder(root, folders[i]);
+}
+
+// The copy of a file the reset rewrites, made before anything changes.
+bool CopyIntoBackup(const ResetStep& step, const Fd& folder) {
+  const Fd from(::open(step.name.c_str(), O_RDONLY | FollowFlag(step.name) | O_NONBLOCK | O_CLOEXEC));
+  if (!from) return errno == ENOENT;  // gone since the plan: its step is skipped
+  const Fd to(::openat(folder.fd, step.name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!to) return false;
+  std::array<std::uint8_t, 65536> chunk{};
+  std::uint64_t at = 0;
+  for (;;) {
+    const ssize_t n = ::read(from.fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    const std::span<const std::uint8_t> part(chunk.data(), static_cast<std::size_t>(n));
+    if (Injected(FaultPoint::BackupWrite) || !WriteAllAt(to.fd, part, at)) return false;
+    at += part.size();
+  }
+}
+
+[[noreturn]] void NotBegun(const std::string& line, int error) { throw ResetNotBegun{line, error}; }
+
+// The journal, if it is ours: an ordinary file with one link, owned by
+// the acting user. Torn: ours, but its checksum fails.
+struct JournalOnDisk {
+  bool present = false;
+  bool ours = false;
+  bool torn = false;
+  ResetIntent intent;
+};
+
+JournalOnDisk ReadResetJournal() {
+  JournalOnDisk found;
+  const Fd fd(::open(kJournal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    found.present = errno != ENOENT;
+    return found;
+  }
+  found.present = true;
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != ::geteuid())
+    return found;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(fd.fd, bytes, SIZE_MAX)) return found;
+  if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return found;
+  found.ours = true;
+  if (std::optional<ResetIntent> intent = DecodeResetIntent(bytes))
+    found.intent = std::move(*intent);
+  else
+    found.torn = true;
+  return found;
+}
+
+// --- The steps ---
+
+[[noreturn]] void StepFailed(int code, const std::string& where) { throw RuntimeError(code, where); }
+
+int AccessError(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ? kErrorAccessDenied : kErrorWriteFailed;
+}
+
+ResetStepOutcome Skip(const ResetStep& step) {
+  Note(step.name + " was replaced since the reset was planned; left alone");
+  return ResetStepOutcome::Skipped;
+}
+
+ResetStepOutcome DeleteStep(const ResetStep& step, const Fd* folder) {
+  struct stat st {};
+  if (::fstatat(AT_FDCWD, step.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return ResetStepOutcome::AlreadyDone;
+    StepFailed(kErrorAccessDenied, "delete " + step.name);
+  }
+  if (!Identifies(step, st)) return Skip(step);
+  const bool moved =
+      !Injected(FaultPoint::ResetStep) &&
+      (folder ? ::renameat(AT_FDCWD, step.name.c_str(), folder->fd, step.name.c_str())
+              : ::unlinkat(AT_FDCWD, step.name.c_str(), 0)) == 0;
+  if (!moved) StepFailed(AccessError(errno), "delete " + step.name);
+  return ResetStepOutcome::Done;
+}
+
+// Opens the file a rewrite is for; empty when it is gone or replaced.
+Fd OpenForRewrite(const ResetStep& step, bool& replaced) {
+  replaced = false;
+  Fd file(::open(step.name.c_str(), O_RDWR | FollowFlag(step.name) | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!file) {
+    if (errno == ENOENT || errno == ELOOP) {
+      replaced = true;
+      return file;
+    }
+    StepFailed(kErrorAccessDenied, "open " + step.name);
+  }
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || !Identifies(step, st)) {
+    replaced = true;
+    return Fd();
+  }
+  if (ReadOnlyMode(st)) StepFailed(kErrorAccessDenied, "open " + step.name);
+  return file;
+}
+
+ResetStepOutcome Rewrite(const ResetStep& step, const Fd& file, std::span<const std::uint8_t> old,
+                         std::span<const std::uint8_t> fresh) {
+  if (std::equal(old.begin(), old.end(), fresh.begin(), fresh.end()))
+    return ResetStepOutcome::AlreadyDone;
+  if (Injected(FaultPoint::ResetStep) || !WriteAllAt(file.fd, fresh, 0) ||
+      ::ftruncate(file.fd, static_cast<off_t>(fresh.size())) != 0)
+    StepFailed(AccessError(errno) == kErrorAccessDenied ? kErrorAccessDenied : kErrorWriteFailed,
+               "write " + step.name);
+  return ResetStepOutcome::Done;
+}
+
+ResetStepOutcome ClearTeamStep(const ResetStep& step) {
+  bool replaced = false;
+  const Fd file = OpenForRewrite(step, replaced);
+  if (replaced) return Skip(step);
+  const Flock lock(file.fd, LOCK_EX);
+  std::vector<std::uint8_t> bytes;
+  // One byte past the most a team holds shows a longer file to be cut.
+  if (!ReadUpTo(file.fd, bytes, kMostTeamBytes + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(bytes);
+  if (!cleared) return Skip(step);  // no team any more
+  return Rewrite(step, file, bytes, *cleared);
+}
+
+ResetStepOutcome WriteTextStep(const ResetStep& step) {
+  bool replaced = false;
+  const Fd file = OpenForRewrite(step, replaced);
+  if (replaced) return Skip(step);
+  const Flock lock(file.fd, LOCK_EX);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(file.fd, bytes, step.text.size() + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  return Rewrite(step, file, bytes, AsBytes(step.text));
+}
+
+ResetStepOutcome CarryOut(const ResetStep& step, const Fd* folder) {
+  switch (step.kind) {
+    case ResetStepKind::Delete: return DeleteStep(step, folder);
+    case ResetStepKind::ClearTeam: return ClearTeamStep(step);
+    case ResetStepKind::WriteText: return WriteTextStep(step);
+  }
+  return ResetStepOutcome::AlreadyDone;
+}
+
+// A kept team's own figures and its players' figures go; names, styles,
+// bowling types and roles stay.
+void ClearRecord(TeamRecord& r, bool first) {
+  const TeamRecord before = r;
+  BlankPlayerRecordOf(r);
+  r.PlayerName = before.PlayerName;
+  r.Style = before.Style;
+  r.BowlingType = before.BowlingType;
+  r.BattingRole = before.BattingRole;
+  if (!first) return;
+  r.Manager = "[Vacant]";
+  r.BbsTextA = "[Empty]";
+  r.BbsTextB = "[Empty]";
+  r.LastPlayed = 0;
+}
+
+struct PendingState {
+  bool loaded = false;
+  bool stopped = false;
+  bool said = false;
+  std::optional<PendingResetView> view;
+};
+
+PendingState& Pending() {
+  static PendingState state;
+  return state;
+}
+
+// Said once, by the first read that the pending reset changes the view of.
+const ResetStep* PendingStepFor(std::string_view name) {
+  const PendingResetView* view = PendingReset();
+  if (!view) return nullptr;
+  if (!std::exchange(Pending().said, true))
+    std::fputs(
+        "stumpmaint: a reset was cut short and is pending (the next run that may write "
+        "finishes it); files are shown as it will leave them\n",
+        stderr);
+  for (const ResetStep& step : view->steps)
+    if (step.name == name) return &step;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<GameEntry> ListGameEntries(std::string_view extension) {
+  std::vector<GameEntry> entries;
+  const std::string wanted = UpperAscii(extension);
+  if (FaultInjected(FaultPoint::ReadDirectory)) return entries;
+  DIR* dir = ::opendir(".");
+  if (!dir) return entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view real(entry->d_name);
+    if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
+    const std::size_t dot = real.size() - wanted.size() - 1;
+    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
+    GameEntry found{UpperAscii(real), std::string(real), {}};
+    if (::fstatat(::dirfd(dir), entry->d_name, &found.st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(found.st.st_mode))
+      entries.push_back(std::move(found));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
+    return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;
+  });
+  return entries;
+}
+
+FileFlags FlagsOf(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return {};
+  return {(flags & FS_IMMUTABLE_FL) != 0, (flags & FS_APPEND_FL) != 0};
+}
+
+std::vector<std::uint8_t> EncodeResetIntent(const ResetIntent& intent) {
+  std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
+  PutU32(out, kVersion);
+  PutText(out, intent.backupFolder);
+  PutU32(out, static_cast<std::uint32_t>(intent.steps.size()));
+  for (const ResetStep& step : intent.steps) {
+    out.push_back(static_cast<std::uint8_t>(step.kind));
+    PutText(out, step.name);
+    PutU64(out, step.device);
+    PutU64(out, step.inode);
+    PutText(out, step.text);
+  }
+  PutU64(out, Fnv1a64(out));
+  return out;
+}
+
+std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kMagic.size() + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return std::nullopt;
+  const auto body = bytes.first(bytes.size() - 8);
+  Reader sum{bytes.last(8)};
+  if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
+  Reader in{body, kMagic.size()};
+  if (in.Number(4) != kVersion) return std::nullopt;
+  ResetIntent intent;
+  intent.backupFolder = in.Text();
+  if (!intent.backupFolder.empty() && !IsBackupFolderName(intent.backupFolder)) return std::nullopt;
+  const std::uint64_t count = in.Number(4);
+  for (std::uint64_t i = 0; in.ok && i < count; ++i) {
+    ResetStep step;
+    const auto kind = in.Number(1);
+    if (kind < 1 || kind > 3) return std::nullopt;
+    step.kind = static_cast<ResetStepKind>(kind);
+    step.name = in.Text();
+    step.device = in.Number(8);
+    step.inode = in.Number(8);
+    step.text = in.Text();
+    // A step only ever names an entry of the game directory.
+    if (!in.ok || !IsValidDosName(step.name)) return std::nullopt;
+    intent.steps.push_back(std::move(step));
+  }
+  if (!in.ok || in.pos != body.size()) return std::nullopt;
+  return intent;
+}
+
+std::optional<std::vector<std::uint8_t>> ClearedTeamBytes(std::span<const std::uint8_t> bytes) {
+  SquadArray squad{};
+  const int size = LoadTeamInto(squad, bytes.first(std::min(bytes.size(), kMostTeamBytes)));
+  if (size < 0) return std::nullopt;
+  // Record 1 even with no slots: it holds the team's own figures.
+  const int count = std::max(size, 1);
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(count) * kTeamRecordSize);
+  for (int i = 1; i <= count; ++i) {
+    ClearRecord(squad[i], i == 1);
+    const std::uint8_t* record = RecordBytes(squad[i]);
+    out.insert(out.end(), record, record + kTeamRecordSize);
+  }
+  return out;
+}
+
+std::optional<std::string> BackupRootProblem() {
+  struct stat st {};
+  if (::fstatat(AT_FDCWD, kBackupRoot.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return kBackupRoot + " cannot be read";
+  }
+  if (!OwnPrivateFolder(st))
+    return kBackupRoot + " is not a private folder of this user (a link, a file or another's)";
+  return std::nullopt;
+}
+
+std::string BackupFolderName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char name[32];
+  std::strftime(name, sizeof name, "%Y-%m-%dT%H-%M-%SZ", &utc);
+  return name;
+}
+
+void BeginReset(const ResetIntent& intent) {
+  Fd root;
+  Fd folder;
+  const auto undo = [&](const std::string& line, int error) {
+    if (folder) RemoveBackupFolder(root, intent.backupFolder);
+    NotBegun(line, error);
+  };
+  if (!intent.backupFolder.empty()) {
+    root = OpenBackupRoot(true);
+    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true);
+    if (!root || !folder)
+      NotBegun("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
+    for (const ResetStep& step : intent.steps)
+      if (step.kind != ResetStepKind::Delete && !CopyIntoBackup(step, folder))
+        undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
+  }
+  const std::vector<std::uint8_t> encoded = EncodeResetIntent(intent);
+  {
+    const Fd journal(::open(kJournal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!journal) undo("the reset's journal could not be made: " + Reason(errno), AccessError(errno));
+    if (Injected(FaultPoint::ResetJournalWrite) || !WriteAllAt(journal.fd, encoded, 0)) {
+      const int error = errno;
+      ::unlink(kJournal.c_str());
+      undo("the reset's journal could not be written: " + Reason(error), kErrorWriteFailed);
+    }
+  }
+  // The journal and the backup durable at once: the reset is decided.
+  if (!FlushFileSystem()) {
+    const int error = errno;
+    ::unlink(kJournal.c_str());
+    undo("the reset's journal could not be flushed: " + Reason(error), kErrorWriteFailed);
+  }
+}
+
+std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep, const ResetStepReport& report) {
+  Fd root;
+  Fd folder;
+  if (!intent.backupFolder.empty()) {
+    root = OpenBackupRoot(true);
+    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true);
+    if (!folder) StepFailed(kErrorAccessDenied, "open " + kBackupRoot + "/" + intent.backupFolder);
+  }
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < intent.steps.size(); ++i) {
+    const ResetStepOutcome outcome = CarryOut(intent.steps[i], folder ? &folder : nullptr);
+    if (outcome != ResetStepOutcome::AlreadyDone) ++left;
+    if (report) report(i, outcome);
+  }
+  if (!FlushFileSystem()) StepFailed(kErrorWriteFailed, "write " + kJournal);
+  if (Injected(FaultPoint::ResetJournalUnlink) || ::unlink(kJournal.c_str()) != 0)
+    StepFailed(kErrorWriteFailed, "delete " + kJournal);
+  SyncDirectory();
+  if (root) PruneBackups(root, keep);
+  return left;
+}
+
+std::optional<std::size_t> FinishInterruptedReset() {
+  StopPendingResetView();
+  const JournalOnDisk journal = ReadResetJournal();
+  if (!journal.present) return std::nullopt;
+  if (!journal.ours) {
+    Note(kJournal + " is not this utility's own; left alone");
+    return std::nullopt;
+  }
+  if (journal.torn) {
+    // Torn before its flush: the reset it began to write never started.
+    ::unlink(kJournal.c_str());
+    SyncDirectory();
+    return std::nullopt;
+  }
+  try {
+    return CarryOutResetSteps(journal.intent, kDefaultBackupsKept);
+  } catch (const RuntimeError& error) {
+    Note("an interrupted reset could not be finished (" + error.location + "); it stays pending");
+    throw;
+  }
+}
+
+std::vector<std::string> TakeResetNotes() { return std::exchange(Notes(), {}); }
+
+std::string FinishedResetNote(std::size_t left) {
+  return "stumpmaint: finished an interrupted reset (" + std::to_string(left) + " steps were left)";
+}
+
+const PendingResetView* PendingReset() {
+  PendingState& state = Pending();
+  if (state.stopped) return nullptr;
+  if (!state.loaded) {
+    state.loaded = true;
+    JournalOnDisk journal = ReadResetJournal();
+    if (journal.present && journal.ours && !journal.torn) {
+      state.view = PendingResetView{std::move(journal.intent.steps)};
+  }
+  }
+  return state.view ? &*state.view : nullptr;
+}
+
+void StopPendingResetView() {
+  Pending().stopped = true;
+  Pending().view.reset();
+}
+
+bool PendingResetDeletes(std::string_view name) {
+  const ResetStep* step = PendingStepFor(name);
+  return step && step->kind == ResetStepKind::Delete;
+}
+
+std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string& name,
+                                                              std::vector<std::uint8_t> bytes) {
+  const ResetStep* step = PendingStepFor(name);
+  if (!step) return bytes;
+  switch (step->kind) {
+    case ResetStepKind::Delete: return std::nullopt;
+    case ResetStepKind::ClearTeam: {
+      std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(bytes);
+      return cleared ? std::move(cleared) : std::optional(std::move(bytes));
+    }
+    case ResetStepKind::WriteText: return std::vector<std::uint8_t>(step->text.begin(), step->text.end());
+  }
+  return bytes;
+}
