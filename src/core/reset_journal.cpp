@@ -154,8 +154,10 @@ Fd OpenBackupRoot(bool create) {
   return root;
 }
 
-Fd OpenBackupFolder(const Fd& root, const std::string& folder, bool create) {
-  if (create && ::mkdirat(root.fd, folder.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+// fresh: made now, never one that was there.
+Fd OpenBackupFolder(const Fd& root, const std::string& folder, bool create, bool fresh = false) {
+  if (create && ::mkdirat(root.fd, folder.c_str(), 0700) != 0 && (fresh || errno != EEXIST))
+    return Fd();
   Fd dir(::openat(root.fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!dir || ::fstat(dir.fd, &st) != 0) return Fd();
@@ -258,7 +260,9 @@ JournalOnDisk ReadResetJournal() {
     return found;
   std::vector<std::uint8_t> bytes;
   if (!ReadUpTo(fd.fd, bytes, SIZE_MAX)) return found;
-  if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+  // Cut short while its first bytes were written, it is still ours.
+  const std::size_t magic = std::min(bytes.size(), kMagic.size());
+  if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic), kMagic.begin()))
     return found;
   found.ours = true;
   if (std::optional<ResetIntent> intent = DecodeResetIntent(bytes))
@@ -508,8 +512,12 @@ std::string BackupFolderName() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   ::gmtime_r(&now, &utc);
-  char name[32];
-  std::strftime(name, sizeof name, "%Y-%m-%dT%H-%M-%SZ", &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
+  std::string name = stamp;
+  struct stat st {};
+  for (int n = 2; ::fstatat(AT_FDCWD, (kBackupRoot + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++n)
+    name = std::string(stamp) + "-" + std::to_string(n);
   return name;
 }
 
@@ -518,13 +526,13 @@ void BeginReset(const ResetIntent& intent) {
   Fd folder;
   const auto undo = [&](const std::string& line, int error) {
     if (folder) RemoveBackupFolder(root, intent.backupFolder);
+    if (root) ::unlinkat(AT_FDCWD, kBackupRoot.c_str(), AT_REMOVEDIR);  // only when empty
     NotBegun(line, error);
   };
   if (!intent.backupFolder.empty()) {
     root = OpenBackupRoot(true);
-    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true);
-    if (!root || !folder)
-      NotBegun("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
+    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true, true);
+    if (!root || !folder) undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
     for (const ResetStep& step : intent.steps)
       if (step.kind != ResetStepKind::Delete && !CopyIntoBackup(step, folder))
         undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
