@@ -14,11 +14,14 @@ set(stump_core_sources
   core/derived_figures.cpp
   core/directory_lock.cpp
   core/dos_files.cpp
+  core/dos_names.cpp
   core/game_directory.cpp
   core/fault_points.cpp
+  core/file_rules.cpp
   core/journal.cpp
   core/record_fields.cpp
   core/reset_journal.cpp
+  core/system_calls.cpp
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)

@@ -12,9 +12,10 @@
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/dos_text.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
-#include "core/posix_file.h"
 #include "core/runtime_error.h"
+#include "core/system_calls.h"
 #include "core/team_file.h"
 
 namespace {
@@ -31,7 +32,7 @@ PlannedFile Planned(const GameEntry& entry) { return Planned(entry.realName, ent
 std::optional<PlannedFile> PlannedByName(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
   struct stat st {};
-  if (!real || ::stat(real->c_str(), &st) != 0) return std::nullopt;
+  if (!real || !StatAt(*real, st, IsSettingsFileName(*real))) return std::nullopt;
   return Planned(*real, st);
 }
 
@@ -108,19 +109,20 @@ struct DirectoryRights {
 DirectoryRights AskDirectory() {
   DirectoryRights rights;
   struct stat st {};
-  const Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir || ::fstat(dir.fd, &st) != 0) return rights;
+  const Descriptor dir = OpenAt(".", O_RDONLY | O_DIRECTORY);
+  if (!dir || !StatOf(dir, st)) return rights;
   const FileFlags flags = FlagsOf(dir.fd);
-  rights.deletes = DirectoryIsWritable() && !flags.immutable && !flags.appendOnly &&
-                   ::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  rights.deletes = !ReadOnlyMode(st) && !flags.immutable && !flags.appendOnly &&
+                   AccessAt(".", W_OK | X_OK);
   rights.sticky = (st.st_mode & S_ISVTX) != 0;
   rights.owner = st.st_uid;
   return rights;
 }
 
 FileFlags FlagsOfFile(const std::string& name) {
-  const int follow = IsSettingsFileName(name) ? 0 : O_NOFOLLOW;
-  const Fd file(::open(name.c_str(), O_RDONLY | follow | O_NONBLOCK | O_CLOEXEC));
+  const Descriptor file = IsSettingsFileName(name)
+                              ? OpenOrdinaryFile(name, O_RDONLY)
+                              : OpenAt(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   return file ? FlagsOf(file.fd) : FileFlags{};
 }
 
@@ -148,9 +150,7 @@ struct Checker {
   }
 
   static std::optional<ResetCause> WhyNotRewritable(const PlannedFile& file) {
-    const int follow = IsSettingsFileName(file.name) ? 0 : AT_SYMLINK_NOFOLLOW;
-    if ((file.mode & 0222) == 0 ||
-        ::faccessat(AT_FDCWD, file.name.c_str(), R_OK | W_OK, AT_EACCESS | follow) != 0)
+    if ((file.mode & 0222) == 0 || !AccessAt(file.name, R_OK | W_OK))
       return ResetCause{UpperAscii(file.name) + " is read-only", kErrorAccessDenied};
     return FlagCause(file.name);
   }

@@ -12,6 +12,7 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "core/dos_files.h"
+#include "core/file_rules.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -78,11 +79,17 @@ Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
                 About().c_str());
     return {kExitOk, {}};
   }
-  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "stumpmaint: cannot work in %s: %s\n", dir.c_str(), std::strerror(errno));
-    return {kExitUsage, {}};
+  if (const StartProblem problem = EnterGameDirectory(dir.empty() ? "." : dir); problem.status) {
+    std::fprintf(stderr, "%s\n", problem.line.c_str());
+    return {problem.status, {}};
   }
-  return {std::nullopt, std::move(chosen)};
+  if (!chosen) return {};
+  return {std::nullopt, [chosen = std::move(chosen)] {
+            if (chosen.openNamedFiles) chosen.openNamedFiles();
+            if (const StartProblem problem = ActAsDirectoryOwner(); problem.status)
+              throw CommandFailure(problem.status, problem.line);
+            return chosen.run();
+          }};
 }
 
 int RunCommand(const std::function<int()>& command) {

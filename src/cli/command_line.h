@@ -20,7 +20,9 @@ struct Invocation {
   std::function<int()> command;   // empty with no exitStatus: the interactive program
 };
 
-// Parses, and changes to -C's directory once the whole line is valid.
+// Parses, then enters -C's directory (or the current one) once the whole
+// line is valid. The command it returns opens the files the line names,
+// then takes the directory owner's identity (file_rules.h), then runs.
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version);
 
 // Runs a command: a run-time error reported as the interactive program

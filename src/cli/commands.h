@@ -6,12 +6,24 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace CLI {
 class App;
 }
 
-using ChosenCommand = std::function<int()>;
+struct ChosenCommand {
+  std::function<int()> run;
+  // Opens the files the line names outside the game directory (import's
+  // input, export -o) as the invoking user: run before the directory's
+  // owner's identity is taken.
+  std::function<void()> openNamedFiles;
+  ChosenCommand& operator=(std::function<int()> command) {
+    run = std::move(command);
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(run); }
+};
 
 void AddListCommand(CLI::App& app, ChosenCommand& chosen);
 void AddShowCommand(CLI::App& app, ChosenCommand& chosen);

@@ -1,9 +1,10 @@
 #include "cli/transfer_commands.h"
 
+#include <fcntl.h>
+
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -15,13 +16,14 @@
 #include "cli/team_json.h"
 #include "core/directory_lock.h"
 #include "core/dos_files.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
 #include "core/team_file.h"
 
 namespace {
 
-int RunExport(const std::string& name, const std::string& output) {
+int RunExport(const std::string& name, const std::string& output, Descriptor& file) {
   const std::string real = RealFileName(name);
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
   if (!HoldsTeam(bytes)) {
@@ -36,28 +38,33 @@ int RunExport(const std::string& name, const std::string& output) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kExitOk;
   }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw RuntimeError(kErrorWriteFailed, "write " + output);
+  const std::span<const std::uint8_t> bytesOut(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                               text.size());
+  // Emptied only now: a failed export leaves the last backup as it was.
+  if (!file || !Truncate(file, 0) || !WriteAll(file, bytesOut) || !Close(file))
+    throw RuntimeError(kErrorWriteFailed, "write " + output);
   return kExitOk;
 }
 
-std::string ReadInput(const std::string& file) {
+bool NamesAFile(const std::string& path) { return !path.empty() && path != "-"; }
+
+// Opened before the identity changes, read after.
+std::string ReadInput(const std::string& file, const Descriptor& opened) {
   std::ostringstream text;
-  if (file == "-") {
+  if (!NamesAFile(file)) {
     text << std::cin.rdbuf();
     return text.str();
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RuntimeError(kErrorFileNotFound, "open " + file);
-  text << in.rdbuf();
-  return text.str();
+  std::vector<std::uint8_t> bytes;
+  if (!opened || !ReadUpTo(opened, bytes, SIZE_MAX))
+    throw RuntimeError(kErrorFileNotFound, "open " + file);
+  return std::string(bytes.begin(), bytes.end());
 }
 
-int RunImport(const std::string& file, const std::string& name, double waitSeconds) {
+int RunImport(const std::string& file, const Descriptor& opened, const std::string& name,
+              double waitSeconds) {
   if (!IsValidDosName(name)) throw UsageError("'" + name + "' is not a DOS file name");
-  const ImportResult result = ImportTeam(ReadInput(file), name,
+  const ImportResult result = ImportTeam(ReadInput(file, opened), name,
                                          std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::duration<double>(waitSeconds)));
   if (result.status != kExitOk)
@@ -89,8 +96,13 @@ void AddExportCommand(CLI::App& app, ChosenCommand& chosen) {
   command->add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
   command->add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output)")
       ->type_name("FILE");
-  command->callback(
-      [&chosen, name, output] { chosen = [name, output] { return RunExport(*name, *output); }; });
+  auto file = std::make_shared<Descriptor>();
+  command->callback([&chosen, name, output, file] {
+    chosen = [name, output, file] { return RunExport(*name, *output, *file); };
+    chosen.openNamedFiles = [output, file] {
+      if (NamesAFile(*output)) *file = OpenNamedFile(*output, O_WRONLY | O_CREAT);
+    };
+  });
 }
 
 void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
@@ -105,7 +117,11 @@ void AddImportCommand(CLI::App& app, ChosenCommand& chosen) {
       ->type_name("")
       ->required();
   auto wait = AddWaitOption(*command);
-  command->callback([&chosen, file, name, wait] {
-    chosen = [file, name, wait] { return RunImport(*file, *name, *wait); };
+  auto opened = std::make_shared<Descriptor>();
+  command->callback([&chosen, file, opened, name, wait] {
+    chosen = [file, opened, name, wait] { return RunImport(*file, *opened, *name, *wait); };
+    chosen.openNamedFiles = [file, opened] {
+      if (NamesAFile(*file)) *opened = OpenNamedFile(*file, O_RDONLY);
+    };
   });
 }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/system_calls.h"
+
 enum class DirectoryLockState {
   Acquired,
   HeldByAnother,  // still held when the wait was over
@@ -14,15 +16,10 @@ enum class DirectoryLockState {
 
 struct DirectoryLock {
   DirectoryLockState state = DirectoryLockState::Unsupported;
-  int fd = -1;  // held while Acquired
-  DirectoryLock() = default;
-  DirectoryLock(DirectoryLock&& other) noexcept;
-  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock();
+  Descriptor directory;  // held while Acquired: closing it ends the lock
 };
 
 // Tries until the wait is over. The lock is per open file description, so
 // a second acquirer in this process would succeed; it is meant for another.
+// dir is relative to the game directory ("." for itself).
 DirectoryLock AcquireDirectoryLock(const std::string& dir, std::chrono::milliseconds wait);

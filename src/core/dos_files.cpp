@@ -1,164 +1,75 @@
 #include "core/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "core/dos_text.h"
-#include "core/fault_points.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
-#include "core/posix_file.h"
 #include "core/reset_journal.h"
 #include "core/runtime_error.h"
+#include "core/system_calls.h"
 
 namespace {
 
-bool IsDosNameChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-bool SameDosName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
-
-bool IsOrdinaryEntry(const char* realName) {
+bool IsOrdinaryEntry(const std::string& realName) {
   struct stat st {};
-  return ::lstat(realName, &st) == 0 && S_ISREG(st.st_mode);
+  return StatAt(realName, st) && S_ISREG(st.st_mode);
 }
 
-// An ordinary file, or a link that leads to one.
-bool LeadsToOrdinaryFile(const char* realName) {
+// An ordinary file, or a link that may be followed to one.
+bool LeadsToOrdinaryFile(const std::string& realName) { return LeadsToUsableFile(realName); }
+
+bool AnyEntry(const std::string& realName) {
   struct stat st {};
-  return ::stat(realName, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool AnyEntry(const char* realName) {
-  struct stat st {};
-  return ::lstat(realName, &st) == 0;
-}
-
-DIR* OpenCurrentDirectory() {
-  if (FaultInjected(FaultPoint::ReadDirectory)) {
-    errno = EIO;
-    return nullptr;
-  }
-  return ::opendir(".");
+  return StatAt(realName, st);
 }
 
 // The entry of this DOS name that accept takes: the exact spelling first,
 // else the first by name.
-std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const char*)) {
+std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const std::string&)) {
   if (!IsValidDosName(name)) return std::nullopt;
   const std::string exact(name);
-  if (accept(exact.c_str())) return exact;
-  DIR* dir = OpenCurrentDirectory();
-  if (!dir) return std::nullopt;
+  if (accept(exact)) return exact;
+  const std::optional<std::vector<std::string>> names = ListDirectory();
+  if (!names) return std::nullopt;
   std::optional<std::string> first;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate(entry->d_name);
+  for (const std::string& candidate : *names) {
     if (!SameDosName(candidate, name) || (first && candidate >= *first)) continue;
-    if (accept(entry->d_name)) first = std::string(candidate);
+    if (accept(candidate)) first = candidate;
   }
-  ::closedir(dir);
   return first;
 }
 
-// O_NOFOLLOW (but for a settings file) and the check after opening keep a
-// name swapped for a link, directory or device meanwhile out; O_NONBLOCK
-// keeps a FIFO from hanging us.
-Fd OpenOrdinary(const std::string& realName, int flags) {
-  const int follow = IsSettingsFileName(realName) ? 0 : O_NOFOLLOW;
-  Fd f(::open(realName.c_str(), flags | follow | O_NONBLOCK | O_CLOEXEC));
-  if (!f) return f;
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    errno = EACCES;
-    return Fd();
-  }
-  if ((flags & O_ACCMODE) != O_RDONLY && ReadOnlyMode(st)) {
-    errno = EACCES;
-    return Fd();
-  }
-  return f;
-}
-
-// Writes all bytes from the descriptor's position; false with errno set.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+Descriptor OpenOrdinary(const std::string& realName, int flags) {
+  return OpenOrdinaryFile(realName, flags);
 }
 
 // A save holds an exclusive flock while it writes the file itself: our
 // reads take a shared one, so they never see the middle of a save.
-std::vector<std::uint8_t> ReadAll(const Fd& file, const std::string& realName,
-                                  std::size_t maxBytes) {
-  const Flock lock(file.fd, LOCK_SH);
+std::vector<std::uint8_t> ReadLocked(const Descriptor& file, std::size_t maxBytes) {
+  const FileLock lock(file, LOCK_SH);
   std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 8192> chunk{};
-  while (bytes.size() < maxBytes) {
-    const std::size_t want = std::min(chunk.size(), maxBytes - bytes.size());
-    const ssize_t n = ::read(file.fd, chunk.data(), want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw RuntimeError(kErrorReadPastEnd, "read " + realName);
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-  }
+  if (!ReadUpTo(file, bytes, maxBytes)) throw RuntimeError(kErrorReadPastEnd, "read " + file.name);
   return bytes;
 }
 
 // Missing: error 2; there but not openable so: error 5.
-Fd OpenExisting(std::string_view name, int flags, std::string& realName) {
+Descriptor OpenExisting(std::string_view name, int flags) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real) throw RuntimeError(kErrorFileNotFound, "open " + std::string(name));
-  realName = *real;
-  Fd f = OpenOrdinary(realName, flags);
-  if (!f)
-    throw RuntimeError(errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied,
-                       "open " + realName);
-  return f;
+  Descriptor file = OpenOrdinary(*real, flags);
+  if (!file)
+    throw RuntimeError(errno == ENOENT ? kErrorFileNotFound : kErrorAccessDenied, "open " + *real);
+  return file;
 }
 
 }  // namespace
-
-bool IsValidDosName(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  // A trailing dot names no extension on DOS, but no Linux file is spelt so.
-  if (dot != std::string_view::npos && ext.empty()) return false;
-  if (!std::all_of(base.begin(), base.end(), IsDosNameChar) ||
-      !std::all_of(ext.begin(), ext.end(), IsDosNameChar))
-    return false;
-  // DOS opens the device for these, whatever the extension.
-  const std::string upper = UpperAscii(base);
-  static constexpr std::array<std::string_view, 11> kDevices = {
-      "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  return std::find(kDevices.begin(), kDevices.end(), upper) == kDevices.end();
-}
-
-bool IsSettingsFileName(std::string_view name) {
-  return SameDosName(name, "CONFIG.PVL") || SameDosName(name, "SYSTEM.PVL");
-}
 
 std::optional<std::string> FindDosFile(std::string_view name) {
   if (!IsSettingsFileName(name)) return FindEntry(name, IsOrdinaryEntry);
@@ -179,18 +90,15 @@ bool CanOpenForUpdate(std::string_view name) {
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
   const std::string wanted = UpperAscii(extension);
-  DIR* dir = OpenCurrentDirectory();
-  if (!dir) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view real(entry->d_name);
+  const std::optional<std::vector<std::string>> names = ListDirectory();
+  if (!names) return files;
+  for (const std::string& real : *names) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
+    if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
     // A file a pending reset deletes is shown gone, as it will be.
-    if (IsOrdinaryEntry(entry->d_name) && !PendingResetDeletes(real))
-      files.push_back({UpperAscii(real), std::string(real)});
+    if (IsOrdinaryEntry(real) && !PendingResetDeletes(real)) files.push_back({UpperAscii(real), real});
   }
-  ::closedir(dir);
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName
                                           : a.realName < b.realName;
@@ -201,9 +109,7 @@ std::vector<ListedFile> FindDosFiles(std::string_view extension) {
 std::vector<ListedFile> FindTeamFiles() { return FindDosFiles("DAT"); }
 
 std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name, std::size_t maxBytes) {
-  std::string realName;
-  const Fd file = OpenExisting(name, O_RDWR, realName);
-  return ReadAll(file, realName, maxBytes);
+  return ReadLocked(OpenExisting(name, O_RDWR), maxBytes);
 }
 
 std::string ReadTextFile(std::string_view name) {
@@ -218,27 +124,6 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   JournalWrite write{real ? *real : std::string(name), bytes.size(), {}};
   if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
   WriteThroughJournal(write, !real);
-}
-
-DosFile::DosFile(DosFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)),
-      name(std::move(other.name)),
-      replacing(other.replacing),
-      pending(std::move(other.pending)) {}
-
-DosFile& DosFile::operator=(DosFile&& other) noexcept {
-  if (this != &other) {
-    if (fd >= 0) ::close(fd);
-    fd = std::exchange(other.fd, -1);
-    name = std::move(other.name);
-    replacing = other.replacing;
-    pending = std::move(other.pending);
-  }
-  return *this;
-}
-
-DosFile::~DosFile() {
-  if (fd >= 0) ::close(fd);
 }
 
 std::optional<DosFile> CreateDosFile(std::string_view name) {
@@ -257,8 +142,8 @@ std::optional<DosFile> CreateDosFile(std::string_view name) {
   // replace, and a second spelling beside it would be a second file.
   if (FindEntry(name, AnyEntry) || !DirectoryTakesWrites()) return std::nullopt;
   file.name = std::string(name);
-  file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (file.fd < 0) return std::nullopt;
+  file.file = OpenAt(file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (!file.file) return std::nullopt;
   return file;
 }
 
@@ -267,7 +152,7 @@ void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes) {
     file.pending.insert(file.pending.end(), bytes.begin(), bytes.end());
     return;
   }
-  if (file.fd < 0 || !WriteAll(file.fd, bytes))
+  if (!file.file || !WriteAll(file.file, bytes))
     throw RuntimeError(kErrorWriteFailed, "write " + file.name);
 }
 
@@ -277,11 +162,10 @@ void FinishDosFile(DosFile& file) {
     file.pending.clear();
     return;
   }
-  const int fd = std::exchange(file.fd, -1);
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  if (fd < 0 || ::close(fd) != 0 || !synced)
-    throw RuntimeError(kErrorWriteFailed, "write " + file.name);
-  SyncDirectory();
+  Descriptor created = std::move(file.file);
+  const bool synced = created && Flush(created);
+  if (!Close(created) || !synced) throw RuntimeError(kErrorWriteFailed, "write " + file.name);
+  FlushDirectory();
 }
 
 bool DeleteDosFile(std::string_view name) {
@@ -289,15 +173,10 @@ bool DeleteDosFile(std::string_view name) {
   if (!real || !DirectoryTakesWrites() || IsReadOnlyFile(*real)) return false;
   // A linked settings file: the link goes, the file it leads to (which other
   // nodes may share) stays.
-  return ::unlink(real->c_str()) == 0;
+  return UnlinkAt(*real);
 }
 
-bool CanReadDirectory() {
-  DIR* dir = OpenCurrentDirectory();
-  if (!dir) return false;
-  ::closedir(dir);
-  return true;
-}
+bool CanReadDirectory() { return ListDirectory().has_value(); }
 
 bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
 
@@ -305,11 +184,9 @@ bool IsReadOnlyFile(std::string_view name) {
   // For a linked settings file the mark is the file's, not the link's.
   const std::optional<std::string> real = FindDosFile(name);
   struct stat st {};
-  return real && ::stat(real->c_str(), &st) == 0 && ReadOnlyMode(st);
+  return real && StatAt(*real, st, true) && ReadOnlyMode(st);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {
-  std::string realName;
-  const Fd file = OpenExisting(name, O_RDONLY, realName);
-  return ReadAll(file, realName, maxBytes);
+  return ReadLocked(OpenExisting(name, O_RDONLY), maxBytes);
 }

@@ -14,20 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// A name DOS could create: a base of 1-8 and an extension of 0-3 characters
-// from letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~ (a dot needs an
-// extension after it), and not a device name (CON, PRN, AUX, NUL, COM1-COM4,
-// LPT1-LPT3) with any extension.
-bool IsValidDosName(std::string_view name);
-
-// CONFIG.PVL and SYSTEM.PVL in any case. Sysops share them between the
-// nodes of a board by symbolic links, so for these two a link that leads to
-// an ordinary file is followed: it is read and written through (the
-// journal of a save stays here, named after the link) and is itself what a
-// delete removes. Any other entry of such a name (a
-// dangling link, a directory, a FIFO, a device) is run-time error 5 at open
-// from every lookup, so it is never taken for a missing file and replaced.
-bool IsSettingsFileName(std::string_view name);
+#include "core/dos_names.h"
+#include "core/system_calls.h"
 
 // The real name of the ordinary file the DOS name denotes, if there is one.
 // Where two real names differ only in case, the exact spelling wins, else the
@@ -74,14 +62,10 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 // the name is left as it was until FinishDosFile replaces it whole, so an
 // interrupted or failed creation never destroys it half way.
 struct DosFile {
-  int fd = -1;
+  Descriptor file;   // the new name, while it is being written
   std::string name;  // real name
   bool replacing = false;
   std::vector<std::uint8_t> pending;  // the records meant for an existing file
-  DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
-  DosFile& operator=(DosFile&& other) noexcept;
-  ~DosFile();
 };
 // Creates the file, or takes an existing ordinary one of that name in any
 // case (keeping its spelling) for replacing. Empty when the name cannot be

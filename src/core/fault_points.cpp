@@ -13,4 +13,10 @@ FaultHook& Hook() {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-bool FaultInjected(FaultPoint point) { return Hook() && Hook()(point); }
+bool FaultInjected(SystemCall call, std::string_view name) { return Hook() && Hook()(call, name); }
+
+FaultHook FailCall(SystemCall call, std::string name) {
+  return [call, name = std::move(name)](SystemCall c, std::string_view n) {
+    return c == call && (name.empty() || n == name);
+  };
+}

@@ -1,30 +1,36 @@
-// Test-only fault seam: a test installs a hook that answers true for the
-// file-layer steps it wants to fail (as a broken disk or a foreign file
-// system would, which permissions cannot fake for root); with no hook, the
+// Test-only fault seam of the system-call layer: a test installs a hook that
+// answers true for the calls it wants to fail (as a broken disk or a foreign
+// file system would, which permissions cannot fake for root). A failed call
+// is not made; it returns as the kernel's EIO would. With no hook, the
 // default and the only state the program itself ever uses, nothing fails.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
-enum class FaultPoint {
-  ReadDirectory,  // opening the current directory to list or search it
-  // The steps of a journalled save, each failing as its call would (EIO).
-  JournalWrite,
-  JournalSync,
-  DirectorySync,
-  FileWrite,
-  FileTruncate,
-  FileSync,
-  JournalUnlink,
-  // The complete reset's transaction.
-  BackupWrite,         // a copy into the reset's backup folder
-  ResetJournalWrite,
-  ResetSync,           // each flush of the file system
-  ResetStep,           // each step's move, delete or rewrite
-  ResetJournalUnlink,
+// The kinds of call the layer makes, each failable on its own.
+enum class SystemCall {
+  Open,           // open/openat of a file or of the directory itself
+  Read,
+  Write,
+  Flush,          // fsync of a file, or of the directory (named ".")
+  Truncate,
+  Stat,           // fstat, fstatat, faccessat
+  Lock,           // flock
+  Unlink,
+  Rename,
+  Link,
+  MakeDirectory,
+  ListDirectory,  // reading the directory's entries (named ".")
 };
 
-using FaultHook = std::function<bool(FaultPoint)>;
+// name is the entry the call works on, as the caller spelt it (a journal is
+// ".NAME.journal"), the directory's path for its own open.
+using FaultHook = std::function<bool(SystemCall call, std::string_view name)>;
 
 void SetFaultHook(FaultHook hook);  // an empty hook removes it
-bool FaultInjected(FaultPoint point);
+bool FaultInjected(SystemCall call, std::string_view name);
+
+// The usual hook: every call of that kind fails, or only those on that name.
+FaultHook FailCall(SystemCall call, std::string name = {});

@@ -1,32 +1,25 @@
 #include "core/journal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <utility>
 
-#include "core/dos_files.h"
-#include "core/fault_points.h"
-#include "core/posix_file.h"
+#include "core/dos_names.h"
+#include "core/file_rules.h"
 #include "core/reset_journal.h"
 #include "core/runtime_error.h"
+#include "core/system_calls.h"
 
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', 'L'};
 constexpr std::string_view kJournalSuffix = ".journal";
-
-bool Injected(FaultPoint step) {
-  if (!FaultInjected(step)) return false;
-  errno = EIO;
-  return true;
-}
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -57,73 +50,25 @@ struct Cursor {
   }
 };
 
-// The read-only rule, and the permission as the system grants it.
-bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && ::access(".", W_OK) == 0; }
-
-bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadAll(int fd) {
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 65536> chunk{};
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) return bytes;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-  }
-}
-
-// Sysops link CONFIG.PVL and SYSTEM.PVL to shared copies: for those two
-// names (and no other) a link to an ordinary file is the file. The journal
-// still sits here, named after the entry.
-int FollowFlag(const std::string& name) { return IsSettingsFileName(name) ? 0 : O_NOFOLLOW; }
+// The read-only rule, and the permission as the kernel grants it.
+bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && AccessAt(".", W_OK); }
 
 bool IsOrdinaryTarget(const std::string& name) {
   struct stat st {};
-  const int got = IsSettingsFileName(name) ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
-  return got == 0 && S_ISREG(st.st_mode);
+  return IsSettingsFileName(name) ? LeadsToUsableFile(name) : StatAt(name, st) && S_ISREG(st.st_mode);
 }
 
-// An ordinary file we may write, opened without following a link (but as
-// above) and without hanging on a FIFO; -1 with errno set otherwise.
-int OpenWritable(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDWR | FollowFlag(name) | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ReadOnlyMode(st)) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  return fd;
-}
+// A linked CONFIG.PVL or SYSTEM.PVL is written through; the journal still
+// sits here, named after the entry.
+Descriptor OpenWritable(const std::string& name) { return OpenOrdinaryFile(name, O_RDWR); }
 
 // The extents, the length, the flush, under an exclusive lock; false with
 // errno set on the first failure.
-bool ApplyToFile(int fd, const JournalWrite& write) {
-  const Flock lock(fd, LOCK_EX);
+bool ApplyToFile(const Descriptor& file, const JournalWrite& write) {
+  const FileLock lock(file, LOCK_EX);
   for (const JournalExtent& extent : write.extents)
-    if (Injected(FaultPoint::FileWrite) || !WriteAllAt(fd, extent.bytes, extent.offset))
-      return false;
-  if (Injected(FaultPoint::FileTruncate) ||
-      ::ftruncate(fd, static_cast<off_t>(write.newLength)) != 0)
-    return false;
-  return !Injected(FaultPoint::FileSync) && ::fsync(fd) == 0;
+    if (!WriteAllAt(file, extent.bytes, extent.offset)) return false;
+  return Truncate(file, write.newLength) && Flush(file);
 }
 
 [[noreturn]] void WriteFailed(const std::string& name) {
@@ -131,14 +76,14 @@ bool ApplyToFile(int fd, const JournalWrite& write) {
 }
 
 std::optional<JournalWrite> ReadJournal(const std::string& journalName, struct stat* st = nullptr) {
-  const Fd fd(::open(journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.fd < 0) return std::nullopt;
+  const Descriptor journal = OpenAt(journalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!journal) return std::nullopt;
   struct stat own {};
-  if (::fstat(fd.fd, &own) != 0 || !S_ISREG(own.st_mode)) return std::nullopt;
+  if (!StatOf(journal, own) || !S_ISREG(own.st_mode)) return std::nullopt;
   if (st) *st = own;
-  const auto bytes = ReadAll(fd.fd);
-  if (!bytes) return std::nullopt;
-  return DecodeJournal(*bytes);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(journal, bytes, SIZE_MAX)) return std::nullopt;
+  return DecodeJournal(bytes);
 }
 
 bool IsJournalName(std::string_view name) {
@@ -158,15 +103,15 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
   bool replayed = false;
   if (journal && journal->fileName == fileName && IsValidDosName(fileName) &&
       IsOrdinaryTarget(fileName)) {
-    const Fd file(OpenWritable(fileName));
-    if (file.fd >= 0) {
-      if (!ApplyToFile(file.fd, *journal)) WriteFailed(fileName);  // the journal stays
+    const Descriptor file = OpenWritable(fileName);
+    if (file) {
+      if (!ApplyToFile(file, *journal)) WriteFailed(fileName);  // the journal stays
       replayed = true;
     }
   }
   (replayed ? report.replayed : report.discarded).push_back(replayed ? fileName : journalName);
-  ::unlink(journalName.c_str());
-  SyncDirectory();
+  UnlinkAt(journalName);
+  FlushDirectory();
 }
 
 }  // namespace
@@ -224,55 +169,54 @@ std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
   return write;
 }
 
+bool DirectoryTakesWrites() {
+  struct stat st {};
+  return StatAt(".", st) && !ReadOnlyMode(st);
+}
+
 void WriteThroughJournal(const JournalWrite& write, bool create) {
   const std::string& name = write.fileName;
   if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   const std::string journalName = JournalName(name);
   struct stat st {};
-  if (::lstat(journalName.c_str(), &st) == 0) {
+  if (StatAt(journalName, st)) {
     RecoveryReport ignored;
     RecoverOne(journalName, ignored);
   }
 
-  Fd file(OpenWritable(name));
-  const bool missing = file.fd < 0 && errno == ENOENT && ::lstat(name.c_str(), &st) != 0;
-  if (file.fd < 0 && !missing) throw RuntimeError(kErrorAccessDenied, "open " + name);
+  Descriptor file = OpenWritable(name);
+  const bool missing = !file && errno == ENOENT && !StatAt(name, st);
+  if (!file && !missing) throw RuntimeError(kErrorAccessDenied, "open " + name);
   if (missing && !create) throw RuntimeError(kErrorFileNotFound, "write " + name);
 
   const bool takesNewFiles = DirectoryTakesNewFiles();
-  const Fd journal(takesNewFiles ? ::open(journalName.c_str(),
-                                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW |
-                                                    O_CLOEXEC,
-                                                0600)
-                                       : -1);
-  if (journal.fd < 0) {
+  const Descriptor journal =
+      takesNewFiles ? OpenAt(journalName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600)
+                    : Descriptor();
+  if (!journal) {
     if (takesNewFiles && errno != EACCES && errno != EPERM && errno != EROFS) WriteFailed(name);
     // The directory takes no new file: straight into the file, as DOS did.
     if (missing) throw RuntimeError(kErrorAccessDenied, "create " + name);
-    if (!ApplyToFile(file.fd, write)) WriteFailed(name);
+    if (!ApplyToFile(file, write)) WriteFailed(name);
     return;
   }
-  const std::vector<std::uint8_t> encoded = EncodeJournal(write);
-  const bool journalled = !Injected(FaultPoint::JournalWrite) &&
-                          WriteAllAt(journal.fd, encoded, 0) &&
-                          !Injected(FaultPoint::JournalSync) && ::fsync(journal.fd) == 0 &&
-                          !Injected(FaultPoint::DirectorySync) && SyncDirectory();
-  if (missing && journalled)
-    file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (!journalled || file.fd < 0) {
-    ::unlink(journalName.c_str());
+  const bool journalled =
+      WriteAllAt(journal, EncodeJournal(write), 0) && Flush(journal) && FlushDirectory();
+  if (missing && journalled) file = OpenAt(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (!journalled || !file) {
+    UnlinkAt(journalName);
     WriteFailed(name);
   }
 
-  if (!ApplyToFile(file.fd, write)) WriteFailed(name);
+  if (!ApplyToFile(file, write)) WriteFailed(name);
 
   // A journal that stayed would be replayed over whatever the game writes
   // next; one that cannot be removed is emptied, which recovery discards.
-  if (Injected(FaultPoint::JournalUnlink) || ::unlink(journalName.c_str()) != 0) {
-    if (::ftruncate(journal.fd, 0) != 0 || ::fsync(journal.fd) != 0) WriteFailed(name);
+  if (!UnlinkAt(journalName)) {
+    if (!Truncate(journal, 0) || !Flush(journal)) WriteFailed(name);
     return;
   }
-  SyncDirectory();
+  FlushDirectory();
 }
 
 JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> old,
@@ -299,27 +243,22 @@ JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> 
 RecoveryReport RecoverJournals() {
   RecoveryReport report;
   std::vector<std::string> journals;
-  if (DIR* dir = ::opendir(".")) {
-    while (const dirent* entry = ::readdir(dir))
-      if (IsJournalName(entry->d_name)) journals.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
+  if (const std::optional<std::vector<std::string>> names = ListDirectory())
+    for (const std::string& name : *names)
+      if (IsJournalName(name)) journals.push_back(name);
+  std::sort(journals.begin(), journals.end());
   for (const std::string& journal : journals) {
     struct stat st {};
     // A directory so named is none of ours.
-    if (::lstat(journal.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) RecoverOne(journal, report);
+    if (StatAt(journal, st) && !S_ISDIR(st.st_mode)) RecoverOne(journal, report);
   }
   return report;
 }
 
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
-  const Fd file(
-      ::open(fileName.c_str(), O_RDONLY | FollowFlag(fileName) | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (file.fd < 0 && errno == ENOENT)
-    throw RuntimeError(kErrorFileNotFound, "open " + fileName);
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw RuntimeError(kErrorAccessDenied, "open " + fileName);
+  const Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY);
+  if (!file && errno == ENOENT) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
+  if (!file) throw RuntimeError(kErrorAccessDenied, "open " + fileName);
 
   // The journal first: one that is still there, the same one, once the file
   // has been read under the lock (a save unlocks before it removes its
@@ -327,24 +266,25 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
   const std::string journalName = JournalName(fileName);
   struct stat before {};
   std::optional<JournalWrite> journal = ReadJournal(journalName, &before);
-  std::optional<std::vector<std::uint8_t>> bytes;
+  std::vector<std::uint8_t> bytes;
+  bool read = false;
   struct stat after {};
   bool stillPending = false;
   {
-    const Flock lock(file.fd, LOCK_SH);
-    bytes = ReadAll(file.fd);
-    stillPending = journal && ::lstat(journalName.c_str(), &after) == 0 &&
-                   after.st_ino == before.st_ino && after.st_dev == before.st_dev;
+    const FileLock lock(file, LOCK_SH);
+    read = ReadUpTo(file, bytes, SIZE_MAX);
+    stillPending = journal && StatAt(journalName, after) && after.st_ino == before.st_ino &&
+                   after.st_dev == before.st_dev;
   }
-  if (!bytes) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
+  if (!read) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
   if (stillPending && journal->fileName == fileName) {
-    bytes->resize(static_cast<std::size_t>(journal->newLength));
+    bytes.resize(static_cast<std::size_t>(journal->newLength));
     for (const JournalExtent& extent : journal->extents)
       std::copy(extent.bytes.begin(), extent.bytes.end(),
-                bytes->begin() + static_cast<std::ptrdiff_t>(extent.offset));
+                bytes.begin() + static_cast<std::ptrdiff_t>(extent.offset));
   }
   // A reset cut short is shown finished, as the next writing run will leave it.
-  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(*bytes));
+  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
   if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
   return std::move(*leaves);
 }

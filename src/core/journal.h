@@ -66,6 +66,10 @@ RecoveryReport RecoverJournals();
 // file: error 2 "open NAME"; not an ordinary file: error 5.
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName);
 
+// The game directory under DOS's read-only rule: one with no write bit for
+// anyone takes no new file and gives up none.
+bool DirectoryTakesWrites();
+
 // The 64-bit FNV-1a hash the journal's checksum uses.
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes,
                       std::uint64_t hash = 0xcbf29ce484222325ULL);

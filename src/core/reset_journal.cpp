@@ -1,6 +1,5 @@
 #include "core/reset_journal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -16,12 +15,12 @@
 #include <ctime>
 #include <utility>
 
-#include "core/dos_files.h"
+#include "core/dos_names.h"
 #include "core/dos_text.h"
-#include "core/fault_points.h"
+#include "core/file_rules.h"
 #include "core/journal.h"
-#include "core/posix_file.h"
 #include "core/runtime_error.h"
+#include "core/system_calls.h"
 #include "core/team_file.h"
 
 namespace {
@@ -32,12 +31,6 @@ constexpr std::size_t kMostTeamBytes = kMaxSquad * kTeamRecordSize;
 
 const std::string kJournal(kResetJournalName);
 const std::string kBackupRoot(kBackupRootName);
-
-bool Injected(FaultPoint point) {
-  if (!FaultInjected(point)) return false;
-  errno = EIO;
-  return true;
-}
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -92,47 +85,8 @@ bool Identifies(const ResetStep& step, const struct stat& st) {
          static_cast<std::uint64_t>(st.st_ino) == step.inode;
 }
 
-bool ReadUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t most) {
-  std::array<std::uint8_t, 65536> chunk{};
-  while (bytes.size() < most) {
-    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), most - bytes.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-  }
-  return true;
-}
-
-bool WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// The two settings files are followed through a link, as every save of
-// theirs is; any other name never.
-int FollowFlag(const std::string& name) { return IsSettingsFileName(name) ? 0 : O_NOFOLLOW; }
-
-// One flush of everything on the game directory's file system.
-bool FlushFileSystem() {
-  if (Injected(FaultPoint::ResetSync)) return false;
-  const Fd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir && ::syncfs(dir.fd) == 0;
 }
 
 bool OwnPrivateFolder(const struct stat& st) {
@@ -141,51 +95,40 @@ bool OwnPrivateFolder(const struct stat& st) {
 
 // The backup root, made when missing; empty (errno set) when it is no
 // folder of ours.
-Fd OpenBackupRoot(bool create) {
-  if (create && ::mkdirat(AT_FDCWD, kBackupRoot.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
-  Fd root(::openat(AT_FDCWD, kBackupRoot.c_str(),
-                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+Descriptor OpenBackupRoot(bool create) {
+  if (create && !MakeDirectoryAt(kBackupRoot, 0700) && errno != EEXIST) return {};
+  Descriptor root = OpenAt(kBackupRoot, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   struct stat st {};
-  if (!root || ::fstat(root.fd, &st) != 0) return Fd();
+  if (!root || !StatOf(root, st)) return {};
   if (!OwnPrivateFolder(st)) {
     errno = EACCES;
-    return Fd();
+    return {};
   }
   return root;
 }
 
 // fresh: made now, never one that was there.
-Fd OpenBackupFolder(const Fd& root, const std::string& folder, bool create, bool fresh = false) {
-  if (create && ::mkdirat(root.fd, folder.c_str(), 0700) != 0 && (fresh || errno != EEXIST))
-    return Fd();
-  Fd dir(::openat(root.fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
+                            bool fresh = false) {
+  if (create && !MakeDirectoryBelow(root, folder, 0700) && (fresh || errno != EEXIST)) return {};
+  Descriptor dir = OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   struct stat st {};
-  if (!dir || ::fstat(dir.fd, &st) != 0) return Fd();
+  if (!dir || !StatOf(dir, st)) return {};
   if (!OwnPrivateFolder(st)) {
     errno = EACCES;
-    return Fd();
+    return {};
   }
   return dir;
 }
 
-// Removes every file of a backup folder and the folder, never following a
-// link (an entry is unlinked, whatever it is).
-void RemoveBackupFolder(const Fd& root, const std::string& folder) {
-  const int fd = ::openat(root.fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  for (const std::string& name : names) ::unlinkat(::dirfd(dir), name.c_str(), 0);
-  ::closedir(dir);
-  ::unlinkat(root.fd, folder.c_str(), AT_REMOVEDIR);
+// Removes every entry of a backup folder and the folder, never following
+// a link (an entry is unlinked, whatever it is).
+void RemoveBackupFolder(const Descriptor& root, const std::string& folder) {
+  const Descriptor dir = OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (!dir) return;
+  if (const std::optional<std::vector<std::string>> names = ListBelow(dir))
+    for (const std::string& name : *names) UnlinkBelow(dir, name);
+  UnlinkBelow(root, folder, true);
 }
 
 // "2026-12-28T04-00-00Z", with "-2", "-3" ... where a second reset of the
@@ -195,18 +138,12 @@ bool IsBackupFolderName(std::string_view name) {
   return std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void PruneBackups(const Fd& root, int keep) {
-  const int fd = ::dup(root.fd);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
+void PruneBackups(const Descriptor& root, int keep) {
+  std::optional<std::vector<std::string>> names = ListBelow(root);
+  if (!names) return;
   std::vector<std::string> folders;
-  while (const dirent* entry = ::readdir(dir))
-    if (IsBackupFolderName(entry->d_name)) folders.emplace_back(entry->d_name);
-  ::closedir(dir);
+  for (std::string& name : *names)
+    if (IsBackupFolderName(name)) folders.push_back(std::move(name));
   // Oldest first; a folder's suffix sorts it after the plain name of its second.
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() && a.compare(0, 20, b, 0, 20) == 0 ? a.size() < b.size() : a < b;
@@ -216,23 +153,13 @@ void PruneBackups(const Fd& root, int keep) {
 }
 
 // The copy of a file the reset rewrites, made before anything changes.
-bool CopyIntoBackup(const ResetStep& step, const Fd& folder) {
-  const Fd from(::open(step.name.c_str(), O_RDONLY | FollowFlag(step.name) | O_NONBLOCK | O_CLOEXEC));
+bool CopyIntoBackup(const ResetStep& step, const Descriptor& folder) {
+  const Descriptor from = OpenOrdinaryFile(step.name, O_RDONLY);
   if (!from) return errno == ENOENT;  // gone since the plan: its step is skipped
-  const Fd to(::openat(folder.fd, step.name.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!to) return false;
-  std::array<std::uint8_t, 65536> chunk{};
-  std::uint64_t at = 0;
-  for (;;) {
-    const ssize_t n = ::read(from.fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    const std::span<const std::uint8_t> part(chunk.data(), static_cast<std::size_t>(n));
-    if (Injected(FaultPoint::BackupWrite) || !WriteAllAt(to.fd, part, at)) return false;
-    at += part.size();
-  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(from, bytes, SIZE_MAX)) return false;
+  const Descriptor to = OpenBelow(folder, step.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  return to && WriteAllAt(to, bytes, 0);
 }
 
 [[noreturn]] void NotBegun(const std::string& line, int error) { throw ResetNotBegun{line, error}; }
@@ -248,18 +175,17 @@ struct JournalOnDisk {
 
 JournalOnDisk ReadResetJournal() {
   JournalOnDisk found;
-  const Fd fd(::open(kJournal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const Descriptor fd = OpenAt(kJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!fd) {
     found.present = errno != ENOENT;
     return found;
   }
   found.present = true;
   struct stat st {};
-  if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-      st.st_uid != ::geteuid())
+  if (!StatOf(fd, st) || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
     return found;
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(fd.fd, bytes, SIZE_MAX)) return found;
+  if (!ReadUpTo(fd, bytes, SIZE_MAX)) return found;
   // Cut short while its first bytes were written, it is still ours.
   const std::size_t magic = std::min(bytes.size(), kMagic.size());
   if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic), kMagic.begin()))
@@ -285,25 +211,27 @@ ResetStepOutcome Skip(const ResetStep& step) {
   return ResetStepOutcome::Skipped;
 }
 
-ResetStepOutcome DeleteStep(const ResetStep& step, const Fd* folder) {
+ResetStepOutcome DeleteStep(const ResetStep& step, const Descriptor* folder) {
   struct stat st {};
-  if (::fstatat(AT_FDCWD, step.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!StatAt(step.name, st)) {
     if (errno == ENOENT) return ResetStepOutcome::AlreadyDone;
     StepFailed(kErrorAccessDenied, "delete " + step.name);
   }
   if (!Identifies(step, st)) return Skip(step);
-  const bool moved =
-      !Injected(FaultPoint::ResetStep) &&
-      (folder ? ::renameat(AT_FDCWD, step.name.c_str(), folder->fd, step.name.c_str())
-              : ::unlinkat(AT_FDCWD, step.name.c_str(), 0)) == 0;
+  // A link (a shared settings file's) is itself what goes, never its file.
+  const bool moved = folder ? RenameInto(step.name, *folder, step.name) : UnlinkAt(step.name);
   if (!moved) StepFailed(AccessError(errno), "delete " + step.name);
   return ResetStepOutcome::Done;
 }
 
-// Opens the file a rewrite is for; empty when it is gone or replaced.
-Fd OpenForRewrite(const ResetStep& step, bool& replaced) {
+// Opens the file a rewrite is for; empty when it is gone or replaced. The
+// check judged this file (its device and inode); a settings file is opened
+// under the rules for following its link.
+Descriptor OpenForRewrite(const ResetStep& step, bool& replaced) {
   replaced = false;
-  Fd file(::open(step.name.c_str(), O_RDWR | FollowFlag(step.name) | O_NONBLOCK | O_CLOEXEC));
+  Descriptor file = IsSettingsFileName(step.name)
+                        ? OpenOrdinaryFile(step.name, O_RDWR)
+                        : OpenAt(step.name, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
   if (!file) {
     if (errno == ENOENT || errno == ELOOP) {
@@ -312,33 +240,31 @@ Fd OpenForRewrite(const ResetStep& step, bool& replaced) {
     }
     StepFailed(kErrorAccessDenied, "open " + step.name);
   }
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || !Identifies(step, st)) {
+  if (!StatOf(file, st) || !S_ISREG(st.st_mode) || !Identifies(step, st)) {
     replaced = true;
-    return Fd();
+    return {};
   }
   if (ReadOnlyMode(st)) StepFailed(kErrorAccessDenied, "open " + step.name);
   return file;
 }
 
-ResetStepOutcome Rewrite(const ResetStep& step, const Fd& file, std::span<const std::uint8_t> old,
-                         std::span<const std::uint8_t> fresh) {
+ResetStepOutcome Rewrite(const ResetStep& step, const Descriptor& file,
+                         std::span<const std::uint8_t> old, std::span<const std::uint8_t> fresh) {
   if (std::equal(old.begin(), old.end(), fresh.begin(), fresh.end()))
     return ResetStepOutcome::AlreadyDone;
-  if (Injected(FaultPoint::ResetStep) || !WriteAllAt(file.fd, fresh, 0) ||
-      ::ftruncate(file.fd, static_cast<off_t>(fresh.size())) != 0)
-    StepFailed(AccessError(errno) == kErrorAccessDenied ? kErrorAccessDenied : kErrorWriteFailed,
-               "write " + step.name);
+  if (!WriteAllAt(file, fresh, 0) || !Truncate(file, fresh.size()))
+    StepFailed(AccessError(errno), "write " + step.name);
   return ResetStepOutcome::Done;
 }
 
 ResetStepOutcome ClearTeamStep(const ResetStep& step) {
   bool replaced = false;
-  const Fd file = OpenForRewrite(step, replaced);
+  const Descriptor file = OpenForRewrite(step, replaced);
   if (replaced) return Skip(step);
-  const Flock lock(file.fd, LOCK_EX);
+  const FileLock lock(file, LOCK_EX);
   std::vector<std::uint8_t> bytes;
   // One byte past the most a team holds shows a longer file to be cut.
-  if (!ReadUpTo(file.fd, bytes, kMostTeamBytes + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  if (!ReadUpTo(file, bytes, kMostTeamBytes + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
   const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(bytes);
   if (!cleared) return Skip(step);  // no team any more
   return Rewrite(step, file, bytes, *cleared);
@@ -346,15 +272,15 @@ ResetStepOutcome ClearTeamStep(const ResetStep& step) {
 
 ResetStepOutcome WriteTextStep(const ResetStep& step) {
   bool replaced = false;
-  const Fd file = OpenForRewrite(step, replaced);
+  const Descriptor file = OpenForRewrite(step, replaced);
   if (replaced) return Skip(step);
-  const Flock lock(file.fd, LOCK_EX);
+  const FileLock lock(file, LOCK_EX);
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(file.fd, bytes, step.text.size() + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  if (!ReadUpTo(file, bytes, step.text.size() + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
   return Rewrite(step, file, bytes, AsBytes(step.text));
 }
 
-ResetStepOutcome CarryOut(const ResetStep& step, const Fd* folder) {
+ResetStepOutcome CarryOut(const ResetStep& step, const Descriptor* folder) {
   switch (step.kind) {
     case ResetStepKind::Delete: return DeleteStep(step, folder);
     case ResetStepKind::ClearTeam: return ClearTeamStep(step);
@@ -410,20 +336,15 @@ const ResetStep* PendingStepFor(std::string_view name) {
 std::vector<GameEntry> ListGameEntries(std::string_view extension) {
   std::vector<GameEntry> entries;
   const std::string wanted = UpperAscii(extension);
-  if (FaultInjected(FaultPoint::ReadDirectory)) return entries;
-  DIR* dir = ::opendir(".");
-  if (!dir) return entries;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view real(entry->d_name);
+  const std::optional<std::vector<std::string>> names = ListDirectory();
+  if (!names) return entries;
+  for (const std::string& real : *names) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
-    GameEntry found{UpperAscii(real), std::string(real), {}};
-    if (::fstatat(::dirfd(dir), entry->d_name, &found.st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(found.st.st_mode))
-      entries.push_back(std::move(found));
+    if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
+    GameEntry found{UpperAscii(real), real, {}};
+    if (StatAt(real, found.st) && S_ISREG(found.st.st_mode)) entries.push_back(std::move(found));
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;
   });
@@ -499,7 +420,7 @@ std::optional<std::vector<std::uint8_t>> ClearedTeamBytes(std::span<const std::u
 
 std::optional<std::string> BackupRootProblem() {
   struct stat st {};
-  if (::fstatat(AT_FDCWD, kBackupRoot.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!StatAt(kBackupRoot, st)) {
     if (errno == ENOENT) return std::nullopt;
     return kBackupRoot + " cannot be read";
   }
@@ -515,18 +436,19 @@ std::string BackupFolderName() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
   std::string name = stamp;
-  struct stat st {};
-  for (int n = 2; ::fstatat(AT_FDCWD, (kBackupRoot + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++n)
+  const Descriptor root = OpenAt(kBackupRoot, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (!root) return name;
+  for (int n = 2; static_cast<bool>(OpenBelow(root, name, O_RDONLY | O_NOFOLLOW | O_PATH)); ++n)
     name = std::string(stamp) + "-" + std::to_string(n);
   return name;
 }
 
 void BeginReset(const ResetIntent& intent) {
-  Fd root;
-  Fd folder;
+  Descriptor root;
+  Descriptor folder;
   const auto undo = [&](const std::string& line, int error) {
     if (folder) RemoveBackupFolder(root, intent.backupFolder);
-    if (root) ::unlinkat(AT_FDCWD, kBackupRoot.c_str(), AT_REMOVEDIR);  // only when empty
+    if (root) UnlinkBelow(OpenAt(".", O_RDONLY | O_DIRECTORY), kBackupRoot, true);  // only when empty
     NotBegun(line, error);
   };
   if (!intent.backupFolder.empty()) {
@@ -539,25 +461,25 @@ void BeginReset(const ResetIntent& intent) {
   }
   const std::vector<std::uint8_t> encoded = EncodeResetIntent(intent);
   {
-    const Fd journal(::open(kJournal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const Descriptor journal = OpenAt(kJournal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!journal) undo("the reset's journal could not be made: " + Reason(errno), AccessError(errno));
-    if (Injected(FaultPoint::ResetJournalWrite) || !WriteAllAt(journal.fd, encoded, 0)) {
+    if (!WriteAllAt(journal, encoded, 0)) {
       const int error = errno;
-      ::unlink(kJournal.c_str());
+      UnlinkAt(kJournal);
       undo("the reset's journal could not be written: " + Reason(error), kErrorWriteFailed);
     }
   }
   // The journal and the backup durable at once: the reset is decided.
   if (!FlushFileSystem()) {
     const int error = errno;
-    ::unlink(kJournal.c_str());
+    UnlinkAt(kJournal);
     undo("the reset's journal could not be flushed: " + Reason(error), kErrorWriteFailed);
   }
 }
 
 std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep, const ResetStepReport& report) {
-  Fd root;
-  Fd folder;
+  Descriptor root;
+  Descriptor folder;
   if (!intent.backupFolder.empty()) {
     root = OpenBackupRoot(true);
     if (root) folder = OpenBackupFolder(root, intent.backupFolder, true);
@@ -570,9 +492,8 @@ std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep, const ResetS
     if (report) report(i, outcome);
   }
   if (!FlushFileSystem()) StepFailed(kErrorWriteFailed, "write " + kJournal);
-  if (Injected(FaultPoint::ResetJournalUnlink) || ::unlink(kJournal.c_str()) != 0)
-    StepFailed(kErrorWriteFailed, "delete " + kJournal);
-  SyncDirectory();
+  if (!UnlinkAt(kJournal)) StepFailed(kErrorWriteFailed, "delete " + kJournal);
+  FlushDirectory();
   if (root) PruneBackups(root, keep);
   return left;
 }
@@ -587,8 +508,8 @@ std::optional<std::size_t> FinishInterruptedReset() {
   }
   if (journal.torn) {
     // Torn before its flush: the reset it began to write never started.
-    ::unlink(kJournal.c_str());
-    SyncDirectory();
+    UnlinkAt(kJournal);
+    FlushDirectory();
     return std::nullopt;
   }
   try {

@@ -147,7 +147,7 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   TeamSaveOutcome outcome = MergeWithDisk(disk, head, mine, n);
   struct stat st {};
   const std::uint64_t length =
-      ::stat(disk.realName.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      StatAt(disk.realName, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
   // Records 1 and n, and after a merge any other the disk lacks.
   JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
   write.newLength = std::max<std::uint64_t>(length, head);

@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "console/terminal.h"
+#include "core/file_rules.h"
 #include "core/game_directory.h"
 #include "core/reset_journal.h"
 #include "core/runtime_error.h"
@@ -29,6 +30,11 @@ int RunInteractive(std::string& note) {
     // it cuts short leaves a journal, which the next run recovers.
     TerminalSession terminal;
     try {
+      if (const StartProblem problem = ActAsDirectoryOwner(); problem.status) {
+        RestoreTerminal();
+        std::fprintf(stderr, "%s\n", problem.line.c_str());
+        return problem.status;
+      }
       const GameDirectory directory = OpenGameDirectory();
       note = GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;

@@ -308,7 +308,7 @@ const FailedCheck kFailedChecks[] = {
      {"RECORD.PVL cannot be deleted", "A.DAT cannot be deleted", "A.MSG cannot be deleted",
       "B.MSG cannot be deleted"}},
     {"directory that cannot be read",
-     [] { SetFaultHook([](FaultPoint p) { return p == FaultPoint::ReadDirectory; }); },
+     [] { SetFaultHook(FailCall(SystemCall::ListDirectory)); },
      {"The directory cannot be read"}},
     {"several causes, in the reset's order",
      [] {

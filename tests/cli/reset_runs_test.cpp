@@ -183,62 +183,72 @@ class ResetRuns : public GameDirTest {
 
 // A hook that kills the run (SIGKILL: nothing is cleaned up) at the nth
 // point of the fault seam the run passes, or fails it there.
-bool OfTheReset(FaultPoint point) {
-  return point == FaultPoint::BackupWrite || point == FaultPoint::ResetJournalWrite ||
-         point == FaultPoint::ResetSync || point == FaultPoint::ResetStep ||
-         point == FaultPoint::ResetJournalUnlink;
+// The calls that change a file or make it durable: where a failure (EIO)
+// is put in turn.
+bool Changes(SystemCall call) {
+  return call == SystemCall::Write || call == SystemCall::Flush || call == SystemCall::Truncate ||
+         call == SystemCall::Rename || call == SystemCall::Unlink ||
+         call == SystemCall::MakeDirectory;
 }
 
-FaultHook AtPoint(int n, bool kill, bool onlyTheReset) {
+// A hook that kills the run (SIGKILL: nothing is cleaned up) at the nth
+// call it passes through the system-call layer, or fails that call.
+FaultHook AtCall(int n, bool kill, bool onlyChanges) {
   auto count = std::make_shared<int>(0);
-  return [=](FaultPoint point) {
-    if (onlyTheReset && !OfTheReset(point)) return false;
+  return [=](SystemCall call, std::string_view) {
+    if (onlyChanges && !Changes(call)) return false;
     if (++*count != n) return false;
     if (kill) ::kill(::getpid(), SIGKILL);
     return true;
   };
 }
 
-// The points of the seam a whole reset passes; its child tells the count
-// by its exit status.
-int CountPoints(bool onlyTheReset) {
+// The calls a whole reset makes; its child leaves the count in a file.
+int CountCalls(bool onlyChanges) {
+  const fs::path tally = fs::temp_directory_path() / ("reset-calls-" + std::to_string(::getpid()));
   const pid_t child = ::fork();
   if (child == 0) {
     int count = 0;
-    SetFaultHook([&](FaultPoint point) {
-      if (!onlyTheReset || OfTheReset(point)) ++count;
+    SetFaultHook([&](SystemCall call, std::string_view) {
+      if (!onlyChanges || Changes(call)) ++count;
       return false;
     });
     const int fd = ::open("/dev/null", O_WRONLY);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     const int status = RunHere({"reset", "--yes"});
-    ::_exit(status == 0 ? std::min(count, 254) : 255);
+    WriteText(tally, std::to_string(status == 0 ? count : -1));
+    ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::waitpid(child, nullptr, 0);
+  const int count = std::stoi(ReadText(tally));
+  fs::remove(tally);
+  return count;
 }
 
 TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {
   const auto finished = FinishedState();
   FreshLeague("count");
   const auto initial = GameState();
-  const int points = CountPoints(false);
+  const int points = CountCalls(true);
   ASSERT_GT(points, 8);
-  ASSERT_LT(points, 254);
   for (int n = 1; n <= points; ++n) {
-    SCOPED_TRACE("killed at point " + std::to_string(n) + " of " + std::to_string(points));
+    SCOPED_TRACE("killed before change " + std::to_string(n) + " of " + std::to_string(points));
     FreshLeague("game");
-    const RunResult killed = RunStumpmaint({"reset", "--yes"}, AtPoint(n, true, false));
+    const RunResult killed = RunStumpmaint({"reset", "--yes"}, AtCall(n, true, true));
     ASSERT_EQ(killed.status, 128 + SIGKILL);
     const bool decided = Decided();
     // The next run that may write, whichever it is.
     const RunResult next = RunStumpmaint({"config", "--grace-days", "14"});
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_FALSE(fs::exists(std::string(kResetJournalName)));
+    // Before its journal is whole the reset has not begun; once the
+    // journal is gone it is over.
     if (!decided) {
-      EXPECT_EQ(WithoutBackup(GameState()), WithoutBackup(initial));
+      const auto state = GameState();
+      if (WithoutBackup(state) != WithoutBackup(initial)) {
+        EXPECT_EQ(state, finished);
+      }
       continue;
     }
     EXPECT_NE(next.err.find("stumpmaint: finished an interrupted reset ("), std::string::npos)
@@ -285,13 +295,17 @@ TEST_F(ResetRuns, AFailureAtAnyPointEndsAsBeforeOrFinishedByTheNextRun) {
   const auto finished = FinishedState();
   FreshLeague("count");
   const auto initial = GameState();
-  const int points = CountPoints(true);
+  const int points = CountCalls(true);
   ASSERT_GT(points, 8);
   for (int n = 1; n <= points; ++n) {
-    SCOPED_TRACE("failed at point " + std::to_string(n));
+    SCOPED_TRACE("failed at change " + std::to_string(n) + " of " + std::to_string(points));
     FreshLeague("game");
-    const RunResult failed = RunStumpmaint({"reset", "--yes"}, AtPoint(n, false, true));
-    ASSERT_NE(failed.status, 0);
+    const RunResult failed = RunStumpmaint({"reset", "--yes"}, AtCall(n, false, true));
+    if (failed.status == 0) {
+      // The directory's flush and the pruning after the reset: no failure.
+      EXPECT_EQ(GameState(), finished);
+      continue;
+    }
     const bool decided = Decided();
     if (!decided) {
       EXPECT_NE(failed.err.find("Nothing was reset:"), std::string::npos) << failed.err;
@@ -313,8 +327,8 @@ TEST_F(ResetRuns, AFailureAtAnyPointEndsAsBeforeOrFinishedByTheNextRun) {
 TEST_F(ResetRuns, ReadingCommandsShowAPendingResetAsFinished) {
   LayLeague();
   // Killed at its first step: decided, nothing done yet.
-  const RunResult killed = RunStumpmaint({"reset", "--yes"}, [](FaultPoint point) {
-    if (point == FaultPoint::ResetStep) ::kill(::getpid(), SIGKILL);
+  const RunResult killed = RunStumpmaint({"reset", "--yes"}, [](SystemCall call, std::string_view) {
+    if (call == SystemCall::Rename) ::kill(::getpid(), SIGKILL);
     return false;
   });
   ASSERT_EQ(killed.status, 128 + SIGKILL);
@@ -547,8 +561,8 @@ TEST_F(ResetRuns, ABackupThatCannotBeTrustedOrMadeStopsTheResetFirst) {
   }
   FreshLeague("game");
   const auto before = GameState();
-  const RunResult full = RunStumpmaint({"reset", "--yes"}, [](FaultPoint point) {
-    return point == FaultPoint::BackupWrite;
+  const RunResult full = RunStumpmaint({"reset", "--yes"}, [](SystemCall call, std::string_view name) {
+    return call == SystemCall::Write && name.starts_with(".stumpmaint-reset/");
   });
   EXPECT_EQ(full.status, 101);
   EXPECT_NE(full.err.find("Nothing was reset:\nthe backup could not be made: Input/output error"),

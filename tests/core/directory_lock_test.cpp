@@ -45,7 +45,7 @@ TEST_F(DirectoryLockTest, SecondHolderWaitsThenGivesUpAndTheLockEndsWithTheHolde
   DirectoryLock second = AcquireDirectoryLock(dir.string(), 300ms);
   EXPECT_EQ(second.state, DirectoryLockState::HeldByAnother);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
-  EXPECT_LT(second.fd, 0);
+  EXPECT_FALSE(second.directory);
 
   ::kill(holder, SIGKILL);
   ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);

@@ -280,8 +280,9 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
     WriteBytes("Team1.Dat", Filled(3000, 7));
     fs::permissions("Team1.Dat", fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read);
+    // A linked file of another user is never written: another group only.
     if (root) {
-      ASSERT_EQ(::chown("Team1.Dat", 1234, 5678), 0);
+      ASSERT_EQ(::chown("Team1.Dat", c.hardLink ? 0 : 1234, 5678), 0);
     }
     if (c.hardLink) fs::create_hard_link("Team1.Dat", "BACKUP");
     if (c.readOnlyDir) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);

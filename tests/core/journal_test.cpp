@@ -176,22 +176,24 @@ TEST_F(JournalTest, DirectoryTakingNoNewFileIsWrittenInPlaceWithoutJournal) {
 TEST_F(JournalTest, FailureAtEachStepLeavesTheOldOrNewFileOnceRecovered) {
   const Bytes old = Filled(3, 0x11), fresh = Filled(2, 0x22);
   struct Case {
-    FaultPoint step;
+    SystemCall call;
+    const char* name;  // of the entry the call works on
     bool journalKept;  // the file was being written: recovery completes it
   };
   const Case cases[] = {
-      {FaultPoint::JournalWrite, false}, {FaultPoint::JournalSync, false},
-      {FaultPoint::DirectorySync, false}, {FaultPoint::FileWrite, true},
-      {FaultPoint::FileTruncate, true},  {FaultPoint::FileSync, true},
-      {FaultPoint::JournalUnlink, false},
+      {SystemCall::Write, ".A.DAT.journal", false},
+      {SystemCall::Flush, ".A.DAT.journal", false},
+      {SystemCall::Flush, ".", false},
+      {SystemCall::Write, "A.DAT", true},
+      {SystemCall::Truncate, "A.DAT", true},
+      {SystemCall::Flush, "A.DAT", true},
+      {SystemCall::Unlink, ".A.DAT.journal", false},
   };
-  static FaultPoint failing;
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.step));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + c.name);
     WriteBytes("A.DAT", old);
-    failing = c.step;
-    SetFaultHook([](FaultPoint s) { return s == failing; });
-    const bool completes = c.step == FaultPoint::JournalUnlink;
+    SetFaultHook(FailCall(c.call, c.name));
+    const bool completes = c.call == SystemCall::Unlink;
     try {
       WriteThroughJournal(WholeFile("A.DAT", fresh));
       EXPECT_TRUE(completes) << "no failure reported";

@@ -73,8 +73,10 @@ class SaveInPlaceTest : public GameDirTest {
 TEST_F(SaveInPlaceTest, TheTeamFileStaysTheSameFileAndItsOpenDescriptorsSeeTheSave) {
   ASSERT_EQ(::chmod(kAlphaFile, 0640), 0);
   fs::create_hard_link(kAlphaFile, "ALPHA.BAK");
+  // Another group, not another owner: a linked file of another user is
+  // never written.
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(kAlphaFile, 1234, 5678), 0);
+    ASSERT_EQ(::chown(kAlphaFile, 0, 5678), 0);
   }
   const char kTag[] = "kept";
   const bool xattr = ::setxattr(kAlphaFile, "user.stump", kTag, 4, 0) == 0;
@@ -123,18 +125,19 @@ TEST_F(SaveInPlaceTest, TheTeamFileStaysTheSameFileAndItsOpenDescriptorsSeeTheSa
 TEST_F(SaveInPlaceTest, AFailureAtAnyStepLeavesTheOldOrNewFileOnceTheNextRunRecovered) {
   const Bytes old = ReadBytes(kAlphaFile);
   const struct {
-    FaultPoint point;
+    SystemCall call;
+    const char* name;  // of the entry the call works on
     const char* what;
     bool reported;  // the run ends with the run-time error report
     bool fileIsNew;  // after recovery
   } cases[] = {
-      {FaultPoint::JournalWrite, "journal write", true, false},
-      {FaultPoint::JournalSync, "journal flush", true, false},
-      {FaultPoint::DirectorySync, "directory flush", true, false},
-      {FaultPoint::FileWrite, "file write", true, true},
-      {FaultPoint::FileTruncate, "file length", true, true},
-      {FaultPoint::FileSync, "file flush", true, true},
-      {FaultPoint::JournalUnlink, "journal removal", false, true},
+      {SystemCall::Write, ".ALPHA.DAT.journal", "journal write", true, false},
+      {SystemCall::Flush, ".ALPHA.DAT.journal", "journal flush", true, false},
+      {SystemCall::Flush, ".", "directory flush", true, false},
+      {SystemCall::Write, "ALPHA.DAT", "file write", true, true},
+      {SystemCall::Truncate, "ALPHA.DAT", "file length", true, true},
+      {SystemCall::Flush, "ALPHA.DAT", "file flush", true, true},
+      {SystemCall::Unlink, ".ALPHA.DAT.journal", "journal removal", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,7 +145,7 @@ TEST_F(SaveInPlaceTest, AFailureAtAnyStepLeavesTheOldOrNewFileOnceTheNextRunReco
     StartAtMainMenu();
     script.pending.clear();
     script.Key('B').Key('2').Line("7").Key('Q');
-    SetFaultHook([&c](FaultPoint point) { return point == c.point; });
+    SetFaultHook(FailCall(c.call, c.name));
     std::string report;
     try {
       RunUntilScriptEnds(MainMenuLoop);

@@ -1,0 +1,190 @@
+#include "core/file_rules.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "core/dos_names.h"
+
+namespace {
+
+bool DirectoryStat(struct stat& st) { return StatAt(".", st, true); }
+
+std::string ErrorText() { return std::strerror(errno); }
+
+// The path of what the descriptor is, links resolved, as the kernel has it.
+std::string ResolvedPath(const Descriptor& directory) {
+  char path[PATH_MAX];
+  const std::string proc = "/proc/self/fd/" + std::to_string(directory.fd);
+  const ssize_t n = ::readlink(proc.c_str(), path, sizeof path - 1);
+  if (n <= 0) return {};
+  return std::string(path, static_cast<std::size_t>(n));
+}
+
+// Owned by root or by the game directory's owner, and writable by nobody
+// else; root's sticky directories let nobody else rename an entry.
+bool TrustedAbove(const struct stat& st, uid_t directoryOwner) {
+  if (st.st_uid == 0 && (st.st_mode & S_ISVTX)) return true;
+  return (st.st_uid == 0 || st.st_uid == directoryOwner) && (st.st_mode & 022) == 0;
+}
+
+// The walk from / down, each step opened below the one before and judged
+// on what was opened; it must end at the directory already opened.
+std::string CheckPathAbove(const Descriptor& directory, const std::string& given) {
+  struct stat target {};
+  if (!StatOf(directory, target)) return "stumpmaint: cannot work in " + given + ": " + ErrorText();
+  const std::string path = ResolvedPath(directory);
+  if (path.empty() || path[0] != '/') return "stumpmaint: cannot work in " + given + ": its path is unknown";
+  Descriptor step = OpenDirectoryPath("/");
+  std::string walked;
+  std::size_t at = 1;
+  for (;;) {
+    struct stat st {};
+    if (!step || !StatOf(step, st))
+      return "stumpmaint: cannot work in " + given + ": " + ErrorText();
+    if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) break;
+    if (!TrustedAbove(st, target.st_uid))
+      return "stumpmaint: not working in " + path + ": " + (walked.empty() ? "/" : walked) +
+             " can be changed by a user other than root and the directory's owner";
+    if (at >= path.size())
+      return "stumpmaint: cannot work in " + given + ": it was moved while it was checked";
+    const std::size_t slash = path.find('/', at);
+    const std::string component = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    at = slash == std::string::npos ? path.size() : slash + 1;
+    walked += "/" + component;
+    step = OpenBelow(step, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  }
+  return {};
+}
+
+bool InGroup(uid_t uid, gid_t gid) {
+  const passwd* pw = ::getpwuid(uid);
+  if (!pw) return false;
+  if (pw->pw_gid == gid) return true;
+  const group* gr = ::getgrgid(gid);
+  if (!gr) return false;
+  for (char** member = gr->gr_mem; *member; ++member)
+    if (std::strcmp(*member, pw->pw_name) == 0) return true;
+  return false;
+}
+
+// The group holds someone besides the acting user: any member of another
+// name, or a group that is not the acting user's own primary one.
+bool GroupHoldsOthers(gid_t gid) {
+  const passwd* self = ::getpwuid(::geteuid());
+  if (!self || self->pw_gid != gid) return true;
+  const group* gr = ::getgrgid(gid);
+  if (!gr) return false;
+  for (char** member = gr->gr_mem; *member; ++member)
+    if (std::strcmp(*member, self->pw_name) != 0) return true;
+  return false;
+}
+
+// A user whose links and files a settings name may lead through: the
+// acting user, or in a root-owned directory that its group may write, a
+// member of that group.
+bool TrustedOwner(uid_t uid, const struct stat& directory) {
+  if (uid == ::geteuid()) return true;
+  return directory.st_uid == 0 && (directory.st_mode & S_IWGRP) && InGroup(uid, directory.st_gid);
+}
+
+bool LinkMayBeFollowed(const struct stat& link, const struct stat& file) {
+  struct stat directory {};
+  if (!DirectoryStat(directory)) return false;
+  if (!TrustedOwner(link.st_uid, directory) || !TrustedOwner(file.st_uid, directory)) return false;
+  // Another user's link reaches only that user's own files.
+  return link.st_uid == ::geteuid() || link.st_uid == file.st_uid;
+}
+
+// The entry is the file itself, or a link the rule lets us follow to it.
+// The second look at the name keeps a link renamed into place meanwhile
+// from vouching for a file another link reached.
+bool MayBeFollowed(std::string_view name, const struct stat& file) {
+  struct stat entry {}, again {};
+  if (!StatAt(name, entry)) return false;
+  if (!S_ISLNK(entry.st_mode)) return entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+  return LinkMayBeFollowed(entry, file) && StatAt(name, again, true) &&
+         again.st_dev == file.st_dev && again.st_ino == file.st_ino;
+}
+
+}  // namespace
+
+bool LeadsToUsableFile(std::string_view name) {
+  struct stat file {};
+  return StatAt(name, file, true) && S_ISREG(file.st_mode) && MayBeFollowed(name, file);
+}
+
+StartProblem EnterGameDirectory(const std::string& path) {
+  Descriptor directory = OpenDirectoryPath(path);
+  if (!directory) return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
+  if (::geteuid() == 0)
+    if (std::string problem = CheckPathAbove(directory, path); !problem.empty())
+      return {kExitNotPermitted, problem};
+  if (::fchdir(directory.fd) != 0)
+    return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
+  UseGameDirectory(std::move(directory));
+  return {};
+}
+
+StartProblem ActAsDirectoryOwner() {
+  if (::geteuid() != 0) return {};
+  struct stat directory {};
+  if (!DirectoryStat(directory))
+    return {kExitNotPermitted, "stumpmaint: cannot work here: " + ErrorText()};
+  if (directory.st_uid == 0) return {};
+  const uid_t uid = directory.st_uid;
+  gid_t gid = directory.st_gid;
+  std::vector<gid_t> groups{gid};
+  if (const passwd* pw = ::getpwuid(uid)) {
+    gid = pw->pw_gid;
+    int count = 32;
+    groups.assign(static_cast<std::size_t>(count), 0);
+    while (::getgrouplist(pw->pw_name, gid, groups.data(), &count) < 0)
+      groups.assign(static_cast<std::size_t>(count), 0);
+    groups.resize(static_cast<std::size_t>(count));
+  }
+  // Groups first: once the uid is given up, so is the right to set them.
+  if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+      ::setresuid(uid, uid, uid) != 0)
+    return {kExitNotPermitted, "stumpmaint: cannot act as the directory's owner (uid " +
+                                   std::to_string(uid) + "): " + ErrorText()};
+  return {};
+}
+
+Descriptor OpenNamedFile(const std::string& path, int flags) { return OpenPath(path, flags); }
+
+Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
+  const bool followLink = IsSettingsFileName(name);
+  Descriptor file = OpenAt(name, flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK);
+  if (!file) return file;
+  struct stat st {};
+  if (!StatOf(file, st) || !S_ISREG(st.st_mode)) {
+    errno = EACCES;
+    return {};
+  }
+  if (followLink && !MayBeFollowed(name, st)) {
+    errno = EACCES;
+    return {};
+  }
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing && (ReadOnlyMode(st) || (st.st_nlink > 1 && (st.st_uid != ::geteuid() ||
+                                                           OthersMayWriteDirectory())))) {
+    errno = EACCES;
+    return {};
+  }
+  return file;
+}
+
+bool OthersMayWriteDirectory() {
+  struct stat st {};
+  if (!DirectoryStat(st)) return true;
+  if (st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH)) return true;
+  return (st.st_mode & S_IWGRP) && GroupHoldsOthers(st.st_gid);
+}
