@@ -24,6 +24,7 @@
 #include "core/fault_points.h"
 #include "core/journal.h"
 #include "core/reset_journal.h"
+#include "core/system_calls.h"
 #include "faults/fault_fixture.h"
 #include "support/game_dir.h"
 
@@ -569,6 +570,55 @@ TEST_F(ResetRuns, ABackupThatCannotBeTrustedOrMadeStopsTheResetFirst) {
             std::string::npos)
       << full.err;
   EXPECT_EQ(GameState(), before);
+}
+
+// The whole `reset --yes` over a league of n teams, every other kept, each
+// with its message file: at most four flushes whatever n, and each file
+// more costs at most four stat-like calls (fstat, fstatat, faccessat).
+TEST_F(ResetRuns, AFewFlushesAndFewStatsPerFileAtAnySize) {
+  const fs::path tally = fs::temp_directory_path() / ("reset-counts-" + std::to_string(::getpid()));
+  std::vector<std::pair<int, unsigned long>> statsOfFiles;
+  for (const int teams : {100, 10}) {
+    SCOPED_TRACE(std::to_string(teams) + " teams");
+    FreshLeague("sized");
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    WriteText("CONFIG.PVL", kConfig);
+    WriteText("SYSTEM.PVL", "30\r\n67\r\n");
+    for (int i = 0; i < teams; ++i) {
+      const std::string name = "T" + std::to_string(1000 + i);
+      WriteTeamFile(name + ".DAT", Team(i % 2 ? 'Y' : 'N', name + ".MSG"), "Club");
+      WriteText(name + ".MSG", "messages");
+    }
+    const int files = 2 * teams + 2;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(fd, 1);
+      ResetCallCounts();
+      const int status = RunHere({"reset", "--yes"});
+      const SystemCallCounts counts = CallCounts();
+      WriteText(tally, std::to_string(status) + " " + std::to_string(counts.flushes) + " " +
+                           std::to_string(counts.stats));
+      ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    int status = -1;
+    unsigned long flushes = 0, stats = 0;
+    ASSERT_EQ(std::sscanf(ReadText(tally).c_str(), "%d %lu %lu", &status, &flushes, &stats), 3);
+    EXPECT_EQ(status, 0);
+    EXPECT_LE(flushes, 4u);
+    if (teams == 100) {
+      EXPECT_LE(stats, 4u * files) << stats << " stats for " << files << " files";
+    }
+    statsOfFiles.emplace_back(files, stats);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), teams / 2 + 3)
+        << "the kept teams, CONFIG.PVL, SYSTEM.PVL and the backup";
+  }
+  fs::remove(tally);
+  ASSERT_EQ(statsOfFiles.size(), 2u);
+  const auto [manyFiles, manyStats] = statsOfFiles[0];
+  const auto [fewFiles, fewStats] = statsOfFiles[1];
+  EXPECT_LE(manyStats - fewStats, 4u * static_cast<unsigned long>(manyFiles - fewFiles));
 }
 
 }  // namespace
