@@ -621,4 +621,79 @@ TEST_F(ResetRuns, AFewFlushesAndFewStatsPerFileAtAnySize) {
   EXPECT_LE(manyStats - fewStats, 4u * static_cast<unsigned long>(manyFiles - fewFiles));
 }
 
+// The check asks the kernel as the acting user, not the mode bits: as
+// nobody in root's directory nothing may be deleted; in a sticky one only
+// nobody's own files. Nothing changes, and both runs fail alike.
+TEST_F(ResetRuns, TheCheckAsksTheKernelAsTheActingUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: only root can run a child as nobody";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    std::vector<std::string> nobodysOwn;
+    std::vector<std::string> causes;
+  };
+  const Case cases[] = {
+      {"root's directory, every file writable by anyone",
+       fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+           fs::perms::others_read | fs::perms::others_exec,
+       {},
+       {"CHAMP.PVL cannot be deleted", "WORLD.MSG cannot be deleted", "LIONS.DAT cannot be deleted",
+        "LIONS.MSG cannot be deleted", "TIGERS.MSG cannot be deleted",
+        "WICKET.DAT cannot be deleted"}},
+      {"a sticky directory anyone may write", fs::perms::all | fs::perms::sticky_bit,
+       {"CHAMP.PVL", "WORLD.MSG", "LIONS.DAT", "LIONS.MSG"},
+       {"TIGERS.MSG cannot be deleted", "WICKET.DAT cannot be deleted"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshLeague("game");
+    for (const auto& e : fs::directory_iterator("."))
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::group_write |
+                                    fs::perms::others_read | fs::perms::others_write);
+    for (const std::string& name : c.nobodysOwn) ASSERT_EQ(::chown(name.c_str(), kNobody, kNobody), 0);
+    fs::permissions(".", c.mode);
+    const auto before = GameState();
+    std::string expected = "Nothing was reset:\n";
+    for (const std::string& line : c.causes) expected += line + "\n";
+    for (const char* mode : {"--dry-run", "--yes"}) {
+      const RunResult run = RunStumpmaint({"reset", mode, "--no-backup"}, {}, kNobody);
+      EXPECT_EQ(run.status, 5) << mode << "\n" << run.err;
+      EXPECT_NE(run.err.find(expected), std::string::npos) << mode << "\n" << run.err;
+    }
+    EXPECT_EQ(GameState(), before);
+    fs::permissions(".", fs::perms::owner_all);
+  }
+}
+
+// Root is refused too by a file the file system marks immutable or
+// append-only: a cause each, before anything changes.
+TEST_F(ResetRuns, TheCheckSeesImmutableAndAppendOnlyFiles) {
+  LayLeague();
+  const auto setFlags = [](const char* name, int flags) {
+    const int fd = ::open(name, O_RDONLY);
+    const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return done;
+  };
+  if (!setFlags("LIONS.MSG", FS_IMMUTABLE_FL))
+    GTEST_SKIP() << "skipped: this file system keeps no immutable flag (" << std::strerror(errno)
+                 << ")";
+  ASSERT_TRUE(setFlags("TIGERS.DAT", FS_APPEND_FL));
+  const auto before = GameState();
+  const RunResult dry = RunStumpmaint({"reset", "--dry-run"});
+  const RunResult real = RunStumpmaint({"reset", "--yes"});
+  setFlags("LIONS.MSG", 0);
+  setFlags("TIGERS.DAT", 0);
+  for (const RunResult& run : {dry, real}) {
+    EXPECT_EQ(run.status, 5);
+    EXPECT_NE(run.err.find("Nothing was reset:\nLIONS.MSG is immutable\nTIGERS.DAT is append-only\n"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(GameState(), before);
+}
+
 }  // namespace
