@@ -24,9 +24,13 @@ constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG
 
 PlannedFile Planned(const std::string& name, const struct stat& st) {
   return {name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          st.st_mode, st.st_uid};
+          st.st_mode, st.st_uid, std::nullopt};
 }
-PlannedFile Planned(const GameEntry& entry) { return Planned(entry.realName, entry.st); }
+PlannedFile Planned(const GameEntry& entry) {
+  PlannedFile file = Planned(entry.realName, entry.st);
+  file.flags = FileFlags{entry.immutable, entry.appendOnly};
+  return file;
+}
 
 // The file a name leads to (a settings file through its link), as planned.
 std::optional<PlannedFile> PlannedByName(std::string_view name) {
@@ -126,10 +130,11 @@ FileFlags FlagsOfFile(const std::string& name) {
   return file ? FlagsOf(file.fd) : FileFlags{};
 }
 
-std::optional<ResetCause> FlagCause(const std::string& name) {
-  const FileFlags flags = FlagsOfFile(name);
-  if (flags.immutable) return ResetCause{UpperAscii(name) + " is immutable", kErrorAccessDenied};
-  if (flags.appendOnly) return ResetCause{UpperAscii(name) + " is append-only", kErrorAccessDenied};
+std::optional<ResetCause> FlagCause(const PlannedFile& file) {
+  const FileFlags flags = file.flags ? *file.flags : FlagsOfFile(file.name);
+  const std::string shown = UpperAscii(file.name);
+  if (flags.immutable) return ResetCause{shown + " is immutable", kErrorAccessDenied};
+  if (flags.appendOnly) return ResetCause{shown + " is append-only", kErrorAccessDenied};
   return std::nullopt;
 }
 
@@ -141,7 +146,7 @@ struct Checker {
   std::optional<ResetCause> WhyNotDeletable(const PlannedFile& file) const {
     const std::string shown = UpperAscii(file.name);
     if ((file.mode & 0222) == 0) return ResetCause{shown + " is read-only", kErrorAccessDenied};
-    if (std::optional<ResetCause> cause = FlagCause(file.name)) return cause;
+    if (std::optional<ResetCause> cause = FlagCause(file)) return cause;
     const uid_t me = ::geteuid();
     if (!directory.deletes ||
         (directory.sticky && me != 0 && me != file.owner && me != directory.owner))
@@ -152,7 +157,7 @@ struct Checker {
   static std::optional<ResetCause> WhyNotRewritable(const PlannedFile& file) {
     if ((file.mode & 0222) == 0 || !AccessAt(file.name, R_OK | W_OK))
       return ResetCause{UpperAscii(file.name) + " is read-only", kErrorAccessDenied};
-    return FlagCause(file.name);
+    return FlagCause(file);
   }
 
   std::optional<ResetCause> WhyNot(const ResetAction& action) const {

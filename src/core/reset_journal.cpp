@@ -342,8 +342,10 @@ std::vector<GameEntry> ListGameEntries(std::string_view extension) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
-    GameEntry found{UpperAscii(real), real, {}};
-    if (StatAt(real, found.st) && S_ISREG(found.st.st_mode)) entries.push_back(std::move(found));
+    GameEntry found{UpperAscii(real), real, {}, false, false};
+    if (StatWithFlagsAt(real, found.st, found.immutable, found.appendOnly) &&
+        S_ISREG(found.st.st_mode))
+      entries.push_back(std::move(found));
   }
   std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;

@@ -51,11 +51,13 @@ struct GameEntry {
   std::string displayName;  // upper case
   std::string realName;
   struct stat st {};
+  bool immutable = false;
+  bool appendOnly = false;
 };
 std::vector<GameEntry> ListGameEntries(std::string_view extension);
 
 // The immutable and append-only flags of an open file, where the file
-// system keeps them.
+// system keeps them (the directory's, and a file reached by its name).
 struct FileFlags {
   bool immutable = false;
   bool appendOnly = false;

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,6 +178,26 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink) {
   ++counts.stats;
   return ::fstatat(GameDirectoryFd(), entry.c_str(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) ==
          0;
+}
+
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Stat, entry)) return false;
+  ++counts.stats;
+  struct statx x {};
+  if (::statx(GameDirectoryFd(), entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0)
+    return false;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  immutable = (x.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (x.stx_attributes & STATX_ATTR_IMMUTABLE);
+  appendOnly = (x.stx_attributes_mask & STATX_ATTR_APPEND) && (x.stx_attributes & STATX_ATTR_APPEND);
+  return true;
 }
 
 bool AccessAt(std::string_view name, int mode) {

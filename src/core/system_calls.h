@@ -92,6 +92,10 @@ bool FlushDirectory();
 bool StatOf(const Descriptor& file, struct stat& st);
 // fstatat; a link is followed only when asked.
 bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
+// fstatat by statx, a link never followed, with the file's immutable and
+// append-only attributes (false where the file system keeps none): one
+// call where a walk of thousands of files would otherwise open each.
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly);
 // faccessat with AT_EACCESS: the kernel's answer for the acting user.
 bool AccessAt(std::string_view name, int mode);
 
