@@ -358,6 +358,32 @@ TEST_F(ResetRuns, ReadingCommandsShowAPendingResetAsFinished) {
   EXPECT_EQ(GameState(), pending) << "a reading command finishes nothing";
 }
 
+// A step that still cannot be done keeps the reset pending: that run ends
+// with the step's error before its own work, and a later one finishes it.
+TEST_F(ResetRuns, AStepThatCannotBeDoneKeepsTheResetForALaterRun) {
+  const auto finished = FinishedState();
+  FreshLeague("game");
+  const RunResult killed = RunStumpmaint({"reset", "--yes"}, [](SystemCall call, std::string_view) {
+    if (call == SystemCall::Rename) ::kill(::getpid(), SIGKILL);
+    return false;
+  });
+  ASSERT_EQ(killed.status, 128 + SIGKILL);
+  fs::permissions("TIGERS.DAT", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult refused = RunStumpmaint({"config", "--grace-days", "20"});
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_NE(refused.err.find("stumpmaint: an interrupted reset could not be finished (open "
+                             "TIGERS.DAT); it stays pending"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(Decided());
+  fs::permissions("TIGERS.DAT", fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+  const RunResult next = RunStumpmaint({"config", "--grace-days", "14"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("finished an interrupted reset"), std::string::npos);
+  EXPECT_EQ(GameState(), finished);
+}
+
 struct SummaryCase {
   const char* what;
   std::vector<std::string> args;
