@@ -19,6 +19,7 @@ set(stump_core_sources
   core/fault_points.cpp
   core/file_rules.cpp
   core/journal.cpp
+  core/journal_recovery.cpp
   core/record_fields.cpp
   core/reset_journal.cpp
   core/system_calls.cpp

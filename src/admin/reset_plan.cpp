@@ -71,7 +71,14 @@ void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<Res
   std::vector<std::uint8_t> bytes;
   try {
     // As the real run will find it: through a save's pending journal.
-    bytes = ReadThroughJournal(file.realName);
+    if (file.journalPending) {
+      bytes = ReadThroughJournal(file.realName);
+    } else if (std::optional<std::vector<std::uint8_t>> read =
+                   ReadListedFile(file, kMaxSquad * kTeamRecordSize)) {
+      bytes = std::move(*read);
+    } else {
+      throw RuntimeError(kErrorAccessDenied, "open " + file.realName);
+    }
   } catch (const RuntimeError&) {
     actions.push_back({ResetActionKind::UnreadableFile, Planned(file), {}, {}});
     return;

@@ -100,6 +100,7 @@ GameDirectory OpenForWriting(double waitSeconds) {
   SayResetNotes();
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
+  for (const std::string& line : directory.recoveryNotes) std::fprintf(stderr, "%s\n", line.c_str());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   if (directory.finishedReset)
     std::fprintf(stderr, "%s\n", FinishedResetNote(*directory.finishedReset).c_str());

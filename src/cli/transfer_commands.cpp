@@ -25,11 +25,17 @@ namespace {
 
 int RunExport(const std::string& name, const std::string& output, Descriptor& file) {
   const std::string real = RealFileName(name);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
+  std::uint64_t length = 0;
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(real, &length);
   if (!HoldsTeam(bytes)) {
     std::fprintf(stderr, "stumpmaint: %s: not a team file\n", name.c_str());
     return kExitProblem;
   }
+  // A read takes at most the 16 records a team holds.
+  if (const std::uint64_t past = length > bytes.size() ? (length - bytes.size()) / kTeamRecordSize : 0;
+      past > 0)
+    std::fprintf(stderr, "stumpmaint: %s: the %llu records past the 16th are left out\n",
+                 name.c_str(), static_cast<unsigned long long>(past));
   if (const std::size_t torn = bytes.size() % kTeamRecordSize; torn != 0)
     std::fprintf(stderr, "stumpmaint: %s: the %zu bytes past the last whole record are left out\n",
                  name.c_str(), torn);

@@ -121,12 +121,43 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real && !IsValidDosName(name))
     throw RuntimeError(kErrorAccessDenied, "create " + std::string(name));
-  JournalWrite write{real ? *real : std::string(name), bytes.size(), {}};
+  if (!real) {
+    CreateWhole(name, bytes);
+    return;
+  }
+  JournalWrite write{*real, bytes.size(), {}};
   if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
-  WriteThroughJournal(write, !real);
+  WriteThroughJournal(write);
 }
 
-std::optional<DosFile> CreateDosFile(std::string_view name) {
+void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
+  const std::string real(name);
+  const auto refused = [&real] { return RuntimeError(kErrorAccessDenied, "create " + real); };
+  if (!IsValidDosName(name) || FindEntry(name, AnyEntry) || !DirectoryTakesWrites())
+    throw refused();
+  const std::string temporary = CreatingName(real);
+  Descriptor file = OpenAt(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (!file) throw errno == EACCES || errno == EPERM || errno == EROFS || errno == EEXIST
+      ? refused()
+      : RuntimeError(kErrorWriteFailed, "write " + real);
+  const bool written = WriteAll(file, bytes) && Flush(file);
+  if (!Close(file) || !written) {
+    UnlinkAt(temporary);
+    throw RuntimeError(kErrorWriteFailed, "write " + real);
+  }
+  // Never over a file that appeared meanwhile; where the file system has
+  // no RENAME_NOREPLACE, a link refuses an existing name just the same.
+  bool named = RenameAt(temporary, real, RENAME_NOREPLACE);
+  if (!named && errno == EINVAL) named = LinkAt(temporary, real) && UnlinkAt(temporary);
+  if (!named) {
+    const bool taken = errno == EEXIST;
+    UnlinkAt(temporary);
+    throw taken ? refused() : RuntimeError(kErrorWriteFailed, "write " + real);
+  }
+  FlushDirectory();
+}
+
+std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how) {
   if (!IsValidDosName(name)) return std::nullopt;
   DosFile file;
   // An existing file in another spelling is the one replaced, so no two
@@ -142,13 +173,19 @@ std::optional<DosFile> CreateDosFile(std::string_view name) {
   // replace, and a second spelling beside it would be a second file.
   if (FindEntry(name, AnyEntry) || !DirectoryTakesWrites()) return std::nullopt;
   file.name = std::string(name);
+  if (how == NewFileWrite::Whole) {
+    // Made at the finish; the kernel's answer now, so the prompt can ask again.
+    if (!AccessAt(".", W_OK)) return std::nullopt;
+    file.whole = true;
+    return file;
+  }
   file.file = OpenAt(file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (!file.file) return std::nullopt;
   return file;
 }
 
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes) {
-  if (file.replacing) {
+  if (file.replacing || file.whole) {
     file.pending.insert(file.pending.end(), bytes.begin(), bytes.end());
     return;
   }
@@ -159,6 +196,11 @@ void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes) {
 void FinishDosFile(DosFile& file) {
   if (file.replacing) {
     ReplaceFile(file.name, file.pending);
+    file.pending.clear();
+    return;
+  }
+  if (file.whole) {
+    CreateWhole(file.name, file.pending);
     file.pending.clear();
     return;
   }

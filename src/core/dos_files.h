@@ -57,27 +57,42 @@ std::string ReadTextFile(std::string_view name);
 // write error 101.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
 
-// A file being written record by record (team creation). A new name is
+// How a new name is written: whole at the end (it appears complete or not
+// at all), or record by record as team creation C always has.
+enum class NewFileWrite { Whole, RecordByRecord };
+
+// A file being written record by record (team creation). A new name either
+// appears whole at FinishDosFile (CreateWhole) or, record by record, is
 // created at once and takes each record as it comes; an existing file of
 // the name is left as it was until FinishDosFile replaces it whole, so an
 // interrupted or failed creation never destroys it half way.
 struct DosFile {
-  Descriptor file;   // the new name, while it is being written
+  Descriptor file;   // the new name, while it is written record by record
   std::string name;  // real name
   bool replacing = false;
-  std::vector<std::uint8_t> pending;  // the records meant for an existing file
+  bool whole = false;                 // a new name, created at the finish
+  std::vector<std::uint8_t> pending;  // the records meant for an existing file or a whole one
 };
 // Creates the file, or takes an existing ordinary one of that name in any
 // case (keeping its spelling) for replacing. Empty when the name cannot be
 // created: not a DOS name, a device, a path, a read-only file, a directory
 // taking no new file, or a directory, link, FIFO or device of that name in
 // any case.
-std::optional<DosFile> CreateDosFile(std::string_view name);
+std::optional<DosFile> CreateDosFile(std::string_view name,
+                                     NewFileWrite how = NewFileWrite::Whole);
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
 // Puts what was appended on the disk: the created file synced and closed,
 // or the existing one replaced by ReplaceFile. A failed write, sync or
 // close is run-time error 101 at write NAME.
 void FinishDosFile(DosFile& file);
+
+// Makes a file of a name that does not exist appear whole: the bytes are
+// written and flushed under a hidden name (".NAME.creating", which the
+// next run's recovery removes if a crash left it), which then takes the
+// name without replacing anything: a name taken meanwhile, in any case, or
+// one that cannot be created is run-time error 5 at create NAME; a failed
+// write error 101 at write NAME.
+void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // Deletes the ordinary file the DOS name denotes. False when there is none
 // or it cannot be deleted (read-only, like the directory).

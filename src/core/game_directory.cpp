@@ -31,7 +31,7 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
     case DirectoryLockState::Unsupported: opened.status = GameDirectoryStatus::ReadyUnlocked; break;
   }
   CheckSettingsFiles();
-  RecoverJournals();
+  opened.recoveryNotes = RecoverJournals().notes;
   opened.finishedReset = FinishInterruptedReset();
   LoadConfig();
   return opened;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/directory_lock.h"
 
@@ -20,6 +21,9 @@ enum class GameDirectoryStatus {
 struct GameDirectory {
   GameDirectoryStatus status = GameDirectoryStatus::Busy;
   DirectoryLock lock;  // held for the whole run
+  // What recovery did, a line each, for stderr (the interactive run says
+  // it once the terminal is back).
+  std::vector<std::string> recoveryNotes;
   // A reset cut short that this run finished: how many steps were left.
   std::optional<std::size_t> finishedReset;
 };

@@ -12,20 +12,40 @@
 
 #include "core/dos_names.h"
 #include "core/file_rules.h"
+#include "core/journal_recovery.h"
 #include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
+#include "core/team_record.h"
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', 'L'};
+constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', '2'};
+// The first format, which kept no base: never replayed, left for the sysop.
+constexpr std::array<std::uint8_t, 8> kFirstMagic = {'S', 'T', 'U', 'M', 'P', 'J', 'N', 'L'};
 constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::string_view kCreatingSuffix = ".creating";
+// Far more than a save of 16 records with its base; a longer file is none
+// of ours, and is not read whole.
+constexpr std::size_t kMostJournalBytes = 64u << 20;
+// The most a team holds: what a journal may make a file, and what a read
+// takes of one, whatever its size.
+constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
+  PutU32(out, static_cast<std::uint32_t>(extents.size()));
+  for (const JournalExtent& extent : extents) {
+    PutU64(out, extent.offset);
+    PutU64(out, extent.bytes.size());
+    out.insert(out.end(), extent.bytes.begin(), extent.bytes.end());
+  }
 }
 
 // Bounds-checked reading of a journal that may be torn or garbage.
@@ -48,7 +68,24 @@ struct Cursor {
     for (std::size_t i = 0; i < part.size(); ++i) v |= std::uint64_t{part[i]} << (8 * i);
     return v;
   }
+  // Extents that lie within length; false for any that does not.
+  bool Extents(std::uint64_t length, std::vector<JournalExtent>& out) {
+    const std::uint64_t count = Number(4);
+    for (std::uint64_t i = 0; ok && i < count; ++i) {
+      JournalExtent extent;
+      extent.offset = Number(8);
+      const auto data = Take(Number(8));
+      if (extent.offset > length || data.size() > length - extent.offset) return false;
+      extent.bytes.assign(data.begin(), data.end());
+      out.push_back(std::move(extent));
+    }
+    return ok;
+  }
 };
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) {
+  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
 
 // The read-only rule, and the permission as the kernel grants it.
 bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && AccessAt(".", W_OK); }
@@ -62,54 +99,166 @@ bool IsOrdinaryTarget(const std::string& name) {
 // sits here, named after the entry.
 Descriptor OpenWritable(const std::string& name) { return OpenOrdinaryFile(name, O_RDWR); }
 
+FileReader ReaderOf(const Descriptor& file) {
+  return [&file](std::uint64_t offset, std::size_t size) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadAt(file, offset, size, bytes)) throw RuntimeError(kErrorReadPastEnd, "read " + file.name);
+    return bytes;
+  };
+}
+
 // The extents, the length, the flush, under an exclusive lock; false with
 // errno set on the first failure.
-bool ApplyToFile(const Descriptor& file, const JournalWrite& write) {
+bool ApplyToFile(const Descriptor& file, const std::vector<JournalExtent>& writes,
+                 std::optional<std::uint64_t> length) {
   const FileLock lock(file, LOCK_EX);
-  for (const JournalExtent& extent : write.extents)
+  for (const JournalExtent& extent : writes)
     if (!WriteAllAt(file, extent.bytes, extent.offset)) return false;
-  return Truncate(file, write.newLength) && Flush(file);
+  return (!length || Truncate(file, *length)) && Flush(file);
 }
 
 [[noreturn]] void WriteFailed(const std::string& name) {
   throw RuntimeError(kErrorWriteFailed, "write " + name);
 }
 
-std::optional<JournalWrite> ReadJournal(const std::string& journalName, struct stat* st = nullptr) {
-  const Descriptor journal = OpenAt(journalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!journal) return std::nullopt;
-  struct stat own {};
-  if (!StatOf(journal, own) || !S_ISREG(own.st_mode)) return std::nullopt;
-  if (st) *st = own;
-  std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(journal, bytes, SIZE_MAX)) return std::nullopt;
-  return DecodeJournal(bytes);
+// ".NAME" + suffix for a DOS name NAME.
+bool IsHiddenName(std::string_view name, std::string_view suffix) {
+  return name.size() > 1 + suffix.size() && name[0] == '.' &&
+         name.substr(name.size() - suffix.size()) == suffix &&
+         IsValidDosName(name.substr(1, name.size() - 1 - suffix.size()));
 }
 
-bool IsJournalName(std::string_view name) {
-  // The complete reset's journal is finished by its own recovery.
-  return name.size() > 1 + kJournalSuffix.size() && name[0] == '.' &&
-         name.substr(name.size() - kJournalSuffix.size()) == kJournalSuffix &&
-         name != kResetJournalName;
+bool IsJournalName(std::string_view name) { return IsHiddenName(name, kJournalSuffix); }
+
+// A creation's leftover, removed when it is plainly ours.
+void RemoveLeftover(const std::string& name, RecoveryReport& report) {
+  struct stat st {};
+  if (!StatAt(name, st) || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
+    return;
+  if (UnlinkAt(name))
+    report.notes.push_back("stumpmaint: removed " + name + ", left by a creation cut short");
 }
 
 std::string FileOfJournal(std::string_view journalName) {
   return std::string(journalName.substr(1, journalName.size() - 1 - kJournalSuffix.size()));
 }
 
+// What a journal of the directory is to us.
+enum class JournalState {
+  NotOurs,   // no magic: somebody else's file, never touched
+  LeftAlone, // ours by name and magic, but not to be used: named, kept
+  Torn,      // cut short while written (the file untouched): removed
+  Usable,
+};
+
+struct JournalLook {
+  JournalState state = JournalState::NotOurs;
+  std::string why;  // LeftAlone: the end of the line naming it
+  JournalWrite write;
+  struct stat st {};
+};
+
+// The rules a journal must meet before it is replayed or read through: an
+// ordinary file of one link, the acting user's; of this format; naming its
+// own file; lengths that fit the file (fileLength, its length now).
+JournalLook LookAtJournal(const std::string& journalName, std::uint64_t fileLength) {
+  JournalLook look;
+  const Descriptor journal = OpenAt(journalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!journal) {
+    struct stat st {};
+    if (StatAt(journalName, st) && !S_ISDIR(st.st_mode)) {
+      look.state = JournalState::LeftAlone;
+      look.why = "it is not an ordinary file";
+    }
+    return look;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!StatOf(journal, look.st) || !ReadUpTo(journal, bytes, kMostJournalBytes + 1)) return look;
+  const bool ours = StartsWith(bytes, kMagic), first = StartsWith(bytes, kFirstMagic);
+  if (!ours && !first) {
+    // A journal that a crash cut before its magic was whole: empty, or
+    // short of it. Anything else is another program's.
+    if (bytes.size() < kMagic.size() && S_ISREG(look.st.st_mode) &&
+        std::equal(bytes.begin(), bytes.end(), kMagic.begin()))
+      look.state = JournalState::Torn;
+    return look;
+  }
+  look.state = JournalState::LeftAlone;
+  if (!S_ISREG(look.st.st_mode) || look.st.st_nlink != 1 || look.st.st_uid != ::geteuid()) {
+    look.why = "it is not an ordinary file of one link that belongs to this user";
+    return look;
+  }
+  if (first) {
+    look.why = "it is of the first journal format, which recovery cannot check against the "
+               "game's writes (see the README)";
+    return look;
+  }
+  if (bytes.size() > kMostJournalBytes) {
+    look.why = "it is too long";
+    return look;
+  }
+  const std::optional<JournalWrite> write = DecodeJournal(bytes);
+  if (!write) {
+    look.state = JournalState::Torn;
+    return look;
+  }
+  const std::string fileName = FileOfJournal(journalName);
+  if (write->fileName != fileName) {
+    look.why = "it names another file";
+    return look;
+  }
+  const std::uint64_t most = std::max(fileLength, kMostFileBytes);
+  if (write->newLength > most || write->oldLength > most) {
+    look.why = "its lengths do not fit " + fileName;
+    return look;
+  }
+  look.state = JournalState::Usable;
+  look.write = *write;
+  return look;
+}
+
+void Note(RecoveryReport& report, const std::string& line) { report.notes.push_back(line); }
+
 void RecoverOne(const std::string& journalName, RecoveryReport& report) {
   const std::string fileName = FileOfJournal(journalName);
-  const std::optional<JournalWrite> journal = ReadJournal(journalName);
-  bool replayed = false;
-  if (journal && journal->fileName == fileName && IsValidDosName(fileName) &&
-      IsOrdinaryTarget(fileName)) {
-    const Descriptor file = OpenWritable(fileName);
-    if (file) {
-      if (!ApplyToFile(file, *journal)) WriteFailed(fileName);  // the journal stays
-      replayed = true;
+  Descriptor file;
+  struct stat st {};
+  if (IsOrdinaryTarget(fileName)) file = OpenWritable(fileName);
+  const std::uint64_t fileLength =
+      file && StatOf(file, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const JournalLook look = LookAtJournal(journalName, fileLength);
+  switch (look.state) {
+    case JournalState::NotOurs: return;
+    case JournalState::LeftAlone:
+      report.leftAlone.push_back(journalName);
+      Note(report, "stumpmaint: left " + journalName + " alone: " + look.why);
+      return;
+    case JournalState::Torn:
+      report.discarded.push_back(journalName);
+      break;
+    case JournalState::Usable: {
+      if (!file) {
+        // The file is gone or is not one we may write: nothing to finish.
+        const bool exists = StatAt(fileName, st);
+        if (exists) {
+          report.leftAlone.push_back(journalName);
+          Note(report, "stumpmaint: left " + journalName + " alone: " + fileName +
+                           " cannot be written");
+          return;
+        }
+        report.discarded.push_back(journalName);
+        break;
+      }
+      const RecoveryPlan plan =
+          PlanRecovery(look.write, fileLength, ReaderOf(file), IsSettingsFileName(fileName));
+      if (!ApplyToFile(file, plan.writes, plan.length)) WriteFailed(fileName);  // the journal stays
+      report.replayed.push_back(fileName);
+      Note(report, plan.changedSince ? "stumpmaint: an interrupted save of " + fileName +
+                                           " was not finished: the file has changed since"
+                                     : "stumpmaint: finished an interrupted save of " + fileName);
+      break;
     }
   }
-  (replayed ? report.replayed : report.discarded).push_back(replayed ? fileName : journalName);
   UnlinkAt(journalName);
   FlushDirectory();
 }
@@ -128,25 +277,24 @@ std::string JournalName(std::string_view fileName) {
   return "." + std::string(fileName) + std::string(kJournalSuffix);
 }
 
+std::string CreatingName(std::string_view fileName) {
+  return "." + std::string(fileName) + std::string(kCreatingSuffix);
+}
+
 std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write) {
   std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
   PutU32(out, static_cast<std::uint32_t>(write.fileName.size()));
   out.insert(out.end(), write.fileName.begin(), write.fileName.end());
   PutU64(out, write.newLength);
-  PutU32(out, static_cast<std::uint32_t>(write.extents.size()));
-  for (const JournalExtent& extent : write.extents) {
-    PutU64(out, extent.offset);
-    PutU64(out, extent.bytes.size());
-    out.insert(out.end(), extent.bytes.begin(), extent.bytes.end());
-  }
+  PutExtents(out, write.extents);
+  PutU64(out, write.oldLength);
+  PutExtents(out, write.base);
   PutU64(out, Fnv1a64(out));
   return out;
 }
 
 std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kMagic.size() + 8 ||
-      !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-    return std::nullopt;
+  if (bytes.size() < kMagic.size() + 8 || !StartsWith(bytes, kMagic)) return std::nullopt;
   const auto body = bytes.first(bytes.size() - 8);
   Cursor sum{bytes.last(8)};
   if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
@@ -155,17 +303,20 @@ std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
   const auto name = in.Take(in.Number(4));
   write.fileName.assign(name.begin(), name.end());
   write.newLength = in.Number(8);
-  const std::uint64_t count = in.Number(4);
-  for (std::uint64_t i = 0; in.ok && i < count; ++i) {
-    JournalExtent extent;
-    extent.offset = in.Number(8);
-    const auto data = in.Take(in.Number(8));
-    if (extent.offset > write.newLength || data.size() > write.newLength - extent.offset)
-      return std::nullopt;
-    extent.bytes.assign(data.begin(), data.end());
-    write.extents.push_back(std::move(extent));
-  }
+  if (!in.Extents(write.newLength, write.extents)) return std::nullopt;
+  write.oldLength = in.Number(8);
+  if (!in.Extents(write.oldLength, write.base)) return std::nullopt;
   if (!in.ok || in.pos != body.size()) return std::nullopt;
+  return write;
+}
+
+JournalWrite WithBase(JournalWrite write, std::span<const std::uint8_t> old) {
+  RecordBase(write, old.size(), [old](std::uint64_t offset, std::size_t size) {
+    const auto from = std::min<std::uint64_t>(offset, old.size());
+    const auto n = std::min<std::uint64_t>(size, old.size() - from);
+    return std::vector<std::uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(from),
+                                     old.begin() + static_cast<std::ptrdiff_t>(from + n));
+  });
   return write;
 }
 
@@ -174,13 +325,13 @@ bool DirectoryTakesWrites() {
   return StatAt(".", st) && !ReadOnlyMode(st);
 }
 
-void WriteThroughJournal(const JournalWrite& write, bool create) {
-  const std::string& name = write.fileName;
+void WriteThroughJournal(const JournalWrite& request, bool create) {
+  const std::string& name = request.fileName;
   if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   const std::string journalName = JournalName(name);
   struct stat st {};
   if (StatAt(journalName, st)) {
-    RecoveryReport ignored;
+    RecoveryReport ignored;  // recovery at the start of the run has told it
     RecoverOne(journalName, ignored);
   }
 
@@ -189,15 +340,25 @@ void WriteThroughJournal(const JournalWrite& write, bool create) {
   if (!file && !missing) throw RuntimeError(kErrorAccessDenied, "open " + name);
   if (missing && !create) throw RuntimeError(kErrorFileNotFound, "write " + name);
 
+  JournalWrite write = request;
+  if (file) {
+    const FileLock lock(file, LOCK_SH);
+    if (!StatOf(file, st)) WriteFailed(name);
+    RecordBase(write, static_cast<std::uint64_t>(st.st_size), ReaderOf(file));
+  }
+
   const bool takesNewFiles = DirectoryTakesNewFiles();
+  // O_EXCL: a journal left alone above stays as it is, and a save never
+  // writes through an entry it did not create.
   const Descriptor journal =
-      takesNewFiles ? OpenAt(journalName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600)
+      takesNewFiles ? OpenAt(journalName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)
                     : Descriptor();
   if (!journal) {
+    if (takesNewFiles && errno == EEXIST) throw RuntimeError(kErrorAccessDenied, "open " + name);
     if (takesNewFiles && errno != EACCES && errno != EPERM && errno != EROFS) WriteFailed(name);
     // The directory takes no new file: straight into the file, as DOS did.
     if (missing) throw RuntimeError(kErrorAccessDenied, "create " + name);
-    if (!ApplyToFile(file, write)) WriteFailed(name);
+    if (!ApplyToFile(file, write.extents, write.newLength)) WriteFailed(name);
     return;
   }
   const bool journalled =
@@ -208,7 +369,7 @@ void WriteThroughJournal(const JournalWrite& write, bool create) {
     WriteFailed(name);
   }
 
-  if (!ApplyToFile(file, write)) WriteFailed(name);
+  if (!ApplyToFile(file, write.extents, write.newLength)) WriteFailed(name);
 
   // A journal that stayed would be replayed over whatever the game writes
   // next; one that cannot be removed is emptied, which recovery discards.
@@ -244,8 +405,10 @@ RecoveryReport RecoverJournals() {
   RecoveryReport report;
   std::vector<std::string> journals;
   if (const std::optional<std::vector<std::string>> names = ListDirectory())
-    for (const std::string& name : *names)
+    for (const std::string& name : *names) {
       if (IsJournalName(name)) journals.push_back(name);
+      if (IsHiddenName(name, kCreatingSuffix)) RemoveLeftover(name, report);
+    }
   std::sort(journals.begin(), journals.end());
   for (const std::string& journal : journals) {
     struct stat st {};
@@ -255,7 +418,7 @@ RecoveryReport RecoverJournals() {
   return report;
 }
 
-std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::uint64_t* length) {
   const Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY);
   if (!file && errno == ENOENT) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
   if (!file) throw RuntimeError(kErrorAccessDenied, "open " + fileName);
@@ -264,25 +427,24 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName) {
   // has been read under the lock (a save unlocks before it removes its
   // journal) belongs to bytes not yet or not wholly in the file.
   const std::string journalName = JournalName(fileName);
-  struct stat before {};
-  std::optional<JournalWrite> journal = ReadJournal(journalName, &before);
+  struct stat st {};
+  if (!StatOf(file, st)) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
+  const auto fileLength = static_cast<std::uint64_t>(st.st_size);
+  const JournalLook look = LookAtJournal(journalName, fileLength);
   std::vector<std::uint8_t> bytes;
   bool read = false;
-  struct stat after {};
-  bool stillPending = false;
+  std::optional<RecoveryPlan> plan;
   {
     const FileLock lock(file, LOCK_SH);
-    read = ReadUpTo(file, bytes, SIZE_MAX);
-    stillPending = journal && StatAt(journalName, after) && after.st_ino == before.st_ino &&
-                   after.st_dev == before.st_dev;
+    read = ReadUpTo(file, bytes, kMostFileBytes);
+    struct stat after {};
+    if (read && look.state == JournalState::Usable && StatAt(journalName, after) &&
+        after.st_ino == look.st.st_ino && after.st_dev == look.st.st_dev)
+      plan = PlanRecovery(look.write, fileLength, ReaderOf(file), IsSettingsFileName(fileName));
   }
   if (!read) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
-  if (stillPending && journal->fileName == fileName) {
-    bytes.resize(static_cast<std::size_t>(journal->newLength));
-    for (const JournalExtent& extent : journal->extents)
-      std::copy(extent.bytes.begin(), extent.bytes.end(),
-                bytes.begin() + static_cast<std::ptrdiff_t>(extent.offset));
-  }
+  if (length) *length = plan && plan->length ? *plan->length : fileLength;
+  if (plan) bytes = Recovered(std::move(bytes), *plan, kMostFileBytes);
   // A reset cut short is shown finished, as the next writing run will leave it.
   std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
   if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);

@@ -6,6 +6,18 @@
 // sees the new bytes. A crash while the journal is written leaves a journal
 // whose checksum fails (the file untouched); a crash while the file is
 // written leaves a whole journal, and recovery finishes the save.
+//
+// The journal also keeps the save's base (what it replaced), so recovery
+// finishes only what the game has not changed since: see
+// core/journal_recovery.h. The rules a journal must meet before it is used:
+// - its name is ".NAME.journal" for a DOS name NAME and its bytes begin
+//   with the journal's magic; anything else is another program's file and
+//   is never touched;
+// - it is an ordinary file of one link that belongs to the acting user, of
+//   this format (the first format kept no base), naming NAME, with lengths
+//   of at most the larger of the file's length and 16 records; otherwise
+//   it is left alone (not replayed, not removed) and named on stderr;
+// - one cut short while it was written is removed, the file untouched.
 #pragma once
 
 #include <cstdint>
@@ -26,23 +38,33 @@ struct JournalWrite {
   std::string fileName;  // real name in the current directory, no path
   std::uint64_t newLength = 0;
   std::vector<JournalExtent> extents;
+  // The base, which the save records itself: the old length, the old bytes
+  // under each extent and the first of those the new length cuts off.
+  std::uint64_t oldLength = 0;
+  std::vector<JournalExtent> base{};
 };
 
 std::string JournalName(std::string_view fileName);  // ".NAME.journal"
+// The hidden name a new file is written under until it is whole
+// (".NAME.creating"); recovery removes a leftover one that is ours.
+std::string CreatingName(std::string_view fileName);
 
-// The journal's bytes: magic, name, length, extents, 64-bit checksum.
+// The journal's bytes: magic, name, length, extents, base, 64-bit checksum.
 std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write);
 // Empty unless the bytes are a whole journal whose checksum holds.
 std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes);
+// The write with the base a save over a file holding old would record.
+JournalWrite WithBase(JournalWrite write, std::span<const std::uint8_t> old);
 
 // The save. The file must exist unless create is set (then a missing one is
 // created once the journal is on disk). Missing: run-time error 2 "write
-// NAME"; not an ordinary file we may write: error 5 "open NAME". A failure
-// while the journal is written removes it and leaves the file untouched, a
-// failure while the file is written keeps the journal (the next recovery
-// completes the save); both are error 101 "write NAME". Where the directory
-// takes no new file the bytes go straight into the file, with no journal.
-// A journal left for this file from before is handled first, as at recovery.
+// NAME"; not an ordinary file we may write, or a journal of its name left
+// alone: error 5 "open NAME". A failure while the journal is written
+// removes it and leaves the file untouched, a failure while the file is
+// written keeps the journal (the next recovery completes the save); both
+// are error 101 "write NAME". Where the directory takes no new file the
+// bytes go straight into the file, with no journal. A journal left for
+// this file from before is handled first, as at recovery.
 void WriteThroughJournal(const JournalWrite& write, bool create = false);
 
 // The extents that turn old into fresh, one per run of changed blocks of
@@ -51,20 +73,23 @@ JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> 
                             std::span<const std::uint8_t> fresh, std::size_t blockSize);
 
 struct RecoveryReport {
-  std::vector<std::string> replayed;   // the files completed
-  std::vector<std::string> discarded;  // journals removed unreplayed
+  std::vector<std::string> replayed;   // the files whose journal was used
+  std::vector<std::string> discarded;  // journals removed unused (torn, of a missing file)
+  std::vector<std::string> leftAlone;  // journals kept for the sysop
+  std::vector<std::string> notes;      // one line each for stderr
 };
-// Every journal of the current directory: one whose checksum holds and that
-// names its own file, a plain name of an ordinary file here (for CONFIG.PVL
-// and SYSTEM.PVL, which sysops link to shared copies, also a link to one,
-// followed as every save of theirs follows it), is replayed into it; every
-// journal is then removed.
+// Every journal of the current directory, under the rules above; and each
+// ".NAME.creating" that a crash left (an ordinary file of one link, the
+// acting user's) removed.
 RecoveryReport RecoverJournals();
 
-// What the file will hold once its pending journal (if any, and valid) is
-// replayed, read under a shared flock: for commands that only read. Missing
-// file: error 2 "open NAME"; not an ordinary file: error 5.
-std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName);
+// What the file will hold once its pending journal (if any, and usable) is
+// recovered, read under a shared flock, at most 16 records: for commands
+// that only read. Missing file: error 2 "open NAME"; not an ordinary file:
+// error 5. length, when given, gets the file's whole length as recovery
+// would leave it, for a caller that says what it left out.
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName,
+                                             std::uint64_t* length = nullptr);
 
 // The game directory under DOS's read-only rule: one with no write bit for
 // anyone takes no new file and gives up none.

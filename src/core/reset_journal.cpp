@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <utility>
 
 #include "core/dos_names.h"
@@ -338,11 +339,12 @@ std::vector<GameEntry> ListGameEntries(std::string_view extension) {
   const std::string wanted = UpperAscii(extension);
   const std::optional<std::vector<std::string>> names = ListDirectory();
   if (!names) return entries;
+  const std::set<std::string> listed(names->begin(), names->end());
   for (const std::string& real : *names) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
-    GameEntry found{UpperAscii(real), real, {}, false, false};
+    GameEntry found{UpperAscii(real), real, {}, false, false, listed.contains(JournalName(real))};
     if (StatWithFlagsAt(real, found.st, found.immutable, found.appendOnly) &&
         S_ISREG(found.st.st_mode))
       entries.push_back(std::move(found));
@@ -351,6 +353,18 @@ std::vector<GameEntry> ListGameEntries(std::string_view extension) {
     return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;
   });
   return entries;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
+                                                        std::size_t maxBytes) {
+  const Descriptor file = OpenAt(entry.realName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (!file || !StatOf(file, st) || st.st_dev != entry.st.st_dev || st.st_ino != entry.st.st_ino)
+    return std::nullopt;
+  const FileLock lock(file, LOCK_SH);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(file, bytes, maxBytes)) return std::nullopt;
+  return bytes;
 }
 
 FileFlags FlagsOf(int fd) {

@@ -53,8 +53,16 @@ struct GameEntry {
   struct stat st {};
   bool immutable = false;
   bool appendOnly = false;
+  bool journalPending = false;  // a save's journal for it was listed too
 };
 std::vector<GameEntry> ListGameEntries(std::string_view extension);
+
+// The listed file's first bytes (at most maxBytes), read only while it is
+// still the file listed; empty otherwise. For a file with no pending
+// journal: one open and one stat, where a read through the journal
+// would look for one.
+std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
+                                                        std::size_t maxBytes);
 
 // The immutable and append-only flags of an open file, where the file
 // system keeps them (the directory's, and a file reached by its name).

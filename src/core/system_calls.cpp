@@ -109,6 +109,24 @@ bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_
   return true;
 }
 
+bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+            std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  std::size_t got = 0;
+  while (got < size) {
+    if (Failing(SystemCall::Read, file.name)) return false;
+    ++counts.reads;
+    const ssize_t n = Retried([&] {
+      return ::pread(file.fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+    });
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     if (Failing(SystemCall::Write, file.name)) return false;

@@ -77,6 +77,9 @@ Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int fla
 
 // Appends what the file holds from its position on, up to maxBytes in all.
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes);
+// The bytes at [offset, offset + size), fewer where the file ends first.
+bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+            std::vector<std::uint8_t>& out);
 // Every byte, at the position or at the offset.
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes);
 bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std::uint64_t offset);

@@ -120,7 +120,7 @@ NewBowling EnterBowlingFigures(int row) {
 void CreateNewTeam() {
   for (int i = 1; i <= kMaxSquad; ++i) ClearSlotForNewTeam(i);
   {
-    NewTeamWriter writer = AskNewTeamFile(&DrawFileNameScreen);
+    NewTeamWriter writer = AskNewTeamFile(&DrawFileNameScreen, NewFileWrite::RecordByRecord);
     // The new team starts as a vacant one rather than with the BBS values of
     // the team that happened to be in memory.
     SetNewTeamBbsValues(Squad[1], writer.Base());

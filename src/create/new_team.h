@@ -6,4 +6,4 @@
 
 // Draws the screen, reads the base name on the line it leaves open and
 // begins base + ".DAT"; a name that cannot be created brings the screen back.
-NewTeamWriter AskNewTeamFile(void (*drawScreen)());
+NewTeamWriter AskNewTeamFile(void (*drawScreen)(), NewFileWrite how);

@@ -34,7 +34,7 @@ int ReadSlotCount() {
 
 void QuickCreateTeam() {
   {
-    NewTeamWriter writer = AskNewTeamFile(&DrawQuickCreateScreen);
+    NewTeamWriter writer = AskNewTeamFile(&DrawQuickCreateScreen, NewFileWrite::Whole);
     WriteQuickTeam(writer, ReadSlotCount());
   }
   WriteLn();

@@ -74,9 +74,9 @@ void SetNewPlayer(int slot, const NewPlayer& player) {
   if (IsKeeperStyle(r.Style)) r.Stumpings = player.stumpings;
 }
 
-std::optional<NewTeamWriter> NewTeamWriter::Begin(std::string_view base) {
+std::optional<NewTeamWriter> NewTeamWriter::Begin(std::string_view base, NewFileWrite how) {
   // A name DOS could not create (empty, a device, a path) gives no file.
-  std::optional<DosFile> file = CreateDosFile(std::string(base) + ".DAT");
+  std::optional<DosFile> file = CreateDosFile(std::string(base) + ".DAT", how);
   if (!file) return std::nullopt;
   return NewTeamWriter(std::move(*file), base);
 }
@@ -109,7 +109,7 @@ bool CreateQuickTeam(std::string_view base, int slots) {
 bool CreateFullTeam(std::string_view base, const NewTeamHistory& history,
                     std::span<const NewPlayer> players) {
   for (int i = 1; i <= kMaxSquad; ++i) ClearSlotForNewTeam(i);
-  std::optional<NewTeamWriter> writer = NewTeamWriter::Begin(base);
+  std::optional<NewTeamWriter> writer = NewTeamWriter::Begin(base, NewFileWrite::RecordByRecord);
   if (!writer) return false;
   const int n = static_cast<int>(players.size());
   SquadCount = n;

@@ -81,15 +81,16 @@ void SetNewTeamHistory(TeamRecord& team, const NewTeamHistory& history, int squa
 // Element slot's player fields, with the derived batting and bowling figures.
 void SetNewPlayer(int slot, const NewPlayer& player);
 
-// The team file being written. A new name is created at Begin and takes
-// each record as it is added, so a player is on disk as soon as he is
-// complete; an existing file of the name is replaced whole at Finish, so a
+// The team file being written. A new name appears whole at Finish (K, the
+// new command), or for C is created at Begin and takes each record as it
+// is added, so a player is on disk as soon as he is complete; an existing file of the name is replaced whole at Finish, so a
 // creation stopped half way leaves it as it was. A failed write is run-time
 // error 101 at write NAME.
 class NewTeamWriter {
  public:
   // base + ".DAT"; empty when that name cannot be created.
-  static std::optional<NewTeamWriter> Begin(std::string_view base);
+  static std::optional<NewTeamWriter> Begin(std::string_view base,
+                                            NewFileWrite how = NewFileWrite::Whole);
   void AddRecord(const TeamRecord& record);
   void Finish();
   const std::string& Base() const { return base_; }

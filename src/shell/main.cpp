@@ -36,10 +36,10 @@ int RunInteractive(std::string& note) {
         return problem.status;
       }
       const GameDirectory directory = OpenGameDirectory();
-      note = GameDirectoryNote(directory.status);
+      for (const std::string& line : directory.recoveryNotes) note += line + "\n";
+      if (directory.finishedReset) note += FinishedResetNote(*directory.finishedReset) + "\n";
+      note += GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
-      if (directory.finishedReset)
-        note += (note.empty() ? "" : "\n") + FinishedResetNote(*directory.finishedReset);
       RunUtility();
     } catch (const RuntimeError& error) {
       // The report must land on a normal screen, not inside the curses one.
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   if (invocation.command) return RunCommand(invocation.command);
   std::string note;
   const int code = RunInteractive(note);
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "%s%s", note.c_str(), note.back() == '\n' ? "" : "\n");
   for (const std::string& line : TakeResetNotes()) std::fprintf(stderr, "%s\n", line.c_str());
   return code;
 }

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "console/input.h"
+#include "core/fault_points.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -216,8 +217,9 @@ TEST_F(DosFilesTest, CreatingOverAnotherCaseReplacesThatFileWholeAtTheEnd) {
   EXPECT_EQ(Entries(), std::set<std::string>{"Lions.Dat"});
   EXPECT_EQ(ReadBytes("Lions.Dat"), (Bytes{1, 2, 3}));
 
-  // A new name is created as typed and takes each record as it comes.
-  std::optional<DosFile> fresh = CreateDosFile("tigers.DAT");
+  // Record by record (C), a new name is created as typed and takes each
+  // record as it comes.
+  std::optional<DosFile> fresh = CreateDosFile("tigers.DAT", NewFileWrite::RecordByRecord);
   ASSERT_TRUE(fresh.has_value());
   EXPECT_EQ(fresh->name, "tigers.DAT");
   EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{});
@@ -225,6 +227,61 @@ TEST_F(DosFilesTest, CreatingOverAnotherCaseReplacesThatFileWholeAtTheEnd) {
   EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{4});
   FinishDosFile(*fresh);
   EXPECT_EQ(ReadBytes("tigers.DAT"), Bytes{4});
+}
+
+// Whole (K, new, import): a new name does not exist until it is complete,
+// and never takes the place of a file that appeared meanwhile.
+TEST_F(DosFilesTest, ANewNameWrittenWholeAppearsCompleteOrNotAtAll) {
+  std::optional<DosFile> file = CreateDosFile("NEWT.DAT");
+  ASSERT_TRUE(file.has_value());
+  AppendBytes(*file, Bytes{1, 2});
+  EXPECT_TRUE(Entries().empty());
+  FinishDosFile(*file);
+  EXPECT_EQ(Entries(), std::set<std::string>{"NEWT.DAT"});
+  EXPECT_EQ(ReadBytes("NEWT.DAT"), (Bytes{1, 2}));
+
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    const char* error;
+    Bytes left;  // in RACE.DAT afterwards; none: no such file
+  };
+  const Case cases[] = {
+      {"a failed write", [] { SetFaultHook(FailCall(SystemCall::Write, ".RACE.DAT.creating")); },
+       "Runtime error 101 at write RACE.DAT", {}},
+      {"a failed flush", [] { SetFaultHook(FailCall(SystemCall::Flush, ".RACE.DAT.creating")); },
+       "Runtime error 101 at write RACE.DAT", {}},
+      {"the name taken meanwhile", [] { WriteBytes("RACE.DAT", Bytes{7}); },
+       "Runtime error 5 at create RACE.DAT", Bytes{7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("RACE.DAT");
+    std::optional<DosFile> race = CreateDosFile("RACE.DAT");
+    ASSERT_TRUE(race.has_value());
+    AppendBytes(*race, Bytes(5000, 3));
+    c.meanwhile();
+    try {
+      FinishDosFile(*race);
+      ADD_FAILURE() << "no failure reported";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    SetFaultHook({});
+    EXPECT_EQ(fs::exists("RACE.DAT") ? ReadBytes("RACE.DAT") : Bytes{}, c.left);
+    std::set<std::string> expected{"NEWT.DAT"};
+    if (!c.left.empty()) expected.insert("RACE.DAT");
+    EXPECT_EQ(Entries(), expected) << "no hidden file left";
+  }
+
+  // A crash's leftover goes at the next recovery; what no DOS name fits stays.
+  WriteBytes(".GONE.DAT.creating", Bytes(10, 1));
+  WriteBytes(".sysop-notes.creating", Bytes(10, 1));
+  EXPECT_EQ(RecoverJournals().notes,
+            std::vector<std::string>{
+                "stumpmaint: removed .GONE.DAT.creating, left by a creation cut short"});
+  EXPECT_FALSE(fs::exists(".GONE.DAT.creating"));
+  EXPECT_TRUE(fs::exists(".sysop-notes.creating"));
 }
 
 // A name taken in another case by an entry that is no ordinary file is not

@@ -65,71 +65,120 @@ TEST(JournalFormatTest, DecodesWhatItEncodedAndNothingTornOrAltered) {
   EXPECT_FALSE(DecodeJournal(EncodeJournal({"A.DAT", 5, {{4, Bytes(2, 0)}}})));
 }
 
-TEST_F(JournalTest, RecoveryReplaysOnlyAWholeJournalOfAnOrdinaryFileOfItsOwnName) {
+// Replayed: a whole journal of its own file. Removed unused: one cut short,
+// one of a file that is gone. Left alone and named: any other of ours.
+// Never touched: what is not ours by name or magic.
+TEST_F(JournalTest, RecoveryUsesOnlyAWholeJournalOfItsOwnFileAndLeavesTheRestAlone) {
   const Bytes old = Filled(2, 0x11), fresh = Filled(1, 0x22);
+  enum Fate { Replayed, Removed, LeftAlone, Untouched };
   struct Case {
     const char* what;
+    const char* journal;
     std::function<void()> lay;  // beside A.DAT holding old
-    Bytes expected;             // A.DAT afterwards
-    bool replayed;
+    Fate fate;
+    const char* note;  // the line on stderr, "" for none
   };
-  const Bytes good = EncodeJournal(WholeFile("A.DAT", fresh));
+  const auto of = [&](const std::string& name) {
+    return EncodeJournal(WithBase(WholeFile(name, fresh), old));
+  };
+  const Bytes good = of("A.DAT");
   Bytes badSum = good;
   badSum[40] ^= 1;
+  Bytes firstFormat = good;
+  firstFormat[7] = 'L';
+  const auto lay = [](const char* name, const Bytes& bytes) {
+    return [name, bytes] { WriteBytes(name, bytes); };
+  };
   const Case cases[] = {
-      {"a whole journal", [&] { WriteBytes(".A.DAT.journal", good); }, fresh, true},
-      {"a torn journal",
-       [&] { WriteBytes(".A.DAT.journal", Bytes(good.begin(), good.begin() + 900)); }, old, false},
-      {"a checksum that fails", [&] { WriteBytes(".A.DAT.journal", badSum); }, old, false},
-      {"an empty journal", [&] { WriteBytes(".A.DAT.journal", {}); }, old, false},
-      {"a journal naming another file",
+      {"a whole journal", ".A.DAT.journal", lay(".A.DAT.journal", good), Replayed,
+       "stumpmaint: finished an interrupted save of A.DAT"},
+      {"a torn journal", ".A.DAT.journal",
+       lay(".A.DAT.journal", Bytes(good.begin(), good.begin() + 900)), Removed, ""},
+      {"a checksum that fails", ".A.DAT.journal", lay(".A.DAT.journal", badSum), Removed, ""},
+      {"an empty journal", ".A.DAT.journal", lay(".A.DAT.journal", {}), Removed, ""},
+      {"a journal naming a missing file", ".GONE.DAT.journal",
+       lay(".GONE.DAT.journal", of("GONE.DAT")), Removed, ""},
+      {"a journal naming another file", ".B.DAT.journal",
        [&] {
          WriteBytes(".B.DAT.journal", good);
          WriteBytes("B.DAT", old);
        },
-       old, false},
-      {"a journal naming a path",
+       LeftAlone, "stumpmaint: left .B.DAT.journal alone: it names another file"},
+      {"a journal naming a path", ".A.DAT.journal",
        [&] {
          fs::create_directory("sub");
          WriteBytes("sub/A.DAT", old);
-         WriteBytes(".A.DAT.journal", EncodeJournal(WholeFile("sub/A.DAT", fresh)));
+         WriteBytes(".A.DAT.journal", of("sub/A.DAT"));
        },
-       old, false},
-      {"a journal naming a symbolic link",
+       LeftAlone, "stumpmaint: left .A.DAT.journal alone: it names another file"},
+      {"a journal naming a symbolic link", ".LINK.DAT.journal",
        [&] {
          fs::create_symlink("A.DAT", "LINK.DAT");
-         WriteBytes(".LINK.DAT.journal", EncodeJournal(WholeFile("LINK.DAT", fresh)));
+         WriteBytes(".LINK.DAT.journal", of("LINK.DAT"));
        },
-       old, false},
-      {"a journal naming a directory",
+       LeftAlone, "stumpmaint: left .LINK.DAT.journal alone: LINK.DAT cannot be written"},
+      {"a journal naming a directory", ".DIR.DAT.journal",
        [&] {
          fs::create_directory("DIR.DAT");
-         WriteBytes(".DIR.DAT.journal", EncodeJournal(WholeFile("DIR.DAT", fresh)));
+         WriteBytes(".DIR.DAT.journal", of("DIR.DAT"));
        },
-       old, false},
-      {"a journal naming a missing file",
-       [&] { WriteBytes(".GONE.DAT.journal", EncodeJournal(WholeFile("GONE.DAT", fresh))); }, old,
-       false},
-      {"a journal naming no DOS name",
+       LeftAlone, "stumpmaint: left .DIR.DAT.journal alone: DIR.DAT cannot be written"},
+      {"a journal of the first format", ".A.DAT.journal", lay(".A.DAT.journal", firstFormat),
+       LeftAlone,
+       "stumpmaint: left .A.DAT.journal alone: it is of the first journal format, which "
+       "recovery cannot check against the game's writes (see the README)"},
+      {"a journal with two links", ".A.DAT.journal",
+       [&] {
+         WriteBytes(".A.DAT.journal", good);
+         fs::create_hard_link(".A.DAT.journal", "KEEP");
+       },
+       LeftAlone,
+       "stumpmaint: left .A.DAT.journal alone: it is not an ordinary file of one link that "
+       "belongs to this user"},
+      {"a journal that is a symbolic link", ".A.DAT.journal",
+       [&] {
+         WriteBytes("KEEP", good);
+         fs::create_symlink("KEEP", ".A.DAT.journal");
+       },
+       LeftAlone, "stumpmaint: left .A.DAT.journal alone: it is not an ordinary file"},
+      {"a journal whose length is forged", ".A.DAT.journal",
+       [&] {
+         JournalWrite forged = WithBase(WholeFile("A.DAT", fresh), old);
+         forged.newLength = std::uint64_t{1} << 62;
+         WriteBytes(".A.DAT.journal", EncodeJournal(forged));
+       },
+       LeftAlone, "stumpmaint: left .A.DAT.journal alone: its lengths do not fit A.DAT"},
+      {"a journal naming no DOS name", ".toolongname.DAT.journal",
        [&] {
          WriteBytes("toolongname.DAT", old);
-         WriteBytes(".toolongname.DAT.journal", EncodeJournal(WholeFile("toolongname.DAT", fresh)));
+         WriteBytes(".toolongname.DAT.journal", of("toolongname.DAT"));
        },
-       old, false},
+       Untouched, ""},
+      {"another program's file", ".sysop-notes.journal", lay(".sysop-notes.journal", Bytes(50, 'x')),
+       Untouched, ""},
+      {"no magic under our name", ".A.DAT.journal", lay(".A.DAT.journal", Bytes(50, 'x')),
+       Untouched, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     WriteBytes("A.DAT", old);
     c.lay();
+    const Bytes journalBefore = fs::is_symlink(c.journal) ? Bytes() : ReadBytes(c.journal);
     const RecoveryReport report = RecoverJournals();
-    EXPECT_EQ(ReadBytes("A.DAT"), c.expected);
-    EXPECT_EQ(report.replayed.size(), c.replayed ? 1u : 0u);
-    EXPECT_EQ(report.discarded.size(), c.replayed ? 0u : 1u);
-    EXPECT_TRUE(JournalsLeft().empty());
+    EXPECT_EQ(ReadBytes("A.DAT"), c.fate == Replayed ? fresh : old);
+    EXPECT_EQ(report.replayed.size(), c.fate == Replayed ? 1u : 0u);
+    EXPECT_EQ(report.discarded.size(), c.fate == Removed ? 1u : 0u);
+    EXPECT_EQ(report.leftAlone.size(), c.fate == LeftAlone ? 1u : 0u);
+    const bool kept = c.fate == LeftAlone || c.fate == Untouched;
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.journal)), kept);
+    if (kept && !fs::is_symlink(c.journal)) {
+      EXPECT_EQ(ReadBytes(c.journal), journalBefore);
+    }
+    EXPECT_EQ(report.notes, *c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
     EXPECT_FALSE(fs::exists("GONE.DAT"));
-    for (const char* other : {"sub/A.DAT", "B.DAT", "toolongname.DAT"}) {
-      if (fs::exists(other)) {
+    for (const char* other : {"sub/A.DAT", "B.DAT", "toolongname.DAT", "KEEP"}) {
+      if (fs::exists(other) && std::string(other) != "KEEP") {
         EXPECT_EQ(ReadBytes(other), old) << other;
       }
     }

@@ -1,0 +1,342 @@
+// The real binary run as root in a directory the board's account (nobody)
+// can write, with plants meant to steer it at a file of root's.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/journal.h"
+#include "support/game_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr const char* kConfig = "The Pavilion\r\n4\r\n21\r\n137\r\n-2.5E+01\r\n";
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+  long peakKib = 0;  // the run's peak resident memory
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// stumpmaint -C dir args..., stdin from /dev/null; killed after a minute.
+RunResult Stumpmaint(const fs::path& dir, const std::vector<std::string>& args) {
+  const fs::path out = fs::temp_directory_path() / ("stump-out-" + std::to_string(::getpid()));
+  const fs::path err = out.string() + ".err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<std::string> line{STUMPMAINT_PATH, "-C", dir.string()};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : line) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  RunResult run;
+  int status = 0;
+  struct rusage usage {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::wait4(pid, &status, 0, &usage);
+      ADD_FAILURE() << "stumpmaint ran for a minute";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peakKib = usage.ru_maxrss;
+  run.out = Slurp(out);
+  run.err = Slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+// What of a file a write through any name would change.
+struct Identity {
+  std::string bytes;
+  ino_t ino;
+  mode_t mode;
+  uid_t uid;
+  gid_t gid;
+  nlink_t links;
+  timespec mtime;
+  bool operator==(const Identity& o) const {
+    return bytes == o.bytes && ino == o.ino && mode == o.mode && uid == o.uid && gid == o.gid &&
+           links == o.links && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+Identity IdentityOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {Slurp(path), st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_nlink, st.st_mtim};
+}
+
+enum class Kind {
+  BoardOwned,     // nobody:nogroup 0755: the utility takes nobody's identity
+  GroupWritable,  // root:nogroup 2775: no identity taken, the rules hold for root
+};
+
+class HostileDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root to play root and nobody";
+    scratch = fs::path(MakeTemp("/tmp/stump-hostile-XXXXXX"));
+    victim = scratch.parent_path() / (scratch.filename().string() + ".victim");
+    std::ofstream(victim, std::ios::binary) << kConfig;
+    ::chmod(victim.c_str(), 0644);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    fs::remove(victim, ignored);
+  }
+  static std::string MakeTemp(std::string pattern) {
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+  }
+  // A fresh game directory of the kind: CONFIG.PVL, SYSTEM.PVL, LIONS.DAT.
+  fs::path GameDirectory(Kind kind) {
+    const fs::path dir = scratch / ("game" + std::to_string(++made));
+    fs::create_directory(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    WriteText("CONFIG.PVL", kConfig);
+    WriteText("SYSTEM.PVL", "30\r\n45\r\n");
+    WriteTeamFile("LIONS.DAT", BalancedSquad(), "Lions");
+    fs::current_path(previous);
+    ::chmod(scratch.c_str(), 0755);
+    const bool board = kind == Kind::BoardOwned;
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(::lchown(entry.path().c_str(), board ? kNobody : 0, kNogroup), 0);
+    EXPECT_EQ(::chown(dir.c_str(), board ? kNobody : 0, kNogroup), 0);
+    ::chmod(dir.c_str(), board ? 0755 : 02775);
+    return dir;
+  }
+  // The team as JSON, exported in a directory of root's own.
+  std::string TeamJson() {
+    const fs::path dir = GameDirectory(Kind::GroupWritable);
+    ::chmod(dir.c_str(), 0755);
+    const RunResult run = Stumpmaint(dir, {"export", "LIONS.DAT"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+
+  fs::path scratch, victim;
+  int made = 0;
+};
+
+void AsNobody(const fs::path& path) { EXPECT_EQ(::lchown(path.c_str(), kNobody, kNogroup), 0); }
+
+// A valid journal of the name, as a save over its file's bytes would write,
+// owned by the directory's owner: the user the run acts as.
+void PlantJournal(const fs::path& dir, const std::string& name, const std::string& fresh,
+                  std::uint64_t length = 0) {
+  const std::string old = Slurp(dir / name);
+  JournalWrite write{name, length ? length : fresh.size(), {{0, Bytes(fresh.begin(), fresh.end())}}};
+  write = WithBase(write, Bytes(old.begin(), old.end()));
+  const Bytes bytes = EncodeJournal(write);
+  const fs::path journal = dir / JournalName(name);
+  std::ofstream(journal, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  struct stat st {};
+  EXPECT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(::lchown(journal.c_str(), st.st_uid, st.st_gid), 0);
+}
+
+TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
+  const std::string json = TeamJson();
+  const fs::path input = scratch / "team.json";
+  std::ofstream(input, std::ios::binary) << json;
+  const std::string evil = "The Pavilion\r\n9\r\n9\r\n9\r\n-2.5E+01\r\n";
+  struct Plant {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    int configStatus;        // of `config --max-games 4`
+    const char* configLine;  // a line its stderr holds ("" for none)
+  };
+  const std::string v = victim.string();
+  // The name made the board's link to root's file.
+  const auto LinkedToVictim = [&](const char* name) {
+    return [&v, name](const fs::path& d) {
+      fs::remove(d / name);
+      fs::create_symlink(v, d / name);
+      AsNobody(d / name);
+    };
+  };
+  const Plant plants[] = {
+      {"CONFIG.PVL a link to root's file",
+       LinkedToVictim("CONFIG.PVL"),
+       5, "Runtime error 5 at open CONFIG.PVL"},
+      {"SYSTEM.PVL a link to root's file",
+       LinkedToVictim("SYSTEM.PVL"),
+       5, "Runtime error 5 at open SYSTEM.PVL"},
+      {"a team a link to root's file",
+       LinkedToVictim("LIONS.DAT"),
+       0, ""},
+      {"a message file a link to root's file",
+       LinkedToVictim("LIONS.MSG"),
+       0, ""},
+      {"a team a hard link to root's file",
+       [&](const fs::path& d) {
+         fs::remove(d / "LIONS.DAT");
+         fs::create_hard_link(v, d / "LIONS.DAT");
+       },
+       0, ""},
+      {"CONFIG.PVL a hard link to root's file",
+       [&](const fs::path& d) {
+         fs::remove(d / "CONFIG.PVL");
+         fs::create_hard_link(v, d / "CONFIG.PVL");
+       },
+       5, "Runtime error 5 at open CONFIG.PVL"},
+      {"a valid journal for CONFIG.PVL, a link to root's file",
+       [&](const fs::path& d) {
+         PlantJournal(d, "CONFIG.PVL", evil);
+         fs::remove(d / "CONFIG.PVL");
+         fs::create_symlink(v, d / "CONFIG.PVL");
+         AsNobody(d / "CONFIG.PVL");
+       },
+       5, "Runtime error 5 at open CONFIG.PVL"},
+      {"a journal of another user",
+       [&](const fs::path& d) {
+         PlantJournal(d, "LIONS.DAT", std::string(1190, 'x'));
+         EXPECT_EQ(::lchown((d / ".LIONS.DAT.journal").c_str(), 4242, 4242), 0);
+       },
+       0,
+       "stumpmaint: left .LIONS.DAT.journal alone: it is not an ordinary file of one link that "
+       "belongs to this user"},
+      {"a journal of a forged length",
+       [&](const fs::path& d) { PlantJournal(d, "LIONS.DAT", "x", std::uint64_t{1} << 62); }, 0,
+       "stumpmaint: left .LIONS.DAT.journal alone: its lengths do not fit LIONS.DAT"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"config", "--max-games", "4"},
+      {"length", "--normal"},
+      {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "2"},
+      {"import", input.string(), "LIONS.DAT"},
+      {"reset", "--yes"},
+  };
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    for (const Plant& plant : plants) {
+      for (const auto& command : commands) {
+        SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+                     plant.what + ", " + command[0]);
+        const fs::path dir = GameDirectory(kind);
+        plant.lay(dir);
+        const Identity before = IdentityOf(victim);
+        std::vector<fs::path> planted;
+        for (const auto& entry : fs::directory_iterator(dir)) planted.push_back(entry.path());
+        const RunResult run = Stumpmaint(dir, command);
+        EXPECT_EQ(IdentityOf(victim), before) << "root's file was written; stderr: " << run.err;
+        if (command[0] == "config") {
+          EXPECT_EQ(run.status, plant.configStatus) << run.err;
+          EXPECT_NE(run.err.find(plant.configLine), std::string::npos) << run.err;
+        }
+        // What the run made belongs to the board's account.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+          struct stat st {};
+          ::lstat(entry.path().c_str(), &st);
+          if (kind == Kind::BoardOwned &&
+              std::find(planted.begin(), planted.end(), entry.path()) == planted.end()) {
+            EXPECT_EQ(st.st_uid, kNobody) << entry.path() << " made as root";
+          }
+        }
+      }
+    }
+  }
+}
+
+// Nodes share CONFIG.PVL by links; in both kinds of directory a link the
+// directory's users made to their own file is written through.
+TEST_F(HostileDirectoryTest, ASharedSettingsFileOfTheDirectorysUsersIsWrittenThroughItsLink) {
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    SCOPED_TRACE(kind == Kind::BoardOwned ? "board's directory" : "root:group 2775");
+    const fs::path dir = GameDirectory(kind);
+    const fs::path shared = scratch / ("shared" + std::to_string(made) + ".PVL");
+    std::ofstream(shared, std::ios::binary) << kConfig;
+    AsNobody(shared);
+    fs::remove(dir / "CONFIG.PVL");
+    fs::create_symlink(shared, dir / "CONFIG.PVL");
+    AsNobody(dir / "CONFIG.PVL");
+    const RunResult run = Stumpmaint(dir, {"config", "--max-games", "7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(Slurp(shared).find("\r\n7\r\n"), std::string::npos) << Slurp(shared);
+    EXPECT_TRUE(fs::is_symlink(dir / "CONFIG.PVL"));
+  }
+}
+
+TEST_F(HostileDirectoryTest, AWritableDirectoryAboveTheGameStopsARootRunWithOneLine) {
+  const fs::path open = scratch / "open";
+  fs::create_directory(open);
+  ::chmod(open.c_str(), 0777);  // no sticky bit: anyone may swap the game away
+  const fs::path dir = open / "game";
+  fs::create_directory(dir);
+  std::ofstream(dir / "CONFIG.PVL", std::ios::binary) << kConfig;
+  const Identity before = IdentityOf(dir / "CONFIG.PVL");
+  const RunResult run = Stumpmaint(dir, {"config", "--max-games", "4"});
+  EXPECT_EQ(run.status, 77);
+  EXPECT_EQ(run.err, "stumpmaint: not working in " + dir.string() + ": " + open.string() +
+                         " can be changed by a user other than root and the directory's owner\n");
+  EXPECT_EQ(IdentityOf(dir / "CONFIG.PVL"), before);
+}
+
+// A team file of 1 TiB (sparse) costs what one of 16 records costs.
+TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
+  const fs::path dir = GameDirectory(Kind::GroupWritable);
+  ::chmod(dir.c_str(), 0755);
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"}, {"check", "LIONS.DAT"}, {"show", "LIONS.DAT"}, {"export", "LIONS.DAT"}};
+  std::vector<long> small;
+  for (const auto& command : commands) small.push_back(Stumpmaint(dir, command).peakKib);
+  ASSERT_EQ(::truncate((dir / "LIONS.DAT").c_str(), 16 * 1190), 0);
+  ASSERT_EQ(::truncate((dir / "LIONS.DAT").c_str(), off_t{1} << 40), 0);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(commands[i][0]);
+    const RunResult run = Stumpmaint(dir, commands[i]);
+    EXPECT_NE(run.status, 70) << run.err;
+    EXPECT_LT(run.peakKib, small[i] + 8 * 1024) << "peak KiB, against " << small[i];
+    if (commands[i][0] == "export") {
+      EXPECT_NE(run.err.find("stumpmaint: LIONS.DAT: the " +
+                             std::to_string(((std::uint64_t{1} << 40) - 16 * 1190) / 1190) +
+                             " records past the 16th are left out"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+}  // namespace
