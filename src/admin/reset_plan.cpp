@@ -24,7 +24,7 @@ constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG
 
 PlannedFile Planned(const std::string& name, const struct stat& st) {
   return {name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          st.st_mode, st.st_uid, std::nullopt};
+          st.st_mode, st.st_uid, st.st_nlink, std::nullopt};
 }
 PlannedFile Planned(const GameEntry& entry) {
   PlannedFile file = Planned(entry.realName, entry.st);
@@ -161,7 +161,11 @@ struct Checker {
     return std::nullopt;
   }
 
+  // Where the hard-link rule will not write the file (rare: more than one
+  // link), asked of the rule itself.
   static std::optional<ResetCause> WhyNotRewritable(const PlannedFile& file) {
+    if (file.links > 1 && BelongsToAnotherUser(file.name))
+      return ResetCause{UpperAscii(file.name) + " belongs to another user", kErrorAccessDenied};
     if ((file.mode & 0222) == 0 || !AccessAt(file.name, R_OK | W_OK))
       return ResetCause{UpperAscii(file.name) + " is read-only", kErrorAccessDenied};
     return FlagCause(file);

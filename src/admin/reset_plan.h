@@ -32,6 +32,7 @@ struct PlannedFile {
   std::uint64_t inode = 0;
   mode_t mode = 0;  // for the check, as listed
   uid_t owner = 0;
+  nlink_t links = 1;
   std::optional<FileFlags> flags;  // as listed; empty: asked of the file
 };
 

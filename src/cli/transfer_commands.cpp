@@ -32,8 +32,8 @@ int RunExport(const std::string& name, const std::string& output, Descriptor& fi
     return kExitProblem;
   }
   // A read takes at most the 16 records a team holds.
-  if (const std::uint64_t past = length > bytes.size() ? (length - bytes.size()) / kTeamRecordSize : 0;
-      past > 0)
+  const std::uint64_t past = length > bytes.size() ? (length - bytes.size()) / kTeamRecordSize : 0;
+  if (past > 0)
     std::fprintf(stderr, "stumpmaint: %s: the %llu records past the 16th are left out\n",
                  name.c_str(), static_cast<unsigned long long>(past));
   if (const std::size_t torn = bytes.size() % kTeamRecordSize; torn != 0)

@@ -137,9 +137,10 @@ void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
     throw refused();
   const std::string temporary = CreatingName(real);
   Descriptor file = OpenAt(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (!file) throw errno == EACCES || errno == EPERM || errno == EROFS || errno == EEXIST
-      ? refused()
-      : RuntimeError(kErrorWriteFailed, "write " + real);
+  if (!file) {
+    const bool denied = errno == EACCES || errno == EPERM || errno == EROFS || errno == EEXIST;
+    throw denied ? refused() : RuntimeError(kErrorWriteFailed, "write " + real);
+  }
   const bool written = WriteAll(file, bytes) && Flush(file);
   if (!Close(file) || !written) {
     UnlinkAt(temporary);

@@ -78,8 +78,7 @@ struct DosFile {
 // created: not a DOS name, a device, a path, a read-only file, a directory
 // taking no new file, or a directory, link, FIFO or device of that name in
 // any case.
-std::optional<DosFile> CreateDosFile(std::string_view name,
-                                     NewFileWrite how = NewFileWrite::Whole);
+std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how = NewFileWrite::Whole);
 void AppendBytes(DosFile& file, std::span<const std::uint8_t> bytes);  // error 101 on failure
 // Puts what was appended on the disk: the created file synced and closed,
 // or the existing one replaced by ReplaceFile. A failed write, sync or

@@ -11,13 +11,13 @@
 
 // The kinds of call the layer makes, each failable on its own.
 enum class SystemCall {
-  Open,           // open/openat of a file or of the directory itself
+  Open,  // open/openat of a file or of the directory itself
   Read,
   Write,
-  Flush,          // fsync of a file, or of the directory (named ".")
+  Flush,  // fsync of a file, or of the directory (named ".")
   Truncate,
-  Stat,           // fstat, fstatat, faccessat
-  Lock,           // flock
+  Stat,  // fstat, fstatat, faccessat
+  Lock,  // flock
   Unlink,
   Rename,
   Link,

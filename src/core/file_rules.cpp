@@ -41,7 +41,8 @@ std::string CheckPathAbove(const Descriptor& directory, const std::string& given
   struct stat target {};
   if (!StatOf(directory, target)) return "stumpmaint: cannot work in " + given + ": " + ErrorText();
   const std::string path = ResolvedPath(directory);
-  if (path.empty() || path[0] != '/') return "stumpmaint: cannot work in " + given + ": its path is unknown";
+  if (path.empty() || path[0] != '/')
+    return "stumpmaint: cannot work in " + given + ": its path is unknown";
   Descriptor step = OpenDirectoryPath("/");
   std::string walked;
   std::size_t at = 1;
@@ -56,7 +57,8 @@ std::string CheckPathAbove(const Descriptor& directory, const std::string& given
     if (at >= path.size())
       return "stumpmaint: cannot work in " + given + ": it was moved while it was checked";
     const std::size_t slash = path.find('/', at);
-    const std::string component = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    const std::string component =
+        path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     at = slash == std::string::npos ? path.size() : slash + 1;
     walked += "/" + component;
     step = OpenBelow(step, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -107,7 +109,8 @@ bool LinkMayBeFollowed(const struct stat& link, const struct stat& file) {
 // The second look at the name keeps a link renamed into place meanwhile
 // from vouching for a file another link reached.
 bool MayBeFollowed(std::string_view name, const struct stat& file) {
-  struct stat entry {}, again {};
+  struct stat entry {
+  }, again{};
   if (!StatAt(name, entry)) return false;
   if (!S_ISLNK(entry.st_mode)) return entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
   return LinkMayBeFollowed(entry, file) && StatAt(name, again, true) &&
@@ -127,9 +130,8 @@ StartProblem EnterGameDirectory(const std::string& path) {
   if (::geteuid() == 0)
     if (std::string problem = CheckPathAbove(directory, path); !problem.empty())
       return {kExitNotPermitted, problem};
-  if (::fchdir(directory.fd) != 0)
+  if (!UseGameDirectory(std::move(directory)))
     return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
-  UseGameDirectory(std::move(directory));
   return {};
 }
 
@@ -160,6 +162,21 @@ StartProblem ActAsDirectoryOwner() {
 
 Descriptor OpenNamedFile(const std::string& path, int flags) { return OpenPath(path, flags); }
 
+namespace {
+
+// One rule for the open and the reset's check.
+bool HardLinkRuleRefuses(const struct stat& st) {
+  return st.st_nlink > 1 && (st.st_uid != ::geteuid() || OthersMayWriteDirectory());
+}
+
+}  // namespace
+
+bool BelongsToAnotherUser(std::string_view name) {
+  struct stat st {};
+  return StatAt(name, st, IsSettingsFileName(name)) && S_ISREG(st.st_mode) &&
+         HardLinkRuleRefuses(st);
+}
+
 Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
   const bool followLink = IsSettingsFileName(name);
   Descriptor file = OpenAt(name, flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK);
@@ -174,8 +191,7 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
     return {};
   }
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (writing && (ReadOnlyMode(st) || (st.st_nlink > 1 && (st.st_uid != ::geteuid() ||
-                                                           OthersMayWriteDirectory())))) {
+  if (writing && (ReadOnlyMode(st) || HardLinkRuleRefuses(st))) {
     errno = EACCES;
     return {};
   }

@@ -60,6 +60,11 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags);
 // or a link that OpenOrdinaryFile would follow to one.
 bool LeadsToUsableFile(std::string_view name);
 
+// The hard-link rule above refuses writing the file (a settings file
+// through its link): what the reset's check names as "NAME belongs to
+// another user".
+bool BelongsToAnotherUser(std::string_view name);
+
 // Whether a user other than the acting one can write the game directory:
 // its owner, its group (unless that is only the acting user's own group)
 // or anyone.

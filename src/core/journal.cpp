@@ -92,7 +92,8 @@ bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && AccessAt(".", W
 
 bool IsOrdinaryTarget(const std::string& name) {
   struct stat st {};
-  return IsSettingsFileName(name) ? LeadsToUsableFile(name) : StatAt(name, st) && S_ISREG(st.st_mode);
+  return IsSettingsFileName(name) ? LeadsToUsableFile(name)
+                                  : StatAt(name, st) && S_ISREG(st.st_mode);
 }
 
 // A linked CONFIG.PVL or SYSTEM.PVL is written through; the journal still
@@ -102,7 +103,8 @@ Descriptor OpenWritable(const std::string& name) { return OpenOrdinaryFile(name,
 FileReader ReaderOf(const Descriptor& file) {
   return [&file](std::uint64_t offset, std::size_t size) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadAt(file, offset, size, bytes)) throw RuntimeError(kErrorReadPastEnd, "read " + file.name);
+    if (!ReadAt(file, offset, size, bytes))
+      throw RuntimeError(kErrorReadPastEnd, "read " + file.name);
     return bytes;
   };
 }
@@ -145,9 +147,9 @@ std::string FileOfJournal(std::string_view journalName) {
 
 // What a journal of the directory is to us.
 enum class JournalState {
-  NotOurs,   // no magic: somebody else's file, never touched
-  LeftAlone, // ours by name and magic, but not to be used: named, kept
-  Torn,      // cut short while written (the file untouched): removed
+  NotOurs,    // no magic: somebody else's file, never touched
+  LeftAlone,  // ours by name and magic, but not to be used: named, kept
+  Torn,       // cut short while written (the file untouched): removed
   Usable,
 };
 
@@ -189,8 +191,9 @@ JournalLook LookAtJournal(const std::string& journalName, std::uint64_t fileLeng
     return look;
   }
   if (first) {
-    look.why = "it is of the first journal format, which recovery cannot check against the "
-               "game's writes (see the README)";
+    look.why =
+        "it is of the first journal format, which recovery cannot check against the "
+        "game's writes (see the README)";
     return look;
   }
   if (bytes.size() > kMostJournalBytes) {
@@ -228,7 +231,8 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
       file && StatOf(file, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
   const JournalLook look = LookAtJournal(journalName, fileLength);
   switch (look.state) {
-    case JournalState::NotOurs: return;
+    case JournalState::NotOurs:
+      return;
     case JournalState::LeftAlone:
       report.leftAlone.push_back(journalName);
       Note(report, "stumpmaint: left " + journalName + " alone: " + look.why);
@@ -242,8 +246,8 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
         const bool exists = StatAt(fileName, st);
         if (exists) {
           report.leftAlone.push_back(journalName);
-          Note(report, "stumpmaint: left " + journalName + " alone: " + fileName +
-                           " cannot be written");
+          Note(report,
+               "stumpmaint: left " + journalName + " alone: " + fileName + " cannot be written");
           return;
         }
         report.discarded.push_back(journalName);

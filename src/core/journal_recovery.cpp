@@ -69,12 +69,13 @@ void RecordBase(JournalWrite& write, std::uint64_t oldLength, const FileReader& 
   write.base.clear();
   for (const JournalExtent& e : write.extents) {
     if (e.offset >= oldLength) continue;
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(e.bytes.size(), oldLength - e.offset));
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(e.bytes.size(), oldLength - e.offset));
     write.base.push_back({e.offset, read(e.offset, size)});
   }
   if (oldLength > write.newLength) {
-    const auto size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(oldLength - write.newLength, kBaseTailBytes));
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(oldLength - write.newLength, kBaseTailBytes));
     write.base.push_back({write.newLength, read(write.newLength, size)});
   }
 }
@@ -90,9 +91,9 @@ RecoveryPlan PlanRecovery(const JournalWrite& journal, std::uint64_t fileLength,
     // A length between the two is a save cut short; any other, the game's.
     const bool lengthFits = fileLength >= std::min(journal.oldLength, journal.newLength) &&
                             fileLength <= most && most <= kMostText;
-    const Unit unit =
-        lengthFits ? Judge(0, most, fileLength, read(0, static_cast<std::size_t>(most)), 0, base, fresh)
-                   : Unit::Changed;
+    const Unit unit = lengthFits ? Judge(0, most, fileLength,
+                                         read(0, static_cast<std::size_t>(most)), 0, base, fresh)
+                                 : Unit::Changed;
     if (unit == Unit::Changed) {
       plan.changedSince = true;
       return plan;
@@ -113,8 +114,11 @@ RecoveryPlan PlanRecovery(const JournalWrite& journal, std::uint64_t fileLength,
       Unit unit = Judge(cuts[i], cuts[i + 1], fileLength, file, e.offset, base, fresh);
       if (unit == Unit::Finish && cuts[i] > reach) unit = Unit::Changed;
       switch (unit) {
-        case Unit::Done: break;
-        case Unit::Changed: plan.changedSince = true; break;
+        case Unit::Done:
+          break;
+        case Unit::Changed:
+          plan.changedSince = true;
+          break;
         case Unit::Finish: {
           const auto from = static_cast<std::ptrdiff_t>(cuts[i] - e.offset);
           const auto to = static_cast<std::ptrdiff_t>(cuts[i + 1] - e.offset);
@@ -132,13 +136,14 @@ RecoveryPlan PlanRecovery(const JournalWrite& journal, std::uint64_t fileLength,
   }
   // The length stands unless the game has made the file longer, or wrote
   // into the part the save cuts off.
-  bool lengthStands = fileLength >= std::min(journal.oldLength, journal.newLength) &&
-                      fileLength <= most;
+  bool lengthStands =
+      fileLength >= std::min(journal.oldLength, journal.newLength) && fileLength <= most;
   if (lengthStands && fileLength > journal.newLength) {
     const std::uint64_t tail =
         std::min<std::uint64_t>(fileLength - journal.newLength, kBaseTailBytes);
     const std::vector<std::uint8_t> file = read(journal.newLength, static_cast<std::size_t>(tail));
-    for (std::uint64_t pos = journal.newLength; lengthStands && pos < journal.newLength + tail; ++pos)
+    for (std::uint64_t pos = journal.newLength; lengthStands && pos < journal.newLength + tail;
+         ++pos)
       lengthStands = Byte(file[static_cast<std::size_t>(pos - journal.newLength)]) == base.At(pos);
   }
   if (lengthStands)
@@ -157,6 +162,7 @@ std::vector<std::uint8_t> Recovered(std::vector<std::uint8_t> current, const Rec
     if (current.size() < w.offset + size) current.resize(static_cast<std::size_t>(w.offset) + size);
     std::copy_n(w.bytes.begin(), size, current.begin() + static_cast<std::ptrdiff_t>(w.offset));
   }
-  if (plan.length) current.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*plan.length, maxBytes)));
+  if (plan.length)
+    current.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*plan.length, maxBytes)));
   return current;
 }

@@ -18,9 +18,9 @@
 #include "core/journal.h"
 
 struct RecoveryPlan {
-  std::vector<JournalExtent> writes;     // the new bytes of the units to finish
-  std::optional<std::uint64_t> length;   // the save's length, where it still stands
-  bool changedSince = false;             // some unit keeps the game's value
+  std::vector<JournalExtent> writes;    // the new bytes of the units to finish
+  std::optional<std::uint64_t> length;  // the save's length, where it still stands
+  bool changedSince = false;            // some unit keeps the game's value
 };
 
 // The file's bytes at [offset, offset + size), fewer where it ends.

@@ -72,7 +72,11 @@ Descriptor OpenDirectoryPath(const std::string& path) {
   return OpenPath(path, O_RDONLY | O_DIRECTORY);
 }
 
-void UseGameDirectory(Descriptor directory) { gameDirectory = std::move(directory); }
+bool UseGameDirectory(Descriptor directory) {
+  if (directory && ::fchdir(directory.fd) != 0) return false;
+  gameDirectory = std::move(directory);
+  return true;
+}
 
 int GameDirectoryFd() { return gameDirectory ? gameDirectory.fd : AT_FDCWD; }
 

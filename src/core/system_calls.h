@@ -63,9 +63,10 @@ void ResetCallCounts();
 // names, outside the game directory).
 Descriptor OpenPath(const std::string& path, int flags, mode_t mode = 0666);
 
-// The game directory: opened once by path, then the base of every name.
+// The game directory: opened once by path, then the base of every name and
+// the current directory (false, nothing changed, when fchdir fails).
 Descriptor OpenDirectoryPath(const std::string& path);
-void UseGameDirectory(Descriptor directory);  // an empty one: the current directory again
+bool UseGameDirectory(Descriptor directory);  // an empty one: the current directory again
 int GameDirectoryFd();                        // AT_FDCWD until one is used
 
 // openat(game directory, name, flags | O_CLOEXEC, mode).

@@ -83,9 +83,10 @@ void SetNewPlayer(int slot, const NewPlayer& player);
 
 // The team file being written. A new name appears whole at Finish (K, the
 // new command), or for C is created at Begin and takes each record as it
-// is added, so a player is on disk as soon as he is complete; an existing file of the name is replaced whole at Finish, so a
-// creation stopped half way leaves it as it was. A failed write is run-time
-// error 101 at write NAME.
+// is added, so a player is on disk as soon as he is complete; an existing
+// file of the name is replaced whole at Finish, so a creation stopped half
+// way leaves it as it was. A failed write is run-time error 101 at write
+// NAME.
 class NewTeamWriter {
  public:
   // base + ".DAT"; empty when that name cannot be created.

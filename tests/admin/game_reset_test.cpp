@@ -321,6 +321,13 @@ const FailedCheck kFailedChecks[] = {
     {"read-only state file", [] { ReadOnly("RECORD.PVL"); }, {"RECORD.PVL is read-only"}},
     {"read-only team to delete", [] { ReadOnly("A.DAT"); }, {"A.DAT is read-only"}},
     {"read-only kept team", [] { ReadOnly("B.DAT"); }, {"B.DAT is read-only"}},
+    // Any user may write the directory, so the link may reach any file.
+    {"kept team hard-linked where others write",
+     [] {
+       fs::create_hard_link("B.DAT", "../B.LINK");
+       fs::permissions(".", fs::perms::all);
+     },
+     {"B.DAT belongs to another user"}},
     {"read-only message file", [] { ReadOnly("b.msg"); }, {"B.MSG is read-only"}},
     {"read-only championship file", [] { ReadOnly("SYSTEM.PVL"); }, {"SYSTEM.PVL is read-only"}},
     {"championship file without numbers", [] { WriteText("SYSTEM.PVL", "thirty\r\n67\r\n"); },

@@ -33,7 +33,8 @@ void SetField(Bytes& file, int record, const char* field, std::uint16_t value) {
 }
 
 std::uint16_t Field(const Bytes& file, int record, const char* field) {
-  const std::size_t at = static_cast<std::size_t>(record) * kRecord + FindRecordField(field)->offset;
+  const std::size_t at =
+      static_cast<std::size_t>(record) * kRecord + FindRecordField(field)->offset;
   return static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
 }
 
@@ -119,8 +120,9 @@ TEST_F(StaleJournalTest, ATornRecordAndATornTextAreFinished) {
   const std::string before = "1\r\n2\r\n3\r\n4\r\n", after = "9\r\n2\r\n";
   WriteText("CONFIG.PVL", before);
   SetFaultHook(FailCall(SystemCall::Truncate, "CONFIG.PVL"));
-  EXPECT_THROW(WriteThroughJournal({"CONFIG.PVL", after.size(), {{0, Bytes(after.begin(), after.end())}}}),
-               RuntimeError);
+  EXPECT_THROW(
+      WriteThroughJournal({"CONFIG.PVL", after.size(), {{0, Bytes(after.begin(), after.end())}}}),
+      RuntimeError);
   SetFaultHook({});
   EXPECT_EQ(ReadText("CONFIG.PVL"), "9\r\n2\r\n3\r\n4\r\n");
   const RecoveryReport report = RecoverJournals();
@@ -133,8 +135,9 @@ TEST_F(StaleJournalTest, ASettingsTextTheGameChangedSinceIsNotTouched) {
   const std::string before = "1\r\n2\r\n", after = "1\r\n5\r\n", game = "7\r\n2\r\n";
   WriteText("CONFIG.PVL", before);
   SetFaultHook(FailCall(SystemCall::Write, "CONFIG.PVL"));
-  EXPECT_THROW(WriteThroughJournal({"CONFIG.PVL", after.size(), {{0, Bytes(after.begin(), after.end())}}}),
-               RuntimeError);
+  EXPECT_THROW(
+      WriteThroughJournal({"CONFIG.PVL", after.size(), {{0, Bytes(after.begin(), after.end())}}}),
+      RuntimeError);
   SetFaultHook({});
   WriteText("CONFIG.PVL", game);
   EXPECT_EQ(ReadThroughJournal("CONFIG.PVL"), Bytes(game.begin(), game.end()))

@@ -53,17 +53,18 @@ TEST_F(SystemCallsTest, EveryNameIsRelativeToTheGameDirectoryOnceOneIsUsed) {
   fs::create_directory("game");
   WriteText("game/F.TXT", "inside");
   WriteText("F.TXT", "outside");
-  UseGameDirectory(OpenDirectoryPath("game"));
+  ASSERT_TRUE(UseGameDirectory(OpenDirectoryPath("game")));
+  EXPECT_EQ(fs::current_path(), dir / "game");
   // Renaming the path away changes nothing: the descriptor is the directory.
-  fs::rename("game", "moved");
+  fs::rename(dir / "game", dir / "moved");
   std::vector<std::uint8_t> bytes;
   const Descriptor f = OpenAt("F.TXT", O_RDONLY);
   ASSERT_TRUE(f);
   ASSERT_TRUE(ReadUpTo(f, bytes, 100));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
   ASSERT_TRUE(RenameAt("F.TXT", "G.TXT", RENAME_NOREPLACE));
-  EXPECT_TRUE(fs::exists("moved/G.TXT"));
-  EXPECT_TRUE(fs::exists("F.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "moved/G.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "F.TXT"));
 }
 
 TEST_F(SystemCallsTest, AFaultFailsOnlyTheCallsOfItsKindAndName) {

@@ -1,12 +1,11 @@
 // The real binary run as root in a directory the board's account (nobody)
 // can write, with plants meant to steer it at a file of root's.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,12 +165,14 @@ void AsNobody(const fs::path& path) { EXPECT_EQ(::lchown(path.c_str(), kNobody, 
 void PlantJournal(const fs::path& dir, const std::string& name, const std::string& fresh,
                   std::uint64_t length = 0) {
   const std::string old = Slurp(dir / name);
-  JournalWrite write{name, length ? length : fresh.size(), {{0, Bytes(fresh.begin(), fresh.end())}}};
+  JournalWrite write{
+      name, length ? length : fresh.size(), {{0, Bytes(fresh.begin(), fresh.end())}}};
   write = WithBase(write, Bytes(old.begin(), old.end()));
   const Bytes bytes = EncodeJournal(write);
   const fs::path journal = dir / JournalName(name);
   std::ofstream(journal, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   struct stat st {};
   EXPECT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(::lchown(journal.c_str(), st.st_uid, st.st_gid), 0);
@@ -198,18 +199,12 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
     };
   };
   const Plant plants[] = {
-      {"CONFIG.PVL a link to root's file",
-       LinkedToVictim("CONFIG.PVL"),
-       5, "Runtime error 5 at open CONFIG.PVL"},
-      {"SYSTEM.PVL a link to root's file",
-       LinkedToVictim("SYSTEM.PVL"),
-       5, "Runtime error 5 at open SYSTEM.PVL"},
-      {"a team a link to root's file",
-       LinkedToVictim("LIONS.DAT"),
-       0, ""},
-      {"a message file a link to root's file",
-       LinkedToVictim("LIONS.MSG"),
-       0, ""},
+      {"CONFIG.PVL a link to root's file", LinkedToVictim("CONFIG.PVL"), 5,
+       "Runtime error 5 at open CONFIG.PVL"},
+      {"SYSTEM.PVL a link to root's file", LinkedToVictim("SYSTEM.PVL"), 5,
+       "Runtime error 5 at open SYSTEM.PVL"},
+      {"a team a link to root's file", LinkedToVictim("LIONS.DAT"), 0, ""},
+      {"a message file a link to root's file", LinkedToVictim("LIONS.MSG"), 0, ""},
       {"a team a hard link to root's file",
        [&](const fs::path& d) {
          fs::remove(d / "LIONS.DAT");
@@ -253,8 +248,9 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     for (const Plant& plant : plants) {
       for (const auto& command : commands) {
-        SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
-                     plant.what + ", " + command[0]);
+        SCOPED_TRACE(
+            std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+            plant.what + ", " + command[0]);
         const fs::path dir = GameDirectory(kind);
         plant.lay(dir);
         const Identity before = IdentityOf(victim);
