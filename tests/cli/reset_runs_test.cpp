@@ -344,6 +344,11 @@ TEST_F(ResetRuns, ReadingCommandsShowAPendingResetAsFinished) {
   EXPECT_EQ(list.out.find("SOMEBODY"), std::string::npos);
   EXPECT_NE(list.err.find("a reset was cut short and is pending"), std::string::npos) << list.err;
 
+  // The real run would finish it and start no second reset.
+  const RunResult dry = RunStumpmaint({"reset", "--dry-run"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "would finish an interrupted reset (10 steps)\n");
+
   const RunResult gone = RunStumpmaint({"show", "LIONS.DAT"});
   EXPECT_EQ(gone.status, 2) << gone.out << gone.err;
   const RunResult kept = RunStumpmaint({"show", "TIGERS.DAT"});
