@@ -1,7 +1,7 @@
 // stump_bench: what the utility costs a terminal and the disk. Prints the
 // bytes the terminal backend sends for typical screens, how long a typed
 // name's echo takes over a slow line, and the time of the complete game
-// reset against a plain loop of the same file operations.
+// reset against plain loops of the same file operations.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -77,29 +77,32 @@ void PrintTerminal(const TerminalCost& cost, bool verbose) {
 }
 
 void PrintReset(const std::vector<ResetFigure>& figures, const std::filesystem::path& dir) {
-  std::printf("Complete reset, every other team never-delete, 12 records each (in %s)\n",
-              dir.c_str());
-  std::printf("Microseconds per team file, medians of the runs. plain: the same file\n"
-              "operations written out directly, with the same fsyncs; no sync: the plain\n"
-              "loop without them; flushes: what the fsyncs cost (plain - no sync).\n\n");
-  std::printf("  %6s %4s %9s %9s %6s %5s %8s %5s %9s %9s %9s\n", "files", "runs", "reset", "plain",
-              "ratio", "<1.5", "growth", "lin.", "no sync", "flushes", "of reset");
+  std::printf("Complete reset, every other team never-delete, 12 records each, one message\n"
+              "file each, the backup on (in %s)\n", dir.c_str());
+  std::printf("Microseconds per team file, medians of the runs. one flush: the same file\n"
+              "operations (backup moves and copies included) written out directly, then one\n"
+              "syncfs, the least a durable reset can do; no flush: that loop without it.\n"
+              "flushes and stats: the reset's own calls through the system-call layer\n"
+              "(stats per file, message files counted).\n\n");
+  std::printf("  %6s %4s %9s %9s %6s %5s %8s %5s %9s %7s %5s %6s\n", "files", "runs", "reset",
+              "one flush", "ratio", "<1.5", "growth", "lin.", "no flush", "flushes", "<=4",
+              "stats");
   const ResetFigure* previous = nullptr;
   for (const ResetFigure& f : figures) {
     const double n = f.files;
     const double reset = f.resetSeconds / n * 1e6, plain = f.plainSeconds / n * 1e6,
                  unsynced = f.unsyncedSeconds / n * 1e6;
     const double ratio = reset / plain;
-    const double flushes = plain - unsynced;
     char growth[16] = "-", linear[8] = "-";
     if (previous) {
       const double g = reset / (previous->resetSeconds / previous->files * 1e6);
       std::snprintf(growth, sizeof growth, "x%.2f", g);
       std::snprintf(linear, sizeof linear, "%s", Verdict(g < 1.5));
     }
-    std::printf("  %6d %4d %9.1f %9.1f %6.2f %5s %8s %5s %9.1f %9.1f %8.0f%%\n", f.files, f.runs,
-                reset, plain, ratio, Verdict(ratio < 1.5), growth, linear, unsynced, flushes,
-                100 * flushes / reset);
+    std::printf("  %6d %4d %9.1f %9.1f %6.2f %5s %8s %5s %9.1f %7llu %5s %6.2f\n", f.files, f.runs,
+                reset, plain, ratio, Verdict(ratio < 1.5), growth, linear, unsynced,
+                static_cast<unsigned long long>(f.flushes), Verdict(f.flushes <= 4),
+                f.statsPerFile);
     previous = &f;
   }
   std::printf("\n  growth: the reset's time per file against the row above; cost linear in\n"

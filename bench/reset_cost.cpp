@@ -21,6 +21,7 @@
 #include "console/scripted_console.h"
 #include "core/config.h"
 #include "core/program_state.h"
+#include "core/system_calls.h"
 #include "core/team_file.h"
 
 namespace {
@@ -48,6 +49,9 @@ void MakeGame(const std::filesystem::path& dir, int files) {
     first.MessageFile = TeamName(i, "MSG");
     std::memcpy(bytes.data(), RecordBytes(first), kTeamRecordSize);
     WriteWholeFile(dir / TeamName(i, "DAT"), bytes);
+    const std::string message = "the messages of team " + std::to_string(i);
+    WriteWholeFile(dir / TeamName(i, "MSG"),
+                   std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()));
   }
   // Setting up must not be flushed in the middle of a timed run.
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -61,25 +65,32 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-double TimeSystemReset() {
+double TimeSystemReset(ResetFigure& f) {
   ResetProgramState();
   TeamFileName = TeamName(1, "DAT");
   ScriptedConsole script;
   script.Key('Y').Key(' ').Line(TeamName(1, "DAT"));
+  ResetCallCounts();
   const auto start = std::chrono::steady_clock::now();
   ResetWholeGame();
   const auto end = std::chrono::steady_clock::now();
+  const SystemCallCounts counts = CallCounts();
+  f.flushes = counts.flushes;
+  f.statsPerFile = static_cast<double>(counts.stats) / (2.0 * f.files);
   if (!script.Finished()) throw std::runtime_error("the reset did not take the whole script");
   return Seconds(end - start);
 }
 
-// --- The plain loop: the reset's file operations written out directly. ---
+// --- The plain loops: the reset's file operations written out directly,
+// the backup included (the deleted files moved into a folder, the old bytes
+// of the rewritten ones copied there), with one flush of the file system
+// at the end or none. ---
 
 void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 bool Exists(const char* name) {
   struct stat st {};
-  return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> ListTeamFiles() {
@@ -136,77 +147,82 @@ void ClearKeptTeam(std::uint8_t* bytes, int records) {
   }
 }
 
-void DeleteMessageFile(const std::uint8_t* firstRecord) {
+void MoveInto(int backup, const std::string& name) {
+  if (::renameat(AT_FDCWD, name.c_str(), backup, name.c_str()) != 0) Fail("rename " + name);
+}
+
+void MoveMessageFile(int backup, const std::uint8_t* firstRecord) {
   TeamRecord first;
   std::memcpy(RecordBytes(first), firstRecord, kTeamRecordSize);
   const std::string message = first.MessageFile.String();
-  if (Exists(message.c_str()) && ::unlink(message.c_str()) != 0) Fail("unlink " + message);
+  if (Exists(message.c_str())) MoveInto(backup, message);
 }
 
-void SyncDirectory(bool sync) {
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
-  if (dir < 0) Fail("open .");
-  if (sync) ::fsync(dir);
-  ::close(dir);
+void CopyInto(int backup, const std::string& name, const std::uint8_t* bytes, std::size_t size) {
+  const int fd = ::openat(backup, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0 || ::write(fd, bytes, size) != static_cast<ssize_t>(size)) Fail("copy " + name);
+  ::close(fd);
 }
 
-// As a save in place under a journal does it: the journal written and
-// flushed with the directory, the file written and flushed, the journal
-// removed and the directory flushed.
-void WriteBack(const std::string& name, const std::uint8_t* bytes, std::size_t size, bool sync) {
-  const std::string journal = "." + name + ".journal";
-  const int jfd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (jfd < 0) Fail("create " + journal);
-  if (::write(jfd, bytes, size) != static_cast<ssize_t>(size)) Fail("write " + journal);
-  if (sync && ::fsync(jfd) != 0) Fail("fsync " + journal);
-  SyncDirectory(sync);
+void RewriteInPlace(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
   const int fd = ::open(name.c_str(), O_RDWR);
   if (fd < 0) Fail("open " + name);
   if (::pwrite(fd, bytes, size, 0) != static_cast<ssize_t>(size)) Fail("write " + name);
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) Fail("truncate " + name);
-  if (sync && ::fsync(fd) != 0) Fail("fsync " + name);
   ::close(fd);
-  ::close(jfd);
-  if (::unlink(journal.c_str()) != 0) Fail("unlink " + journal);
-  SyncDirectory(sync);
 }
 
-double TimePlainLoop(bool sync) {
+double TimePlainLoop(bool flush) {
   const auto start = std::chrono::steady_clock::now();
+  if (::mkdir(".plain-backup", 0700) != 0) Fail("mkdir");
+  const int backup = ::open(".plain-backup", O_RDONLY | O_DIRECTORY);
+  if (backup < 0) Fail("open .plain-backup");
   for (const char* name : {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"})
-    if (Exists(name) && ::unlink(name) != 0) Fail("unlink");
+    if (Exists(name)) MoveInto(backup, name);
   (void)Exists("SYSTEM.PVL");
   std::array<std::uint8_t, kMaxTeamBytes> bytes{};
   for (const std::string& name : ListTeamFiles()) {
     const std::size_t size = ReadTeam(name, bytes);
     if (size < kTeamRecordSize) continue;
     if (bytes[kNeverDeleteOffset] != 'Y') {
-      if (::unlink(name.c_str()) != 0) Fail("unlink " + name);
-      DeleteMessageFile(bytes.data());
-      continue;
+      MoveInto(backup, name);
+    } else {
+      const int records = std::min<int>(kPlayers, static_cast<int>(size / kTeamRecordSize));
+      CopyInto(backup, name, bytes.data(), size);
+      ClearKeptTeam(bytes.data(), records);
+      RewriteInPlace(name, bytes.data(), static_cast<std::size_t>(records) * kTeamRecordSize);
     }
-    DeleteMessageFile(bytes.data());
-    const int records = std::min<int>(kPlayers, static_cast<int>(size / kTeamRecordSize));
-    ClearKeptTeam(bytes.data(), records);
-    WriteBack(name, bytes.data(), static_cast<std::size_t>(records) * kTeamRecordSize, sync);
+    MoveMessageFile(backup, bytes.data());
   }
+  if (flush && ::syncfs(backup) != 0) Fail("syncfs");
+  ::close(backup);
   // The forced load at the end reads the team it names.
   ReadTeam(TeamName(1, "DAT"), bytes);
   return Seconds(std::chrono::steady_clock::now() - start);
 }
 
-// Both must leave the same game behind, or the comparison means nothing.
+// Both must leave the same game behind, or the comparison means nothing:
+// the kept teams cleared in place, everything else and the kept teams' old
+// bytes in one backup folder.
 void CheckOutcome(const std::filesystem::path& dir, int files) {
   int left = 0;
+  int backedUp = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (name == "CONFIG.PVL") continue;  // the reset's day 0
+    if (name == ".plain-backup" || name == ".stumpmaint-reset") {
+      std::filesystem::path folder = entry.path();
+      if (name == ".stumpmaint-reset") folder = std::filesystem::directory_iterator(folder)->path();
+      backedUp += static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
+      continue;
+    }
     const int number = std::atoi(name.c_str() + 1);
     if (name.size() != 12 || !Kept(number) || entry.file_size() != kPlayers * kTeamRecordSize)
       throw std::runtime_error("unexpected file after a reset: " + name);
     ++left;
   }
   if (left != (files + 1) / 2) throw std::runtime_error("wrong number of teams kept");
+  if (backedUp != 2 * files) throw std::runtime_error("wrong number of files in the backup");
 }
 
 template <typename F>
@@ -239,7 +255,7 @@ std::vector<ResetFigure> MeasureResetCost(const std::filesystem::path& parent,
     std::vector<double> reset, plain, unsynced;
     // Interleaved, so a slow spell of the disk hits all three alike.
     for (int run = 0; run < f.runs; ++run) {
-      reset.push_back(TimeInFreshGame(parent, files, TimeSystemReset));
+      reset.push_back(TimeInFreshGame(parent, files, [&f] { return TimeSystemReset(f); }));
       plain.push_back(TimeInFreshGame(parent, files, [] { return TimePlainLoop(true); }));
       unsynced.push_back(TimeInFreshGame(parent, files, [] { return TimePlainLoop(false); }));
     }

@@ -30,6 +30,7 @@ set(stump_core_sources
   core/player_style.cpp
   core/program_state.cpp
   core/record_fields.cpp
+  core/reset_journal.cpp
   core/squad_rules.cpp
   core/system_calls.cpp
   core/team_file.cpp

@@ -67,10 +67,14 @@ int ResetWholeGame() {
     ShowNothingReset(causes);
     return answer;
   }
-  CarryOutReset(plan);
-  // Now, not at the quit: a run that ends before it must not leave the
-  // reset teams with the old day.
-  SaveCurrentDay();
+  // Day 0 is written with the rest, not at the quit: a run that ends
+  // before it must not leave the reset teams with the old day.
+  try {
+    CarryOutReset(plan);
+  } catch (const ResetNotBegun& notBegun) {
+    ShowNothingReset({notBegun.line});
+    return answer;
+  }
 
   ShowCompletion(LeftAlone(plan));
   // The loaded team may have been deleted, so the sysop must name one again.

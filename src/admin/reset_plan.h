@@ -1,7 +1,11 @@
 // The complete reset without its screens: what it will do, whether all of it
-// can be done, and doing it. Planning and checking change nothing, so a
-// reset that cannot finish never starts.
+// can be done, and doing it as one transaction (core/reset_journal.h).
+// Planning and checking change nothing, so a reset that cannot finish never
+// starts; the plan reads what the reset will act on (through pending
+// journals) and works on values, never on the loaded team.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,32 +14,56 @@
 #include <string_view>
 #include <vector>
 
+#include "core/reset_journal.h"
+
 enum class ResetActionKind {
   DeleteStateFile,      // CHAMP.PVL, RESIGN.PVL, WORLD.MSG, RECORD.PVL
   RewriteChampionship,  // SYSTEM.PVL: its length again, ending that many days from day 0
   DeleteTeam,
-  ResetTeam,  // a never-delete team, cleared and written back
-  DeleteMessageFile,
+  ResetTeam,       // a never-delete team, cleared and written back
   SkipNonTeam,     // a *.DAT file that is no team: left alone
   UnreadableFile,  // a *.DAT file that could not be read, so nothing can be decided
 };
 
+// A file as the plan found it: the device and inode its step is for.
+struct PlannedFile {
+  std::string name;  // as it stands in the directory
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  mode_t mode = 0;  // for the check, as listed
+  uid_t owner = 0;
+  nlink_t links = 1;
+  std::optional<FileFlags> flags;  // as listed; empty: asked of the file
+};
+
 struct ResetAction {
   ResetActionKind kind;
-  std::string name;  // as it stands in the directory
+  PlannedFile file;
   // RewriteChampionship: empty where SYSTEM.PVL does not read as two numbers.
   std::optional<std::int16_t> championshipLength;
+  // DeleteTeam, ResetTeam: the team's message file, deleted right after it.
+  std::optional<PlannedFile> messageFile;
 };
 
 struct ResetPlan {
   bool directoryRead = true;  // false: nothing could be planned
   // In the order they are to be carried out: the state files, SYSTEM.PVL,
-  // then each *.DAT file by name with its message file (after a deleted
-  // team, before a kept one).
+  // then each *.DAT file by name.
   std::vector<ResetAction> actions;
+  // Then CONFIG.PVL's CurrentDay 0: its new text (empty while it is missing,
+  // as before the first run that may write creates it).
+  PlannedFile config;
+  std::string configText;
 };
 
-// Reads the directory and the files the reset acts on; changes nothing.
+struct ResetOptions {
+  bool backup = true;
+  int keep = kDefaultBackupsKept;
+};
+
+// Reads the directory and the files the reset acts on; changes nothing. A
+// CONFIG.PVL whose number fields are no numbers is run-time error 106, as
+// for every run that reads it.
 ResetPlan PlanReset();
 
 // A reason the plan cannot be carried out in full, with the run-time error
@@ -44,16 +72,31 @@ struct ResetCause {
   std::string line;  // "A.DAT is read-only"
   int runtimeError;
 };
-std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan);
+// The kernel is asked as the acting user: permission, the sticky bit of the
+// directory, and the immutable and append-only flags where the file system
+// has them; with a backup, the backup folder's place too.
+std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan, const ResetOptions& options = {});
 
 // The causes' lines; none when the plan can be carried out.
-std::vector<std::string> CheckResetPlan(const ResetPlan& plan);
+std::vector<std::string> CheckResetPlan(const ResetPlan& plan, const ResetOptions& options = {});
 
-// Sets CurrentDay to 0 and carries out every action, telling done of each
-// once it is done. A failure here (the disk fills) is the run-time error
-// report.
-void CarryOutReset(const ResetPlan& plan,
-                   const std::function<void(const ResetAction&)>& done = {});
+// The figures of the summary line.
+struct ResetCounts {
+  int teamsDeleted = 0;
+  int teamsKept = 0;
+  int messageFilesDeleted = 0;
+  std::optional<std::int16_t> championshipLength;  // SYSTEM.PVL's, where it holds one
+};
+ResetCounts CountReset(const ResetPlan& plan);
+
+// Carries out the checked plan as one transaction. done hears of each
+// action once it is done (messageFile: the action's message file), not of
+// one skipped because its file was replaced meanwhile. A backup that cannot
+// be made is ResetNotBegun, with nothing changed; a failure after that is
+// the run-time error report, and the next run finishes the reset.
+using ResetDone = std::function<void(const ResetAction& action, bool messageFile)>;
+void CarryOutReset(const ResetPlan& plan, const ResetOptions& options = {},
+                   const ResetDone& done = {});
 
 // The names, upper case, of the *.DAT files the plan leaves alone.
 std::vector<std::string> LeftAlone(const ResetPlan& plan);

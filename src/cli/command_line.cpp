@@ -199,6 +199,7 @@ int RunChosen(const ChosenCommand& chosen) {
     if ((chosen.entry->flags & kMayWrite) && (!chosen.run->writes || chosen.run->writes())) {
       if (chosen.run->beforeSetup) chosen.run->beforeSetup();
       directory = OpenForWriting(*chosen.waitSeconds);
+      chosen.context->finishedReset = directory->finishedReset.has_value();
     }
     const int status = chosen.run->body(*chosen.context);
     FlushOutput();

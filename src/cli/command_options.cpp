@@ -1,5 +1,7 @@
 #include "cli/command_options.h"
 
+#include "core/reset_journal.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/cp437.h"
+#include "core/reset_journal.h"
 
 namespace {
 
@@ -104,12 +107,24 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
           ""));
 }
 
+void SayResetNotes() {
+  for (const std::string& line : TakeResetNotes()) Complain(line);
+}
+
 GameDirectory OpenForWriting(double waitSeconds) {
-  GameDirectory directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::duration<double>(waitSeconds)));
+  GameDirectory directory;
+  try {
+    directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(waitSeconds)));
+  } catch (...) {
+    SayResetNotes();
+    throw;
+  }
+  SayResetNotes();
   const std::string note = GameDirectoryNote(directory.status);
   if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
   for (const std::string& line : directory.recoveryNotes) Complain(line);
   if (!note.empty()) Complain(note);
+  if (directory.finishedReset) Complain(FinishedResetNote(*directory.finishedReset));
   return directory;
 }

@@ -37,3 +37,6 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
 // the while is CommandFailure 75; a directory that cannot be locked is said
 // on standard error, and the work goes on.
 GameDirectory OpenForWriting(double waitSeconds);
+
+// The complete reset's notes (core/reset_journal.h) on standard error.
+void SayResetNotes();

@@ -42,6 +42,8 @@ inline CommandFailure UsageFailure(const std::string& message) {
 // What the runner hands a command's body.
 struct CommandContext {
   bool json = false;  // --json: one JSON document instead of the text
+  // Opening the game directory finished a complete reset cut short.
+  bool finishedReset = false;
 };
 
 // Filled in by a command's Add function once its line is parsed.

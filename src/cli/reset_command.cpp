@@ -1,153 +1,188 @@
 // reset: the settings screen's complete reset, for the board's weekly event.
-// It says each step as it is done; --dry-run says the same steps, planned
-// and checked the same way, and does none.
+// It says each step as it is done and a summary; --dry-run says the same
+// steps, planned and checked the same way, and does none.
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "admin/reset_plan.h"
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/config.h"
+#include "core/dos_files.h"
+#include "core/reset_journal.h"
 
 namespace {
 
-struct ResetOptions {
+struct ResetCommandOptions {
   bool dryRun = false;
   bool yes = false;
+  bool quiet = false;
+  bool noBackup = false;
+  int keep = kDefaultBackupsKept;
 };
 
 constexpr const char* kDayZeroLine = "set CONFIG.PVL CurrentDay 0";
 
-std::string ActionLine(const ResetAction& action) {
+std::string ActionLine(const ResetAction& action, bool messageFile) {
+  if (messageFile) return "delete " + action.messageFile->name;
   switch (action.kind) {
     case ResetActionKind::DeleteStateFile:
     case ResetActionKind::DeleteTeam:
-    case ResetActionKind::DeleteMessageFile:
-      return "delete " + action.name;
+      return "delete " + action.file.name;
     case ResetActionKind::ResetTeam:
-      return "reset " + action.name;
+      return "reset " + action.file.name;
     case ResetActionKind::SkipNonTeam:
-      return "skip " + action.name + " (" + std::string(kNotATeam) + ")";
+      return "skip " + action.file.name + " (" + std::string(kNotATeam) + ")";
     case ResetActionKind::RewriteChampionship:
       // Counted from day 0, which the reset has set by then.
-      return "set " + action.name + " end day " +
+      return "set " + action.file.name + " end day " +
              std::to_string(action.championshipLength.value_or(0));
     case ResetActionKind::UnreadableFile:
       break;  // the check refuses such a plan
   }
-  return "leave " + action.name;
+  return "leave " + action.file.name;
 }
 
-// The plan, once its check has passed; else the screen's lines on standard
-// error and the run-time error of the first cause.
-ResetPlan CheckedPlan() {
-  ResetPlan plan = PlanReset();
-  const std::vector<ResetCause> causes = ResetPlanCauses(plan);
-  if (causes.empty()) return plan;
+std::string SummaryLine(const ResetCounts& counts) {
+  std::string line = "reset: " + std::to_string(counts.teamsDeleted) + " teams deleted, " +
+                     std::to_string(counts.teamsKept) + " kept, " +
+                     std::to_string(counts.messageFilesDeleted) + " message files deleted, day 0";
+  if (counts.championshipLength)
+    line += ", championship of " + std::to_string(*counts.championshipLength) +
+            " days ends on day " + std::to_string(*counts.championshipLength);
+  return line;
+}
+
+// The check refused, or the backup could not be made: nothing has changed.
+[[noreturn]] void NothingReset(const std::vector<std::string>& lines) {
   std::string message = "Nothing was reset:";
-  for (const ResetCause& cause : causes) message += "\n" + cause.line;
+  for (const std::string& line : lines) message += "\n" + line;
   throw CommandFailure(kExitProblem, message);
 }
 
+// The plan, once its check has passed; else the screen's lines on standard
+// error.
+ResetPlan CheckedPlan(const ResetOptions& options) {
+  ResetPlan plan = PlanReset();
+  const std::vector<ResetCause> causes = ResetPlanCauses(plan, options);
+  if (causes.empty()) return plan;
+  std::vector<std::string> lines;
+  for (const ResetCause& cause : causes) lines.push_back(cause.line);
+  NothingReset(lines);
+}
+
 // The step as JSON: what the line says, as an object.
-nlohmann::ordered_json StepJson(const ResetAction& action) {
-  const std::string line = ActionLine(action);
-  nlohmann::ordered_json step = {{"action", line.substr(0, line.find(' '))}, {"file", action.name}};
+nlohmann::ordered_json StepJson(const ResetAction& action, bool messageFile) {
+  const std::string line = ActionLine(action, messageFile);
+  nlohmann::ordered_json step = {
+      {"action", line.substr(0, line.find(' '))},
+      {"file", messageFile ? action.messageFile->name : action.file.name}};
+  if (messageFile) return step;
   if (action.kind == ResetActionKind::SkipNonTeam) step["reason"] = kNotATeam;
   if (action.kind == ResetActionKind::RewriteChampionship)
     step["end_day"] = action.championshipLength.value_or(0);
   return step;
 }
 
-// The steps said: each line as it is done, or with --json one document at
-// the end.
+const nlohmann::ordered_json kDayZeroStep = {
+    {"action", "set"}, {"file", "CONFIG.PVL"}, {"CurrentDay", 0}};
+
+// The steps said: each line as it is done (none with --quiet), then the
+// summary; with --json one document at the end.
 struct Teller {
   const CommandContext& context;
+  bool quiet = false;
+  const char* prefix = "";  // "would " for the dry run
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-  void Say(const std::string& line, nlohmann::ordered_json step) {
+
+  void Step(const std::string& line, nlohmann::ordered_json step) {
     if (context.json) {
       steps.push_back(std::move(step));
+    } else if (!quiet) {
+      PrintLine(prefix + line);
+      FlushOutput();  // a run cut short has said what it did
+    }
+  }
+  void Steps(const ResetAction& action) {
+    Step(ActionLine(action, false), StepJson(action, false));
+    if (action.messageFile) Step(ActionLine(action, true), StepJson(action, true));
+  }
+  void Summary(const std::string& line, bool dryRun) {
+    if (!context.json) {
+      PrintLine(prefix + line);
       return;
     }
-    PrintLine(line);
-    FlushOutput();  // a run cut short has said what it did
-  }
-  void Done(bool dryRun) {
-    if (!context.json) return;
     nlohmann::ordered_json document = JsonDocument("reset");
     document["dry_run"] = dryRun;
     document["steps"] = std::move(steps);
+    document["summary"] = line;
     PrintJson(document);
   }
 };
 
-const nlohmann::ordered_json kDayZeroStep = {
-    {"action", "set"}, {"file", "CONFIG.PVL"}, {"CurrentDay", 0}};
-
-// The order the steps are told in: each team, then its message file. A kept
-// team's message file is deleted before the team is rewritten, so its line
-// waits until the team's is said.
-std::vector<std::size_t> ToldOrder(const std::vector<ResetAction>& actions) {
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    if (actions[i].kind == ResetActionKind::DeleteMessageFile && i + 1 < actions.size() &&
-        actions[i + 1].kind == ResetActionKind::ResetTeam) {
-      order.push_back(i + 1);
-      order.push_back(i);
-      ++i;
-    } else {
-      order.push_back(i);
+int RunReset(const ResetCommandOptions& command, const CommandContext& context) {
+  const ResetOptions options{!command.noBackup, command.keep};
+  Teller teller{context, command.quiet, command.dryRun ? "would " : ""};
+  if (command.dryRun) {
+    // A writing run would finish the pending reset and start no second one.
+    if (const PendingResetView* pending = PendingReset()) {
+      teller.Summary("finish an interrupted reset (" + std::to_string(pending->steps.size()) +
+                         " steps)",
+                     true);
+      return kExitOk;
     }
-  }
-  return order;
-}
-
-int RunReset(const ResetOptions& options, const CommandContext& context) {
-  Teller teller{context};
-  if (options.dryRun) {
-    const ResetPlan plan = CheckedPlan();
-    for (const std::size_t i : ToldOrder(plan.actions))
-      teller.Say("would " + ActionLine(plan.actions[i]), StepJson(plan.actions[i]));
-    teller.Say(std::string("would ") + kDayZeroLine, kDayZeroStep);
-    teller.Done(true);
+    const ResetPlan plan = CheckedPlan(options);
+    for (const ResetAction& action : plan.actions) teller.Steps(action);
+    teller.Step(kDayZeroLine, kDayZeroStep);
+    teller.Summary(SummaryLine(CountReset(plan)), true);
     return kExitOk;
   }
-  const ResetPlan plan = CheckedPlan();
-  const std::vector<std::size_t> order = ToldOrder(plan.actions);
-  std::size_t done = 0;
-  std::size_t told = 0;
-  // Each step is told once it and every step told before it are done.
-  CarryOutReset(plan, [&](const ResetAction&) {
-    ++done;
-    while (told < order.size() && order[told] < done) {
-      const ResetAction& action = plan.actions[order[told++]];
-      teller.Say(ActionLine(action), StepJson(action));
-    }
-  });
-  SaveCurrentDay();
-  teller.Say(kDayZeroLine, kDayZeroStep);
-  teller.Done(false);
+  if (context.finishedReset) return kExitOk;  // opening the directory finished this run's reset
+  const ResetPlan plan = CheckedPlan(options);
+  try {
+    CarryOutReset(plan, options, [&](const ResetAction& action, bool messageFile) {
+      teller.Step(ActionLine(action, messageFile), StepJson(action, messageFile));
+    });
+  } catch (const ResetNotBegun& notBegun) {
+    NothingReset({notBegun.line});
+  } catch (...) {
+    SayResetNotes();
+    throw;
+  }
+  SayResetNotes();
+  teller.Step(kDayZeroLine, kDayZeroStep);
+  teller.Summary(SummaryLine(CountReset(plan)), false);
   return kExitOk;
 }
 
 }  // namespace
 
 void AddResetCommand(CLI::App& command, CommandRun& run) {
-  auto options = std::make_shared<ResetOptions>();
+  auto options = std::make_shared<ResetCommandOptions>();
   CLI::Option* dryRun =
       command.add_flag("--dry-run", options->dryRun, "Say what would be done; change nothing");
   command.add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
+  command.add_flag("--quiet", options->quiet, "Print only the summary line");
+  CLI::Option* noBackup = command.add_flag(
+      "--no-backup", options->noBackup,
+      "Keep no copy of what the reset removes (in .stumpmaint-reset/, by default)");
+  command.add_option("--keep", options->keep, "How many of the newest backups to keep (default 4)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000))
+      ->excludes(noBackup);
   run.writes = [options] { return !options->dryRun; };
   run.beforeSetup = [options] {
     if (!options->yes)
       throw UsageFailure(
           "reset deletes every team not marked never-delete; give --yes to do it "
           "(--dry-run shows what it would do)");
-    // Checked before the lock too, so that a reset that cannot be done
-    // leaves even a missing CONFIG.PVL missing.
-    CheckedPlan();
+    // A run that may write creates a missing CONFIG.PVL; a reset that cannot
+    // be done must leave it missing, so it is checked before the lock too.
+    if (!PendingReset() && !FileExists(kConfigFileName))
+      CheckedPlan({!options->noBackup, options->keep});
   };
   run.body = [options](const CommandContext& context) { return RunReset(*options, context); };
 }

@@ -77,13 +77,24 @@ ConfigValuesSet ValuesThisRunSet() {
 }
 
 // The whole file in the quit's format.
-void WriteConfig(const BbsConfigValues& values) {
+std::string ConfigText(const BbsConfigValues& values) {
   std::string text = values.BbsName + "\r\n";
   for (const int value : {values.MaxGamesPerDay, values.GracePeriod, values.CurrentDay})
     text += std::to_string(value) + "\r\n";
   text += FormatExponentReal(values.CarriedValue) + "\r\n";
-  ReplaceFile(kConfigFileName, AsBytes(text));
+  return text;
 }
+
+// The file now holds written: the other values this run set are still its
+// own, for the quit.
+void Adopt(const BbsConfigValues& written) {
+  const ConfigValuesSet pending = ValuesThisRunSet();
+  BbsConfig = MergeConfig(written, pending);
+  BbsConfig.CurrentDay = written.CurrentDay;
+  LastSeen() = written;
+}
+
+void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, AsBytes(ConfigText(values))); }
 
 }  // namespace
 
@@ -102,20 +113,25 @@ void SaveConfig() {
 
 void SaveCurrentDay() {
   const BbsConfigValues onDisk = ConfigOnDisk();
-  const ConfigValuesSet pending = ValuesThisRunSet();
   ConfigValuesSet day;
   day.CurrentDay = BbsConfig.CurrentDay;
   const BbsConfigValues written = MergeConfig(onDisk, day);
   WriteConfig(written);
-  // The other values this run set are still its own, for the quit.
-  BbsConfig = MergeConfig(written, pending);
-  BbsConfig.CurrentDay = written.CurrentDay;
-  LastSeen() = written;
+  Adopt(written);
 }
 
+std::string ConfigTextWithDay(std::int16_t day) {
+  BbsConfigValues values = PeekConfig();
+  values.CurrentDay = day;
+  return ConfigText(values);
+}
+
+void AdoptWrittenConfig(std::string_view text) { Adopt(ParseConfig(text)); }
+
 BbsConfigValues PeekConfig() {
-  if (!FileExists(kConfigFileName)) return ParseConfig(kCreatedConfig);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(kConfigFileName);
+  const std::optional<std::string> real = FindDosFile(kConfigFileName);
+  if (!real) return ParseConfig(kCreatedConfig);
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real);
   return ParseConfig({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 

@@ -11,6 +11,7 @@
 #include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/journal.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 
@@ -95,7 +96,8 @@ std::vector<ListedFile> FindDosFiles(std::string_view extension) {
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
-    if (IsOrdinaryEntry(real)) files.push_back({UpperAscii(real), real});
+    // A file a pending reset deletes is shown gone, as it will be.
+    if (IsOrdinaryEntry(real) && !PendingResetDeletes(real)) files.push_back({UpperAscii(real), real});
   }
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/journal.h"
+#include "core/reset_journal.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
   }
   CheckSettingsFiles();
   opened.recoveryNotes = RecoverJournals().notes;
+  opened.finishedReset = FinishInterruptedReset();
   LoadConfig();
   return opened;
 }

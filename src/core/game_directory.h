@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct GameDirectory {
   // What recovery did, a line each, for stderr (the interactive run says
   // it once the terminal is back).
   std::vector<std::string> recoveryNotes;
+  // A reset cut short that this run finished: how many steps were left.
+  std::optional<std::size_t> finishedReset;
 };
 
 inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL
@@ -29,7 +33,8 @@ inline constexpr std::chrono::seconds kDirectoryWait{5};
 
 // The lock (waited for), then CONFIG.PVL and SYSTEM.PVL checked to be
 // ordinary files or links to them (anything else of those names is
-// run-time error 5), then every journal recovered, then LoadConfig.
+// run-time error 5), then every journal recovered and a reset cut short
+// finished, then LoadConfig.
 GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait);
 
 // What to say on standard error for the status; empty for Ready.

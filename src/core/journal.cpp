@@ -13,6 +13,7 @@
 #include "core/dos_names.h"
 #include "core/file_rules.h"
 #include "core/journal_recovery.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 #include "core/team_record.h"
@@ -447,5 +448,9 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::u
   }
   if (!read) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
   if (length) *length = plan && plan->length ? *plan->length : fileLength;
-  return plan ? Recovered(std::move(bytes), *plan, kMostFileBytes) : bytes;
+  if (plan) bytes = Recovered(std::move(bytes), *plan, kMostFileBytes);
+  // A reset cut short is shown finished, as the next writing run will leave it.
+  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
+  if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
+  return std::move(*leaves);
 }

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,11 +89,12 @@ Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
   return fd < 0 ? Descriptor() : Descriptor(fd, std::move(entry));
 }
 
-Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags) {
+Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags, mode_t mode) {
   std::string entry = NameOf(name);
   if (Failing(SystemCall::Open, entry)) return {};
   ++counts.opens;
-  const int fd = Retried([&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC); });
+  const int fd =
+      Retried([&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC, mode); });
   return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
 }
 
@@ -199,6 +202,26 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink) {
          0;
 }
 
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Stat, entry)) return false;
+  ++counts.stats;
+  struct statx x {};
+  if (::statx(GameDirectoryFd(), entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0)
+    return false;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  immutable = (x.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (x.stx_attributes & STATX_ATTR_IMMUTABLE);
+  appendOnly = (x.stx_attributes_mask & STATX_ATTR_APPEND) && (x.stx_attributes & STATX_ATTR_APPEND);
+  return true;
+}
+
 bool AccessAt(std::string_view name, int mode) {
   const std::string entry = NameOf(name);
   if (Failing(SystemCall::Stat, entry)) return false;
@@ -247,12 +270,12 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode) {
   return ::mkdirat(GameDirectoryFd(), entry.c_str(), mode) == 0;
 }
 
-std::optional<std::vector<std::string>> ListDirectory() {
-  if (Failing(SystemCall::ListDirectory, ".")) return std::nullopt;
-  Descriptor directory = OpenAt(".", O_RDONLY | O_DIRECTORY);
+namespace {
+
+// The entries of an open directory; fdopendir takes the descriptor.
+std::optional<std::vector<std::string>> ListOpened(Descriptor directory) {
   if (!directory) return std::nullopt;
   ++counts.listings;
-  // fdopendir takes the descriptor; closedir closes it.
   const int fd = std::exchange(directory.fd, -1);
   DIR* stream = ::fdopendir(fd);
   if (!stream) {
@@ -266,4 +289,49 @@ std::optional<std::vector<std::string>> ListDirectory() {
   }
   ::closedir(stream);
   return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ListDirectory() {
+  if (Failing(SystemCall::ListDirectory, ".")) return std::nullopt;
+  return ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+}
+
+bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::MakeDirectory, entry)) return false;
+  return ::mkdirat(directory.fd, entry.c_str(), mode) == 0;
+}
+
+bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Unlink, entry)) return false;
+  ++counts.unlinks;
+  return ::unlinkat(directory.fd, entry.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat2(GameDirectoryFd(), source.c_str(), directory.fd, target.c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
+  if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
+  ++counts.opens;
+  return ListOpened(Descriptor(::dup(directory.fd), directory.name));
+}
+
+bool FlushFileSystem() {
+  if (Failing(SystemCall::Flush, "(file system)")) return false;
+  const int fd = GameDirectoryFd() == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                : GameDirectoryFd();
+  if (fd < 0) return false;
+  ++counts.flushes;
+  const bool flushed = ::syncfs(fd) == 0;
+  if (fd != GameDirectoryFd()) ::close(fd);
+  return flushed;
 }

@@ -71,8 +71,10 @@ int GameDirectoryFd();                        // AT_FDCWD until one is used
 
 // openat(game directory, name, flags | O_CLOEXEC, mode).
 Descriptor OpenAt(std::string_view name, int flags, mode_t mode = 0666);
-// openat relative to another directory (the walk down a path).
-Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags);
+// openat relative to another directory (the walk down a path, the reset's
+// backup folder).
+Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags,
+                     mode_t mode = 0600);
 
 // Appends what the file holds from its position on, up to maxBytes in all.
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes);
@@ -94,6 +96,10 @@ bool FlushDirectory();
 bool StatOf(const Descriptor& file, struct stat& st);
 // fstatat; a link is followed only when asked.
 bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
+// fstatat by statx, a link never followed, with the file's immutable and
+// append-only attributes (false where the file system keeps none): one
+// call where a walk of thousands of files would otherwise open each.
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly);
 // faccessat with AT_EACCESS: the kernel's answer for the acting user.
 bool AccessAt(std::string_view name, int mode);
 
@@ -119,3 +125,14 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode);
 // The names of the game directory's entries but "." and "..", in the order
 // the directory gives them; empty when it cannot be read.
 std::optional<std::vector<std::string>> ListDirectory();
+
+// For the complete reset's backup folder, relative to its descriptor: a
+// folder made, an entry (or an empty folder) removed, a game directory
+// entry moved in (never over one there), its entries listed.
+bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode);
+bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder = false);
+bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to);
+std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory);
+// syncfs: everything on the game directory's file system made durable at
+// once (the fault seam names it "(file system)").
+bool FlushFileSystem();

@@ -10,6 +10,7 @@
 #include "console/terminal.h"
 #include "core/file_rules.h"
 #include "core/game_directory.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "shell/main_menu.h"
 
@@ -46,6 +47,7 @@ int RunInteractive(std::string& note) {
       }
       const GameDirectory directory = OpenGameDirectory();
       for (const std::string& line : directory.recoveryNotes) note += line + "\n";
+      if (directory.finishedReset) note += FinishedResetNote(*directory.finishedReset) + "\n";
       note += GameDirectoryNote(directory.status);
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
@@ -78,5 +80,6 @@ int main(int argc, char** argv) {
   std::string note;
   const int code = RunInteractive(note);
   if (!note.empty()) std::fprintf(stderr, "%s%s", note.c_str(), note.back() == '\n' ? "" : "\n");
+  for (const std::string& line : TakeResetNotes()) std::fprintf(stderr, "%s\n", line.c_str());
   return code;
 }

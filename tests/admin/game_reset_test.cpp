@@ -173,6 +173,28 @@ TEST_F(GameReset, AKeptTeamIsWrittenBackWithItsSquadSize) {
   EXPECT_EQ(ReadBytes("B.DAT").size(), 12 * kTeamRecordSize);
 }
 
+// The reset works on the files' values: the loaded team stays as it was,
+// and a kept team shorter than its SquadSize gets none of its players.
+TEST_F(GameReset, TheResetLeavesTheLoadedTeamAloneAndLendsItToNoFile) {
+  std::vector<TeamRecord> loaded = BusyTeam(16, 'N', "");
+  for (TeamRecord& r : loaded) r.PlayerName = "Loaded";
+  WriteTeamFile("X.DAT", loaded, "Loaded XI");
+  WriteTeamFile("SHORT.DAT", BusyTeam(8, 'Y', ""), "Short XI", 12);
+  TeamFileName = "X.DAT";
+  LoadTeam();
+  const SquadArray before = Squad;
+  const int count = SquadCount;
+
+  CarryOutReset(PlanReset());
+
+  EXPECT_EQ(std::memcmp(&Squad, &before, sizeof Squad), 0);
+  EXPECT_EQ(SquadCount, count);
+  EXPECT_EQ(TeamFileName, "X.DAT");
+  const std::vector<TeamRecord> written = ReadTeamFile("SHORT.DAT");
+  ASSERT_EQ(written.size(), 12u);
+  for (std::size_t i = 8; i < 12; ++i) EXPECT_NE(written[i].PlayerName.View(), "Loaded") << i;
+}
+
 // Teams of no slots: one that may go goes with its message file; a kept one
 // is cleared in its one record and written back as exactly that record.
 TEST_F(GameReset, HeaderOnlyTeamsAreDeletedOrClearedInRecordOne) {

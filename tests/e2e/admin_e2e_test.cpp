@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "console/console.h"
+#include "core/reset_journal.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
 
@@ -140,6 +144,34 @@ TEST_F(AdminE2eTest, BothWaysOfTheResetWriteTheSameBytesForAShortKeptTeam) {
   for (std::size_t i = 8; i < 12; ++i) EXPECT_EQ(kept[i].PlayerName.View(), "[Empty Slot]") << i;
   EXPECT_EQ(ReadBytes(screen / "SHORT.DAT"), ReadBytes(command / "SHORT.DAT"));
   EXPECT_EQ(ReadBytes(screen / "ANOTHER.DAT"), ReadBytes(command / "ANOTHER.DAT"));
+}
+
+// A reset decided and cut short before its first step leaves its journal
+// alone; the screens' run finishes it before its first screen and says so
+// on standard error once the terminal is back.
+TEST_F(AdminE2eTest, TheScreensFinishAResetCutShortAndSaySoAfterTheTerminal) {
+  WriteTeamFile(dir / "GONE.DAT", Team('N', ""), "Gone CC");
+  WriteTeamFile(dir / "KEPT.DAT", Team('Y', ""), "Kept CC");
+  WriteText(dir / "CONFIG.PVL", "Board\r\n1\r\n10\r\n37\r\n0\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "GONE.DAT").c_str(), &st), 0);
+  const ResetIntent intent{"", {{ResetStepKind::Delete, "GONE.DAT",
+                                 static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino), {}}}};
+  WriteBytes(dir / std::string(kResetJournalName), EncodeResetIntent(intent));
+  const fs::path err = fs::temp_directory_path() / ("e2e-reset-" + std::to_string(::getpid()));
+
+  TmuxSession tmux(ShellQuote(STUMPMAINT_PATH) + " 2>" + ShellQuote(err.string()), dir);
+  ASSERT_TRUE(StartAtMenu(tmux, "kept.dat"));
+  EXPECT_FALSE(fs::exists(dir / "GONE.DAT"));
+  EXPECT_FALSE(fs::exists(dir / std::string(kResetJournalName)));
+  EXPECT_EQ(ReadText(err), "") << "nothing said while the screens are up";
+  tmux.SendText("q");
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_EQ(ReadText(err), "stumpmaint: finished an interrupted reset (1 steps were left)\n");
+  fs::remove(err);
 }
 
 }  // namespace

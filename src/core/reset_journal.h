@@ -1,0 +1,141 @@
+// The complete reset as one transaction. Its whole plan is written first to
+// one hidden journal, made durable together with the backup of what it
+// removes by one flush of the file system; from then on the reset is
+// decided: the steps are carried out without a flush each, everything is
+// flushed at once, and the journal goes. A run cut short leaves the journal,
+// and the next run that may write finishes the reset before anything else.
+// Every step can be done again without harm, and each names the file it is
+// for by device and inode: a file replaced since is skipped, never touched.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view kResetJournalName = ".stumpmaint-reset.journal";
+// Holds one folder per reset, named for its UTC time: what it deleted
+// (moved there) and the old bytes of what it rewrote.
+inline constexpr std::string_view kBackupRootName = ".stumpmaint-reset";
+inline constexpr int kDefaultBackupsKept = 4;
+
+enum class ResetStepKind : std::uint8_t {
+  Delete = 1,     // moved into the backup folder, or unlinked without one
+  ClearTeam = 2,  // a never-delete team cleared as the reset clears it
+  WriteText = 3,  // SYSTEM.PVL's or CONFIG.PVL's new text
+};
+
+struct ResetStep {
+  ResetStepKind kind = ResetStepKind::Delete;
+  std::string name;  // real name in the game directory
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string text;  // WriteText
+};
+
+struct ResetIntent {
+  std::string backupFolder;  // inside kBackupRootName; empty: no backup
+  std::vector<ResetStep> steps;
+};
+
+// Every entry of the game directory with a DOS name and the extension
+// (any case), a link never followed, sorted as the team listing sorts:
+// one directory read and one stat each, for a walk of thousands of files.
+struct GameEntry {
+  std::string displayName;  // upper case
+  std::string realName;
+  struct stat st {};
+  bool immutable = false;
+  bool appendOnly = false;
+  bool journalPending = false;  // a save's journal for it was listed too
+};
+std::vector<GameEntry> ListGameEntries(std::string_view extension);
+
+// The listed file's first bytes (at most maxBytes), read only while it is
+// still the file listed; empty otherwise. For a file with no pending
+// journal: one open and one stat, where a read through the journal
+// would look for one.
+std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
+                                                        std::size_t maxBytes);
+
+// The immutable and append-only flags of an open file, where the file
+// system keeps them (the directory's, and a file reached by its name).
+struct FileFlags {
+  bool immutable = false;
+  bool appendOnly = false;
+};
+FileFlags FlagsOf(int fd);
+
+std::vector<std::uint8_t> EncodeResetIntent(const ResetIntent& intent);
+std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes);
+
+// What the reset makes of a kept team's bytes (at most 16 records read):
+// record 1 loses its manager and BBS texts, every record of 1..SquadSize
+// (record 1 at least) its figures; the records past those are cut off.
+// Empty when the bytes hold no team.
+std::optional<std::vector<std::uint8_t>> ClearedTeamBytes(std::span<const std::uint8_t> bytes);
+
+// Why the backup root cannot take a reset's folder, or empty: it must be a
+// folder (not a link) of the acting user that nobody else may write.
+std::optional<std::string> BackupRootProblem();
+
+// The folder's name for this moment: "2026-12-28T04-00-00Z".
+std::string BackupFolderName();
+
+// A reset that could not begin: nothing in the game directory changed.
+struct ResetNotBegun {
+  std::string line;  // "the backup could not be made: No space left on device"
+  int runtimeError;
+};
+
+// Makes the backup (copies of the files that WriteText and ClearTeam
+// rewrite; the folder for the deleted ones) and the journal, then one
+// flush. On failure everything it made is removed and ResetNotBegun thrown.
+void BeginReset(const ResetIntent& intent);
+
+// A step's outcome as the run tells it.
+enum class ResetStepOutcome { Done, AlreadyDone, Skipped };
+using ResetStepReport = std::function<void(std::size_t index, ResetStepOutcome outcome)>;
+
+// Carries out every step (each skipped one named in TakeResetNotes), then
+// the flush, the journal removed, the directory flushed, and the backups
+// past the newest `keep` pruned. A step that fails is its run-time error,
+// and the journal stays for the next run. Returns the steps that were not
+// done already.
+std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep,
+                               const ResetStepReport& report = {});
+
+// For a run that may write, before anything else: finishes a reset cut
+// short, returning how many of its steps were left; empty when none was
+// pending. A journal of ours that is torn (the reset never began) is
+// removed; one that is not ours is left alone and named (TakeResetNotes).
+std::optional<std::size_t> FinishInterruptedReset();
+
+// What the reset had to say on standard error (a step skipped, a reset that
+// could not be finished), kept until the caller says it: the screens' run
+// once the terminal is restored. Each line begins "stumpmaint: ".
+std::vector<std::string> TakeResetNotes();
+
+// "stumpmaint: finished an interrupted reset (N steps were left)"
+std::string FinishedResetNote(std::size_t left);
+
+// For the commands that only read: the pending reset's outcome, as the
+// files will be once a writing run has finished it. Read once per run and
+// said once on standard error; a run that may write stops asking once its
+// own recovery has run.
+struct PendingResetView {
+  std::vector<ResetStep> steps;
+};
+const PendingResetView* PendingReset();
+void StopPendingResetView();
+// What a read of the named file (real name) gives once the pending reset is
+// finished: nothing for a file it deletes, else the bytes as it leaves them.
+std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string& name,
+                                                              std::vector<std::uint8_t> bytes);
+bool PendingResetDeletes(std::string_view name);
