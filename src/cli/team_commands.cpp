@@ -60,9 +60,7 @@ int RunTeam(const TeamOptions& options, const CommandContext& context) {
   if (!options.Any()) {
     const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
     if (!HoldsTeam(bytes)) throw NotATeamFile(options.name);
-    TeamRecord first{};
-    std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
-    PrintBbsValues(first, real, context);
+    PrintBbsValues(RecordAt(bytes, 0), real, context);
     return kExitOk;
   }
   TeamFileName = real;

@@ -6,11 +6,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 // Largest magnitude the 6-byte real of the team file can hold.
 inline constexpr double kReal6Max = 0x1.FFFFFFFFFEp+126;  // (2 - 2^-39) * 2^126
+
+// The game's files are bytes and the text rules work on characters: the same
+// memory seen either way, without a copy, so a byte above 0x7F stays itself.
+inline std::string_view BytesAsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline std::span<const std::uint8_t> TextAsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // The case rule of keys, names and stored texts alike: only a-z change.
 char UpperAscii(char c);

@@ -7,8 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/dos_text.h"
 
 // Signed 16-bit little-endian.
 struct Integer {
@@ -48,7 +53,7 @@ struct Str {
   // byte itself stays as it was.
   std::string_view View() const {
     const std::size_t length = bytes[0] > N ? N : bytes[0];
-    return {reinterpret_cast<const char*>(bytes.data() + 1), length};
+    return BytesAsText(std::span(bytes).subspan(1, length));
   }
   operator std::string_view() const { return View(); }
   std::string String() const { return std::string(View()); }
@@ -161,3 +166,15 @@ inline const std::uint8_t* RecordBytes(const TeamRecord& r) {
   return reinterpret_cast<const std::uint8_t*>(&r);
 }
 inline std::uint8_t* RecordBytes(TeamRecord& r) { return reinterpret_cast<std::uint8_t*>(&r); }
+
+// Record `index` (from 0) of a team file's bytes, every byte as it lies there;
+// the caller has checked that the bytes hold it whole.
+inline TeamRecord RecordAt(std::span<const std::uint8_t> bytes, std::size_t index) {
+  TeamRecord r;
+  std::memcpy(RecordBytes(r), bytes.data() + index * kTeamRecordSize, kTeamRecordSize);
+  return r;
+}
+// The record's bytes after the ones a team file's bytes already hold.
+inline void AppendRecord(std::vector<std::uint8_t>& bytes, const TeamRecord& r) {
+  bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+}

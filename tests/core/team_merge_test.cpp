@@ -12,13 +12,6 @@ namespace {
 
 using Records = std::vector<TeamRecord>;
 
-Bytes ToBytes(const Records& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
-
 Records ThreeSlots() {
   Records records = {MakePlayer("Ann"), MakePlayer("Bea", 2), MakePlayer("Cat", 3)};
   records[0].SquadSize = 3;
@@ -124,7 +117,7 @@ TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
     expected.resize(c.count, TeamRecord{});
     c.expect(expected);
     const TeamMergeResult result =
-        MergeTeamFile(ToBytes(base), ToBytes(mine), ToBytes(theirs), c.count);
+        MergeTeamFile(RecordsBytes(base), RecordsBytes(mine), RecordsBytes(theirs), c.count);
     ASSERT_TRUE(result.isTeam);
     ASSERT_EQ(result.bytes.size(), c.count * kTeamRecordSize);
     for (std::size_t i = 0; i < c.count; ++i)
@@ -137,12 +130,12 @@ TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
 }
 
 TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
-  const Bytes base = ToBytes(ThreeSlots());
+  const Bytes base = RecordsBytes(ThreeSlots());
   Records tooLarge = ThreeSlots(), negative = ThreeSlots();
   tooLarge[0].SquadSize = 17;
   negative[0].SquadSize = -1;
-  const Bytes noTeams[] = {{}, Bytes(base.begin(), base.begin() + 1189), ToBytes(tooLarge),
-                           ToBytes(negative)};
+  const Bytes noTeams[] = {{}, Bytes(base.begin(), base.begin() + 1189), RecordsBytes(tooLarge),
+                           RecordsBytes(negative)};
   for (const Bytes& theirs : noTeams) {
     const TeamMergeResult result = MergeTeamFile(base, base, theirs, 3);
     EXPECT_FALSE(result.isTeam) << theirs.size() << " bytes";
@@ -150,7 +143,7 @@ TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
   }
   Records empty = ThreeSlots();
   empty[0].SquadSize = 0;
-  EXPECT_TRUE(MergeTeamFile(base, base, ToBytes(empty), 3).isTeam);
+  EXPECT_TRUE(MergeTeamFile(base, base, RecordsBytes(empty), 3).isTeam);
 }
 
 TEST(ConfigMergeTest, ValuesThisRunSetAreWrittenTheOthersAsTheFileHoldsThem) {

@@ -22,9 +22,7 @@ Bytes TeamBytes(std::vector<TeamRecord> records, std::string_view club) {
 }
 
 void SaveAsTeam(const Bytes& bytes) {
-  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size(); ++i)
-    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
+  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i) Squad.elements[i] = RecordAt(bytes, i);
   SaveTeam(static_cast<int>(bytes.size() / kTeamRecordSize));
 }
 

@@ -64,19 +64,6 @@ void PrintTo(const Command& command, std::ostream* out) { *out << command.key; }
 
 enum class Change { OtherField, SameField, Grew, Shrank, NoTeam, Deleted };
 
-std::vector<TeamRecord> Records(const Bytes& bytes) {
-  std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(RecordBytes(records[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
-  return records;
-}
-
-Bytes ToBytes(const std::vector<TeamRecord>& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
 
 class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface<Command> {
  protected:
@@ -100,9 +87,9 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
 
   // The game's own edit of the file as it stands.
   static void GameEdits(const std::function<void(std::vector<TeamRecord>&)>& edit) {
-    std::vector<TeamRecord> records = Records(ReadBytes(kAlphaFile));
+    std::vector<TeamRecord> records = RecordsIn(ReadBytes(kAlphaFile));
     edit(records);
-    WriteBytes(kAlphaFile, ToBytes(records));
+    WriteBytes(kAlphaFile, RecordsBytes(records));
   }
 
   // Runs the command through the menu; the report of a run-time error.
@@ -148,7 +135,7 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
     });
     ASSERT_EQ(report, "");
 
-    const std::vector<TeamRecord> file = Records(ReadBytes(kAlphaFile));
+    const std::vector<TeamRecord> file = RecordsIn(ReadBytes(kAlphaFile));
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(command.sysopValue(file[0]));
     EXPECT_EQ(file[1].GamesPlayed, 99);
