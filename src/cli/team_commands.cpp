@@ -1,6 +1,5 @@
 // team and new: B's four values of a team, and K's quick creation.
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>

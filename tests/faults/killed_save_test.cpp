@@ -1,7 +1,6 @@
 // A process killed outright (SIGKILL: no handler runs) in the middle of a
 // save leaves, once the next run's recovery is done, the file with the old
 // bytes or the new ones, never a mix of them, and no journal.
-#include <cstring>
 #include <fstream>
 #include <string>
 

@@ -2,7 +2,6 @@
 // a command has it open: the command's save merges instead of writing back
 // what it loaded, and says so; a file that has become no team, or is gone,
 // is not written.
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
