@@ -1,7 +1,8 @@
-// The text rules that files and screens share: DOS upper-casing, whole and
-// real numbers as typed or stored, and how the .PVL text files are split
-// into values. Written once, so a number typed at a prompt and the same
-// number read from CONFIG.PVL can never be taken differently.
+// The text rules that files and screens share: file bytes seen as text,
+// DOS upper-casing, whole and real numbers as typed or stored, and how the
+// .PVL text files are split into values. Written once, so a number typed at
+// a prompt and the same number read from CONFIG.PVL can never be taken
+// differently.
 #pragma once
 
 #include <cstdint>
