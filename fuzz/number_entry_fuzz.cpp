@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (line < lines.size() && !FirstWord(lines[line].text)) ++line;
     try {
       if (reader == 0) {
-        const auto value = InputInteger();
+        const auto value = InputIntegerOnce();
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");
         const auto expected = WholeNumberByRule(*FirstWord(lines[line].text));
         Require(value.has_value() == expected.has_value(), "integer entry accepted or refused");
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Require(*value == static_cast<std::int16_t>(*expected & 0xFFFF),
                   "integer entry keeps the low 16 bits");
       } else if (reader == 1) {
-        const auto value = InputByte();
+        const auto value = InputByteOnce();
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");
         const auto expected = WholeNumberByRule(*FirstWord(lines[line].text));
         Require(value.has_value() == expected.has_value(), "byte entry accepted or refused");
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Require(*value == static_cast<std::uint8_t>(*expected & 0xFF),
                   "byte entry keeps the low 8 bits");
       } else {
-        const auto value = InputReal();
+        const auto value = InputRealOnce();
         if (line == lines.size()) Require(false, "an entry was read from blank lines only");
         const auto expected = RealByRule(*FirstWord(lines[line].text));
         Require(value.has_value() == expected.has_value(), "real entry accepted or refused");

@@ -32,7 +32,7 @@ void DrawSettingsMenu() {
 // the next row.
 std::int16_t AskLength(int row, std::string_view prompt) {
   PromptAt(row, prompt);
-  return ReadIntegerUntil();
+  return InputIntegerUntil();
 }
 
 // A setting's value in light red, the text after it white again.

@@ -32,6 +32,5 @@ void WriteChampionshipFile(std::int16_t length) {
   const auto endDay = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(CurrentDayNow()) + static_cast<std::uint16_t>(length));
   const std::string text = std::to_string(length) + "\r\n" + std::to_string(endDay) + "\r\n";
-  ReplaceFile(kChampionshipFileName,
-              std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ReplaceFile(kChampionshipFileName, TextAsBytes(text));
 }

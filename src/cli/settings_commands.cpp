@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "core/cp437.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
 
@@ -67,7 +68,7 @@ std::optional<ChampionshipFile> ChampionshipNow() {
   if (!FileExists(kChampionshipFileName)) return std::nullopt;
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(kChampionshipFileName);
   const std::optional<ChampionshipFile> file =
-      ParseChampionshipFile({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      ParseChampionshipFile(BytesAsText(bytes));
   if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
   return file;
 }

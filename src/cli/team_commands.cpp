@@ -1,6 +1,5 @@
 // team and new: B's four values of a team, and K's quick creation.
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,9 +59,7 @@ int RunTeam(const TeamOptions& options, const CommandContext& context) {
   if (!options.Any()) {
     const std::vector<std::uint8_t> bytes = ReadThroughJournal(real);
     if (!HoldsTeam(bytes)) throw NotATeamFile(options.name);
-    TeamRecord first{};
-    std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
-    PrintBbsValues(first, real, context);
+    PrintBbsValues(RecordAt(bytes, 0), real, context);
     return kExitOk;
   }
   std::optional<TeamInWork> loaded = LoadTeamToWork(real);

@@ -22,7 +22,8 @@ constexpr std::string_view kFormat = "stumpshire-team";
 constexpr int kVersion = 1;
 constexpr std::string_view kBytesKey = "_bytes";
 
-// The largest magnitude a 6-byte real holds.
+// The value the field's bytes show, as export writes it: a text up to its
+// length (at most its capacity), in UTF-8.
 json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
   switch (f.kind) {
     case FieldKind::Integer:
@@ -30,15 +31,14 @@ json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
     case FieldKind::Byte:
       return b[0];
     case FieldKind::Char:
-      return Cp437BytesToUtf8({reinterpret_cast<const char*>(b.data()), 1});
+      return Cp437BytesToUtf8(BytesAsText(b.first(1)));
     case FieldKind::Real6: {
       Real6 r;
       std::memcpy(r.bytes.data(), b.data(), r.bytes.size());
       return r.Value();
     }
     case FieldKind::Str:
-      return Cp437BytesToUtf8(
-          {reinterpret_cast<const char*>(b.data() + 1), std::min<std::size_t>(b[0], f.capacity)});
+      return Cp437BytesToUtf8(BytesAsText(b.subspan(1, std::min<std::size_t>(b[0], f.capacity))));
   }
   return nullptr;
 }
@@ -164,9 +164,8 @@ std::string DecodeRecord(const json& object, TeamRecord& r) {
 
 std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view fileName) {
   json records = json::array();
-  for (std::size_t at = 0; at + kTeamRecordSize <= bytes.size(); at += kTeamRecordSize) {
-    TeamRecord r{};
-    std::memcpy(RecordBytes(r), bytes.data() + at, kTeamRecordSize);
+  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i) {
+    const TeamRecord r = RecordAt(bytes, i);
     json object = json::object();
     for (const RecordField& f : RecordFields()) object[std::string(f.name)] = FieldValue(f, FieldBytes(r, f));
     const TeamRecord rebuilt = FromFieldsOnly(r);
@@ -204,7 +203,7 @@ DecodedTeam DecodeTeamJson(std::string_view text) {
       return {{}, "record " + std::to_string(number) + ", " + fault};
     if (number == 1 && (r.SquadSize < 0 || r.SquadSize > kMaxSquad))
       return {{}, "record 1, field SquadSize: outside 0..16"};
-    team.bytes.insert(team.bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+    AppendRecord(team.bytes, r);
   }
   return team;
 }

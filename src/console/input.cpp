@@ -21,19 +21,19 @@ std::string ReadNumberToken() {
   }
 }
 
-std::optional<std::int16_t> ReadInteger() {
+std::optional<std::int16_t> ReadIntegerOnce() {
   const auto value = ParseWholeNumber(ReadNumberToken());
   if (!value) return std::nullopt;
   return LowWord(*value);
 }
 
-std::optional<std::uint8_t> ReadByte() {
+std::optional<std::uint8_t> ReadByteOnce() {
   const auto value = ParseWholeNumber(ReadNumberToken());
   if (!value) return std::nullopt;
   return LowByte(*value);
 }
 
-std::optional<double> ReadReal() { return ParseRealNumber(ReadNumberToken()); }
+std::optional<double> ReadRealOnce() { return ParseRealNumber(ReadNumberToken()); }
 
 int ReadMenuKey() {
   const int key = ReadKey();
@@ -58,6 +58,6 @@ std::string InputText(std::size_t capacity) {
   return line;
 }
 
-std::optional<std::int16_t> InputInteger() { return Typed(&ReadInteger); }
-std::optional<std::uint8_t> InputByte() { return Typed(&ReadByte); }
-std::optional<double> InputReal() { return Typed(&ReadReal); }
+std::optional<std::int16_t> InputIntegerOnce() { return Typed(&ReadIntegerOnce); }
+std::optional<std::uint8_t> InputByteOnce() { return Typed(&ReadByteOnce); }
+std::optional<double> InputRealOnce() { return Typed(&ReadRealOnce); }

@@ -1,6 +1,7 @@
 // Typed answers as the screens read them: command keys, key waits, text
-// fields and numbers. An invalid number is reported as an empty optional;
-// each screen retries in its own way.
+// fields and numbers. A number entry here takes one entry: an invalid number
+// is an empty optional, and the retrying entries of screens/screen_parts.h
+// are built on the Input* ones.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,10 @@
 // the rest of the line is discarded.
 std::string ReadNumberToken();
 
-std::optional<std::int16_t> ReadInteger();  // low 16 bits of the value typed
-std::optional<std::uint8_t> ReadByte();     // low 8 bits
-std::optional<double> ReadReal();
+// One number entry in whatever colour is current: the bare reading rule.
+std::optional<std::int16_t> ReadIntegerOnce();  // low 16 bits of the value typed
+std::optional<std::uint8_t> ReadByteOnce();     // low 8 bits
+std::optional<double> ReadRealOnce();
 
 // Conventions shared by every screen.
 int ReadMenuKey();  // one key without echo, letters a-z upper-cased
@@ -29,6 +31,7 @@ void PromptAt(int row, std::string_view text);
 // What the sysop types is shown in light magenta, and ordinary text resumes
 // in white afterwards.
 std::string InputText(std::size_t capacity = 255);
-std::optional<std::int16_t> InputInteger();
-std::optional<std::uint8_t> InputByte();
-std::optional<double> InputReal();
+// One number entry as the sysop sees it typed, in light magenta; no retry.
+std::optional<std::int16_t> InputIntegerOnce();
+std::optional<std::uint8_t> InputByteOnce();
+std::optional<double> InputRealOnce();

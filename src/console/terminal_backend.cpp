@@ -134,9 +134,9 @@ void QuerySize() {
 
 bool TooSmall() { return size.rows < kScreenHeight || size.cols < kScreenWidth; }
 
-// Mirrors what curses did at its end: plain attributes, visible cursor,
-// keypad off, out of the alternate screen, cursor on the bottom row when
-// there is none.
+// The terminal as the shell expects it back, as a curses program leaves it:
+// plain attributes, visible cursor, keypad off, out of the alternate screen,
+// cursor on the bottom row when there is none.
 void PrepareResetBytes() {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
@@ -248,7 +248,7 @@ bool IsBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
 // What a glyph of the attribute needs set. A blank shows only its
 // background, which is black throughout: an erase gives it where the
 // terminal erases in the background colour, and the terminal's own
-// background elsewhere, as curses did.
+// background elsewhere.
 Pen GlyphPen(std::uint8_t attr) {
   const int fg = attr & 15;
   Pen pen{.known = true};

@@ -1,16 +1,27 @@
-// The text rules that files and screens share: DOS upper-casing, whole and
-// real numbers as typed or stored, and how the .PVL text files are split
-// into values. Written once, so a number typed at a prompt and the same
-// number read from CONFIG.PVL can never be taken differently.
+// The text rules that files and screens share: file bytes seen as text,
+// DOS upper-casing, whole and real numbers as typed or stored, and how the
+// .PVL text files are split into values. Written once, so a number typed at
+// a prompt and the same number read from CONFIG.PVL can never be taken
+// differently.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 // Largest magnitude the 6-byte real of the team file can hold.
 inline constexpr double kReal6Max = 0x1.FFFFFFFFFEp+126;  // (2 - 2^-39) * 2^126
+
+// The game's files are bytes and the text rules work on characters: the same
+// memory seen either way, without a copy, so a byte above 0x7F stays itself.
+inline std::string_view BytesAsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline std::span<const std::uint8_t> TextAsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // The case rule of keys, names and stored texts alike: only a-z change.
 char UpperAscii(char c);

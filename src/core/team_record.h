@@ -7,8 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/dos_text.h"
 
 // Signed 16-bit little-endian.
 struct Integer {
@@ -48,7 +53,7 @@ struct Str {
   // byte itself stays as it was.
   std::string_view View() const {
     const std::size_t length = bytes[0] > N ? N : bytes[0];
-    return {reinterpret_cast<const char*>(bytes.data() + 1), length};
+    return BytesAsText(std::span(bytes).subspan(1, length));
   }
   operator std::string_view() const { return View(); }
   std::string String() const { return std::string(View()); }
@@ -63,9 +68,13 @@ struct Str {
 };
 
 // One player slot; record 1 also carries the team-wide history and BBS data,
-// records 1 to 10 one record partnership each.
+// records 1 to 10 one record partnership each. The names are the layout's:
+// where the game alone knows what a field means, it is lettered (TextA,
+// ValueB) in the order the field lies, and this program only clears it and
+// carries it.
 struct TeamRecord {
-  // Player career, part 1.
+  // Player career, part 1 (every slot): games, name, style, and the best
+  // bowling figures and highest score with where and against whom.
   Integer GamesPlayed;
   Integer SquadSize;  // team: number of slots
   Str<25> PlayerName;  // "[Empty Slot]" marks an empty slot
@@ -79,7 +88,9 @@ struct TeamRecord {
   Real6 HighScore;
   Str<70> HighScoreLocation;
   char HighScoreNotOut;  // '*' or ' '
-  // Team's best individual bowling and batting, kept for the game.
+  // The team's best individual bowling (TeamBestBowl*) and batting
+  // (TeamBestBat*) performances, record 1 only: the game keeps them; cleared
+  // here to empty texts, zeros and a blank mark.
   Str<30> TeamBestBowlTextA;
   Real6 TeamBestBowlValueA;
   Real6 TeamBestBowlValueB;
@@ -87,14 +98,15 @@ struct TeamRecord {
   Str<30> TeamBestBowlTextC;
   Str<30> TeamBestBatTextA;
   Real6 TeamBestBatValueA;
-  char TeamBestBatMark;
+  char TeamBestBatMark;  // goes with TeamBestBatValueA
   Real6 TeamBestBatValueB;
   Str<30> TeamBestBatTextB;
   Str<70> TeamBestBatTextC;
-  // Player career, part 2.
+  // Player career, part 2 (every slot): bowling and batting totals and the
+  // figures derived from them; TimesBattedSecond is the team's, in record 1.
   Real6 OversBowled;
   Real6 WicketsTaken;
-  Real6 BowlingExtra;
+  Real6 BowlingExtra;       // the game's own; only cleared here
   Real6 RunsConceded;
   Real6 EconomyRate;     // derived
   Real6 BowlingAverage;  // derived
@@ -105,7 +117,9 @@ struct TeamRecord {
   Real6 StrikeRate;
   Real6 BallsFaced;      // derived
   Real6 NotOuts;
-  // Team history.
+  // Team history, record 1 only: season and club, the game's own flag and
+  // tally (only cleared here), results, the lowest and highest team score
+  // (against whom, runs, where, wickets, overs, balls), wins by batting order.
   Str<30> Season;
   Str<30> ClubName;
   char TeamFlag;
@@ -128,13 +142,17 @@ struct TeamRecord {
   Str<30> TeamHighAgainst;
   Integer TimesWonBattingFirst;
   Integer TimesWonBattingSecond;
-  // Record partnership of this slot (records 1 to 10).
+  // The record partnership of one wicket, this slot's number, in records 1
+  // to 10 (ignored beyond): two numbers, two texts and a mark the game keeps;
+  // cleared here to zeros, empty texts and a blank.
   Integer PartnerValueA;
   Integer PartnerValueB;
   Str<30> PartnerTextA;
   Str<30> PartnerTextB;
   char PartnerMark;
-  // Player career, part 3.
+  // Player career, part 3 (every slot): catches, stumpings, five-wicket
+  // hauls, fifties, hundreds, the batting role; TimesBattedFirst is the
+  // team's, in record 1.
   Integer Catches;
   Integer Stumpings;
   Integer FiveWicketBags;
@@ -142,7 +160,9 @@ struct TeamRecord {
   Integer Fifties;
   Integer Hundreds;
   Str<10> BattingRole;  // "Opener", "Top", "Mid" or "Tail"
-  // BBS data of the team.
+  // BBS data of the team, record 1 only: who manages it and when it last
+  // played, two texts the game keeps ("[Empty]" on a vacant team), its
+  // message file, and whether a complete reset spares it.
   Str<60> Manager;  // upper case; "[Vacant]" when none
   Integer LastPlayed;
   Integer GamesLeftToday;
@@ -161,3 +181,15 @@ inline const std::uint8_t* RecordBytes(const TeamRecord& r) {
   return reinterpret_cast<const std::uint8_t*>(&r);
 }
 inline std::uint8_t* RecordBytes(TeamRecord& r) { return reinterpret_cast<std::uint8_t*>(&r); }
+
+// Record `index` (from 0) of a team file's bytes, every byte as it lies there;
+// the caller has checked that the bytes hold it whole.
+inline TeamRecord RecordAt(std::span<const std::uint8_t> bytes, std::size_t index) {
+  TeamRecord r;
+  std::memcpy(RecordBytes(r), bytes.data() + index * kTeamRecordSize, kTeamRecordSize);
+  return r;
+}
+// The record's bytes after the ones a team file's bytes already hold.
+inline void AppendRecord(std::vector<std::uint8_t>& bytes, const TeamRecord& r) {
+  bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+}

@@ -27,7 +27,7 @@ void DrawQuickCreateScreen() {
 int ReadSlotCount() {
   WriteLn();
   Write("How many player slots to create? [Minimum 12, Maximum 16]: ");
-  return ReadIntegerUntil([](std::int16_t n) { return n >= 12 && n <= 16; });
+  return InputIntegerUntil([](std::int16_t n) { return n >= 12 && n <= 16; });
 }
 
 }  // namespace

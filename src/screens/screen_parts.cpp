@@ -34,16 +34,16 @@ void ClearRow(int row) {
 
 std::int16_t AskIntegerAt(int row, std::string_view prompt,
                           const std::function<bool(std::int16_t)>& accept) {
-  return AskAt(row, prompt, &InputInteger, accept);
+  return AskAt(row, prompt, &InputIntegerOnce, accept);
 }
 
 std::uint8_t AskByteAt(int row, std::string_view prompt,
                        const std::function<bool(std::uint8_t)>& accept) {
-  return AskAt(row, prompt, &InputByte, accept);
+  return AskAt(row, prompt, &InputByteOnce, accept);
 }
 
 double AskRealAt(int row, std::string_view prompt) {
-  return AskAt<double>(row, prompt, &InputReal, {});
+  return AskAt<double>(row, prompt, &InputRealOnce, {});
 }
 
 std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity) {
@@ -60,9 +60,9 @@ std::string_view AskChoiceAt(int row, std::string_view prompt,
   return texts[static_cast<std::size_t>(choice - 1)];
 }
 
-std::int16_t ReadIntegerUntil(const std::function<bool(std::int16_t)>& accept) {
+std::int16_t InputIntegerUntil(const std::function<bool(std::int16_t)>& accept) {
   for (;;)
-    if (const std::optional<std::int16_t> value = InputInteger();
+    if (const std::optional<std::int16_t> value = InputIntegerOnce();
         value && (!accept || accept(*value)))
       return *value;
 }

@@ -22,7 +22,7 @@ void ClearRow(int row);
 
 // Writes the prompt in white at column 1 of the row (cleared first) and
 // reads the answer in light magenta; an invalid entry, or one that accept
-// refuses, clears the row and asks again.
+// refuses, clears the row and asks again on it.
 std::int16_t AskIntegerAt(int row, std::string_view prompt,
                           const std::function<bool(std::int16_t)>& accept = {});
 std::uint8_t AskByteAt(int row, std::string_view prompt,
@@ -35,9 +35,10 @@ std::string AskTextAt(int row, std::string_view prompt, std::size_t capacity);
 std::string_view AskChoiceAt(int row, std::string_view prompt,
                              std::span<const std::string_view> texts);
 
-// A whole number typed where the prompt is already written: an entry that is
-// not a number, or that accept refuses, is simply typed again on the next row.
-std::int16_t ReadIntegerUntil(const std::function<bool(std::int16_t)>& accept = {});
+// A whole number in light magenta where the caller has already written the
+// prompt: an entry that is not a number, or that accept refuses, is typed
+// again on the next row, with no prompt and nothing cleared.
+std::int16_t InputIntegerUntil(const std::function<bool(std::int16_t)>& accept = {});
 
 // The prompt that asks for a key or Enter, in light red; text goes on in
 // white.

@@ -16,9 +16,9 @@
 
 namespace {
 
-// The report must land on a normal screen, not inside the curses one, and
-// below what the steps before the failure drew, not below the screen of the
-// last key wait.
+// The report must land on the normal screen, not on the program's alternate
+// one, and below what the steps before the failure drew, not below the
+// screen of the last key wait.
 void LeaveScreens() {
   PresentScreen();
   RestoreTerminal();

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes BytesOf(const std::vector<TeamRecord>& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
-
 TEST(TeamFixtureTest, EveryCaseFixtureGivesTheBytesImportMakesOfIt) {
   const std::regex teamFixture(R"(.*\.[Dd][Aa][Tt]\.json)");
   int fixtures = 0;
@@ -34,7 +27,7 @@ TEST(TeamFixtureTest, EveryCaseFixtureGivesTheBytesImportMakesOfIt) {
     ASSERT_EQ(fixture.error, "");
     const DecodedTeam imported = DecodeTeamJson(text);
     ASSERT_TRUE(imported.ok()) << imported.error;
-    EXPECT_EQ(BytesOf(fixture.records), imported.bytes);
+    EXPECT_EQ(RecordsBytes(fixture.records), imported.bytes);
     ++fixtures;
   }
   EXPECT_GT(fixtures, 0) << "no team fixture under " << CLI_CASES_PATH;
@@ -44,7 +37,7 @@ TEST(TeamFixtureTest, AFixtureThatIsNoSoundTeamIsRefusedNamingItsField) {
   TeamRecord plain = MakePlayer("Ada Crease");
   TeamRecord quirky = plain;
   quirky.PlayerName.bytes[20] = 'x';  // a byte past the name: travels in "_bytes"
-  const nlohmann::json base = nlohmann::json::parse(EncodeTeamJson(BytesOf({plain, quirky}), "A.DAT"));
+  const nlohmann::json base = nlohmann::json::parse(EncodeTeamJson(RecordsBytes({plain, quirky}), "A.DAT"));
   ASSERT_TRUE(base["records"][1].contains("_bytes"));
   ASSERT_EQ(TeamFromFixtureJson(base.dump()).error, "");
 

@@ -80,10 +80,10 @@ TEST_F(TeamJsonTest, BytesTheFieldsDoNotShowTravelInBytesKey) {
     SCOPED_TRACE(quirk.what);
     TeamRecord r = MakePlayer("Ada Crease");
     r.SquadSize = 1;
-    const Bytes clean(RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+    const Bytes clean = RecordsBytes({r});
     EXPECT_EQ(EncodeTeamJson(clean, "T.DAT").find("_bytes"), std::string::npos);
     quirk.apply(r);
-    const Bytes odd(RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+    const Bytes odd = RecordsBytes({r});
     ASSERT_NE(odd, clean);
     EXPECT_NE(EncodeTeamJson(odd, "T.DAT").find("_bytes"), std::string::npos);
     ExpectRoundTrip(odd, quirk.what);
@@ -95,8 +95,7 @@ TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
   TeamRecord r = MakePlayer("Ada Crease");
   r.SquadSize = 2;
   const TeamRecord second = MakePlayer("Bob Bail");
-  Bytes bytes(RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  bytes.insert(bytes.end(), RecordBytes(second), RecordBytes(second) + kTeamRecordSize);
+  const Bytes bytes = RecordsBytes({r, second});
   const std::string good = EncodeTeamJson(bytes, "TEAM.DAT");
   const std::string name2 = "\"PlayerName\": \"Bob Bail\"";
   struct Case {
@@ -137,7 +136,7 @@ TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
 TEST_F(TeamJsonTest, ImportWritesOnlyTeamFilesOfAtMostSixteenRecords) {
   TeamRecord r = MakePlayer("Ada Crease");
   r.SquadSize = 1;
-  const Bytes one(RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
+  const Bytes one = RecordsBytes({r});
   const std::string good = EncodeTeamJson(one, "TEAM.DAT");
   fs::create_directory("Dir.dat");
   WriteText("target", "kept");

@@ -24,7 +24,7 @@ TEST(NumberInput, WholeNumbersKeepTheLow16Bits) {
   for (const auto& c : cases) {
     ScriptedConsole script;
     script.Line(c.typed);
-    EXPECT_EQ(ReadInteger(), c.stored) << "typed: " << c.typed;
+    EXPECT_EQ(ReadIntegerOnce(), c.stored) << "typed: " << c.typed;
     EXPECT_TRUE(script.Finished()) << "typed: " << c.typed;
   }
 }
@@ -32,9 +32,9 @@ TEST(NumberInput, WholeNumbersKeepTheLow16Bits) {
 TEST(NumberInput, ByteFieldsKeepTheLow8Bits) {
   ScriptedConsole script;
   script.Line("257").Line("-1").Line("x");
-  EXPECT_EQ(ReadByte(), 1);
-  EXPECT_EQ(ReadByte(), 255);
-  EXPECT_EQ(ReadByte(), std::nullopt);
+  EXPECT_EQ(ReadByteOnce(), 1);
+  EXPECT_EQ(ReadByteOnce(), 255);
+  EXPECT_EQ(ReadByteOnce(), std::nullopt);
 }
 
 struct RealCase {
@@ -54,7 +54,7 @@ TEST(NumberInput, RealNumbers) {
   for (const auto& c : cases) {
     ScriptedConsole script;
     script.Line(c.typed);
-    EXPECT_EQ(ReadReal(), c.value) << "typed: " << c.typed;
+    EXPECT_EQ(ReadRealOnce(), c.value) << "typed: " << c.typed;
   }
 }
 
@@ -63,7 +63,7 @@ TEST(NumberInput, EmptyAndBlankLinesAreSkippedAndEachMovesDownARow) {
   script.Line("").Line("   ").Line("7 and the rest");
   ClrScr();
   Write("Number : ");
-  EXPECT_EQ(ReadInteger(), 7);
+  EXPECT_EQ(ReadIntegerOnce(), 7);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(RowText(1), "Number :");
   EXPECT_EQ(RowText(3), "7 and the rest");
@@ -76,7 +76,7 @@ TEST(NumberInput, TypedEntriesShowInLightMagentaThenTextReturnsToWhite) {
   ClrScr();
   TextColor(kWhite);
   Write("Games : ");
-  EXPECT_EQ(InputInteger(), 15);
+  EXPECT_EQ(InputIntegerOnce(), 15);
   EXPECT_EQ(AttrAt(1, 1), kWhite);
   EXPECT_EQ(AttrAt(9, 1), kLightMagenta);
   EXPECT_EQ(TextAttr(), kWhite);

@@ -45,13 +45,6 @@ constexpr Real6 TeamRecord::*kRealFields[] = {
     &TeamRecord::TeamHighOvers,
 };
 
-Bytes RecordsBytes(const std::vector<TeamRecord>& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
-
 // Marks an element so a test can tell whether a load overwrote it.
 void Mark(int element, std::uint8_t value) {
   std::memset(RecordBytes(Squad[element]), value, kTeamRecordSize);
@@ -83,8 +76,7 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   EXPECT_EQ(file[1038], 6);
   EXPECT_EQ(std::string(file.begin() + 1039, file.begin() + 1045), "Opener");
   for (std::size_t offset : {264, 447, 696, 1025}) EXPECT_EQ(file[offset], ' ') << offset;
-  TeamRecord saved;
-  std::memcpy(RecordBytes(saved), file.data(), kTeamRecordSize);
+  const TeamRecord saved = RecordAt(file, 0);
   for (Real6 TeamRecord::*field : kRealFields)
     EXPECT_EQ((saved.*field).bytes, (std::array<std::uint8_t, 6>{})) << ((saved.*field).Value());
   EXPECT_EQ(saved.GamesPlayed, 0);

@@ -13,13 +13,6 @@ namespace {
 
 using Records = std::vector<TeamRecord>;
 
-Bytes ToBytes(const Records& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
-
 // A value as a Real6 field holds it.
 double AsStored(double value) {
   Real6 stored;
@@ -132,7 +125,7 @@ TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
     expected.resize(c.count, TeamRecord{});
     c.expect(expected);
     const TeamMergeResult result =
-        MergeTeamFile(ToBytes(base), ToBytes(mine), ToBytes(theirs), c.count);
+        MergeTeamFile(RecordsBytes(base), RecordsBytes(mine), RecordsBytes(theirs), c.count);
     ASSERT_TRUE(result.isTeam);
     ASSERT_EQ(result.bytes.size(), c.count * kTeamRecordSize);
     for (std::size_t i = 0; i < c.count; ++i)
@@ -198,7 +191,7 @@ TEST(TeamMergeTest, DerivedFiguresFollowTheSideWhoseInputsTheyFollow) {
     TeamRecord mine = base, theirs = base;
     c.change(mine, theirs);
     const TeamMergeResult result =
-        MergeTeamFile(ToBytes({base}), ToBytes({mine}), ToBytes({theirs}), 1);
+        MergeTeamFile(RecordsBytes({base}), RecordsBytes({mine}), RecordsBytes({theirs}), 1);
     ASSERT_TRUE(result.isTeam);
     TeamRecord merged;
     std::memcpy(RecordBytes(merged), result.bytes.data(), kTeamRecordSize);
@@ -228,12 +221,12 @@ TEST(TeamMergeTest, EveryDerivedFieldHasItsInputsNamed) {
 }
 
 TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
-  const Bytes base = ToBytes(ThreeSlots());
+  const Bytes base = RecordsBytes(ThreeSlots());
   Records tooLarge = ThreeSlots(), negative = ThreeSlots();
   tooLarge[0].SquadSize = 17;
   negative[0].SquadSize = -1;
-  const Bytes noTeams[] = {{}, Bytes(base.begin(), base.begin() + 1189), ToBytes(tooLarge),
-                           ToBytes(negative)};
+  const Bytes noTeams[] = {{}, Bytes(base.begin(), base.begin() + 1189), RecordsBytes(tooLarge),
+                           RecordsBytes(negative)};
   for (const Bytes& theirs : noTeams) {
     const TeamMergeResult result = MergeTeamFile(base, base, theirs, 3);
     EXPECT_FALSE(result.isTeam) << theirs.size() << " bytes";
@@ -241,7 +234,7 @@ TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
   }
   Records empty = ThreeSlots();
   empty[0].SquadSize = 0;
-  EXPECT_TRUE(MergeTeamFile(base, base, ToBytes(empty), 3).isTeam);
+  EXPECT_TRUE(MergeTeamFile(base, base, RecordsBytes(empty), 3).isTeam);
 }
 
 TEST(ConfigMergeTest, ValuesThisRunSetAreWrittenTheOthersAsTheFileHoldsThem) {

@@ -16,7 +16,7 @@ TEST(FuzzFinding, HexEntryWithLeadingZerosWithinRange) {
   EXPECT_EQ(ParseWholeNumber("$00000000FFFF"), 0xFFFF);
   ScriptedConsole script;
   script.Line("$000000001");
-  EXPECT_EQ(InputInteger(), std::optional<std::int16_t>(1));
+  EXPECT_EQ(InputIntegerOnce(), std::optional<std::int16_t>(1));
 }
 
 }  // namespace

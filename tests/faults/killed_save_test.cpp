@@ -1,7 +1,6 @@
 // A process killed outright (SIGKILL: no handler runs) in the middle of a
 // save leaves, once the next run's recovery is done, the file with the old
 // bytes or the new ones, never a mix of them, and no journal.
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -22,9 +21,7 @@ Bytes TeamBytes(std::vector<TeamRecord> records, std::string_view club) {
 }
 
 void SaveAsTeam(const Bytes& bytes) {
-  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size(); ++i)
-    std::memcpy(RecordBytes(Squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
+  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i) Squad.elements[i] = RecordAt(bytes, i);
   SaveTeam(static_cast<int>(bytes.size() / kTeamRecordSize));
 }
 

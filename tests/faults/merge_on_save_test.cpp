@@ -2,7 +2,6 @@
 // a command has it open: the command's save merges instead of writing back
 // what it loaded, and says so; a file that has become no team, or is gone,
 // is not written.
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -64,19 +63,6 @@ void PrintTo(const Command& command, std::ostream* out) { *out << command.key; }
 
 enum class Change { OtherField, SameField, Grew, Shrank, AddedPlayer, NoTeam, Deleted };
 
-std::vector<TeamRecord> Records(const Bytes& bytes) {
-  std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(RecordBytes(records[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
-  return records;
-}
-
-Bytes ToBytes(const std::vector<TeamRecord>& records) {
-  Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  return bytes;
-}
 
 class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface<Command> {
  protected:
@@ -100,9 +86,9 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
 
   // The game's own edit of the file as it stands.
   static void GameEdits(const std::function<void(std::vector<TeamRecord>&)>& edit) {
-    std::vector<TeamRecord> records = Records(ReadBytes(kAlphaFile));
+    std::vector<TeamRecord> records = RecordsIn(ReadBytes(kAlphaFile));
     edit(records);
-    WriteBytes(kAlphaFile, ToBytes(records));
+    WriteBytes(kAlphaFile, RecordsBytes(records));
   }
 
   // Runs the command through the menu; the report of a run-time error.
@@ -153,7 +139,7 @@ TEST_P(MergeOnSaveTest, TheGamesChangesAreKeptAndTheSysopsWinWhereBothChangedOne
     });
     ASSERT_EQ(report, "");
 
-    const std::vector<TeamRecord> file = Records(ReadBytes(kAlphaFile));
+    const std::vector<TeamRecord> file = RecordsIn(ReadBytes(kAlphaFile));
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(command.sysopValue(file[0]));
     EXPECT_EQ(file[1].GamesPlayed, 99);
@@ -255,8 +241,8 @@ TEST_F(MergeOnSaveTest, DerivedFiguresNobodyChangedAreWrittenAsTheyWere) {
   RunUntilScriptEnds(MainMenuLoop);
 
   ASSERT_NE(MergeScreen(), nullptr);
-  const std::vector<TeamRecord> file = Records(ReadBytes(kAlphaFile));
-  const std::vector<TeamRecord> old = Records(before);
+  const std::vector<TeamRecord> file = RecordsIn(ReadBytes(kAlphaFile));
+  const std::vector<TeamRecord> old = RecordsIn(before);
   EXPECT_EQ(file[0].GamesWon, 1);
   EXPECT_EQ(file[0].GamesLost, 77);
   for (Real6 TeamRecord::*derived : {&TeamRecord::BattingAverage, &TeamRecord::BallsFaced,

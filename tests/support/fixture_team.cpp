@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
+#include "core/dos_text.h"
 #include "core/record_fields.h"
 
 using json = nlohmann::json;
@@ -78,8 +79,7 @@ json ShownValue(const RecordField& f, std::span<const std::uint8_t> b) {
     case FieldKind::Char:
       return std::string(1, static_cast<char>(b[0]));
     case FieldKind::Str:
-      return std::string(reinterpret_cast<const char*>(b.data() + 1),
-                         std::min<std::size_t>(b[0], f.capacity));
+      return std::string(BytesAsText(b.subspan(1, std::min<std::size_t>(b[0], f.capacity))));
   }
   return nullptr;
 }

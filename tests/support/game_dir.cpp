@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "core/config.h"
+#include "core/dos_text.h"
 #include "core/fault_points.h"
 #include "core/program_state.h"
 #include "core/system_calls.h"
@@ -47,8 +47,8 @@ std::string ReadText(const std::filesystem::path& path) {
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  const std::string_view text = BytesAsText(bytes);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void WriteText(const std::filesystem::path& path, std::string_view text) {
@@ -80,11 +80,20 @@ std::vector<TeamRecord> BalancedSquad() {
   return squad;
 }
 
-void WriteRecords(const std::filesystem::path& path, const std::vector<TeamRecord>& records) {
+Bytes RecordsBytes(const std::vector<TeamRecord>& records) {
   Bytes bytes;
-  for (const TeamRecord& r : records)
-    bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
-  WriteBytes(path, bytes);
+  for (const TeamRecord& r : records) AppendRecord(bytes, r);
+  return bytes;
+}
+
+std::vector<TeamRecord> RecordsIn(const Bytes& bytes) {
+  std::vector<TeamRecord> records;
+  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i) records.push_back(RecordAt(bytes, i));
+  return records;
+}
+
+void WriteRecords(const std::filesystem::path& path, const std::vector<TeamRecord>& records) {
+  WriteBytes(path, RecordsBytes(records));
 }
 
 void WriteTeamFile(const std::filesystem::path& path, std::vector<TeamRecord> records,
@@ -106,9 +115,5 @@ void WriteHeaderOnlyTeam(const std::filesystem::path& path, std::vector<TeamReco
 }
 
 std::vector<TeamRecord> ReadTeamFile(const std::filesystem::path& path) {
-  const Bytes bytes = ReadBytes(path);
-  std::vector<TeamRecord> records(bytes.size() / kTeamRecordSize);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(RecordBytes(records[i]), bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
-  return records;
+  return RecordsIn(ReadBytes(path));
 }

@@ -41,6 +41,10 @@ TeamRecord MakePlayer(std::string_view name, std::uint8_t style = 1,
 // keeper), four middle order, three tail enders, and three bowlers with two
 // all rounders for the five who bowl.
 std::vector<TeamRecord> BalancedSquad();
+// The records one after another, as a team file holds them, and back (whole
+// records only).
+Bytes RecordsBytes(const std::vector<TeamRecord>& records);
+std::vector<TeamRecord> RecordsIn(const Bytes& bytes);
 // Writes the records as they are, one after another.
 void WriteRecords(const std::filesystem::path& path, const std::vector<TeamRecord>& records);
 // Writes the records as a team file; record 1 gets SquadSize = squadSize (or
