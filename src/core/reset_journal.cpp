@@ -20,6 +20,7 @@
 #include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/journal.h"
+#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 #include "core/team_file.h"
@@ -73,10 +74,7 @@ struct Reader {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::vector<std::string>& Notes() {
-  static std::vector<std::string> notes;
-  return notes;
-}
+std::vector<std::string>& Notes() { return Program().resetNotes; }
 
 // Kept for the caller, which says them once the terminal is its own again.
 void Note(const std::string& line) { Notes().push_back("stumpmaint: " + line); }
@@ -306,17 +304,7 @@ void ClearRecord(TeamRecord& r, bool first) {
   r.LastPlayed = 0;
 }
 
-struct PendingState {
-  bool loaded = false;
-  bool stopped = false;
-  bool said = false;
-  std::optional<PendingResetView> view;
-};
-
-PendingState& Pending() {
-  static PendingState state;
-  return state;
-}
+PendingResetState& Pending() { return Program().pendingReset; }
 
 // Said once, by the first read that the pending reset changes the view of.
 const ResetStep* PendingStepFor(std::string_view name) {
@@ -543,14 +531,14 @@ std::string FinishedResetNote(std::size_t left) {
 }
 
 const PendingResetView* PendingReset() {
-  PendingState& state = Pending();
+  PendingResetState& state = Pending();
   if (state.stopped) return nullptr;
   if (!state.loaded) {
     state.loaded = true;
     JournalOnDisk journal = ReadResetJournal();
     if (journal.present && journal.ours && !journal.torn) {
       state.view = PendingResetView{std::move(journal.intent.steps)};
-  }
+    }
   }
   return state.view ? &*state.view : nullptr;
 }

@@ -132,6 +132,14 @@ std::string FinishedResetNote(std::size_t left);
 struct PendingResetView {
   std::vector<ResetStep> steps;
 };
+// What a run has learnt of the pending reset, kept with the rest of the
+// run's state (core/program_state.h).
+struct PendingResetState {
+  bool loaded = false;
+  bool stopped = false;
+  bool said = false;
+  std::optional<PendingResetView> view;
+};
 const PendingResetView* PendingReset();
 void StopPendingResetView();
 // What a read of the named file (real name) gives once the pending reset is
