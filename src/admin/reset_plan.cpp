@@ -87,8 +87,7 @@ void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<Res
     actions.push_back({ResetActionKind::SkipNonTeam, Planned(file), {}, {}});
     return;
   }
-  TeamRecord first{};
-  std::copy(bytes.begin(), bytes.begin() + kTeamRecordSize, RecordBytes(first));
+  const TeamRecord first = RecordAt(bytes, 0);
   std::optional<PlannedFile> message;
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
@@ -101,7 +100,7 @@ std::optional<std::int16_t> ChampionshipLengthOnDisk(const std::string& realName
   try {
     const std::vector<std::uint8_t> bytes = ReadThroughJournal(realName);
     const std::optional<ChampionshipFile> file =
-        ParseChampionshipFile({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        ParseChampionshipFile(BytesAsText(bytes));
     if (file) return file->ChampionshipLength;
   } catch (const RuntimeError&) {
   }

@@ -37,10 +37,6 @@ double ReadReal(PvlReader& reader) {
   return *value;
 }
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // Only the first group of five values counts; the game never writes more.
 BbsConfigValues ParseConfig(std::string_view contents) {
   BbsConfigValues values;
@@ -94,12 +90,12 @@ void Adopt(const BbsConfigValues& written) {
   LastSeen() = written;
 }
 
-void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, AsBytes(ConfigText(values))); }
+void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, TextAsBytes(ConfigText(values))); }
 
 }  // namespace
 
 void LoadConfig() {
-  if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, AsBytes(kCreatedConfig));
+  if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, TextAsBytes(kCreatedConfig));
   BbsConfig = ParseConfig(ReadTextFile(kConfigFileName));
   LastSeen() = BbsConfig;
 }
@@ -132,7 +128,7 @@ BbsConfigValues PeekConfig() {
   const std::optional<std::string> real = FindDosFile(kConfigFileName);
   if (!real) return ParseConfig(kCreatedConfig);
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real);
-  return ParseConfig({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return ParseConfig(BytesAsText(bytes));
 }
 
 std::int16_t CurrentDayNow() {
