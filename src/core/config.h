@@ -11,6 +11,8 @@
 #include "core/team_record.h"
 
 inline constexpr const char* kConfigFileName = "CONFIG.PVL";
+// Present only in championship mode; its text is the admin layer's to read.
+inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
 
 struct BbsConfigValues {
   std::string BbsName = "Your BBS Name";  // at most 255 characters
