@@ -221,8 +221,6 @@ bool DeleteDosFile(std::string_view name) {
 
 bool CanReadDirectory() { return ListDirectory().has_value(); }
 
-bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
-
 bool IsReadOnlyFile(std::string_view name) {
   // For a linked settings file the mark is the file's, not the link's.
   const std::optional<std::string> real = FindDosFile(name);

@@ -98,10 +98,10 @@ void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 bool DeleteDosFile(std::string_view name);
 
 // What the complete reset checks before it changes anything: whether the
-// directory can be listed, whether it takes deletions (DeleteDosFile refuses
-// every file while it does not), and whether an existing file is read-only.
+// directory can be listed, whether it takes deletions (DirectoryTakesWrites:
+// DeleteDosFile refuses every file while it does not), and whether an
+// existing file is read-only.
 bool CanReadDirectory();
-bool DirectoryIsWritable();
 bool IsReadOnlyFile(std::string_view name);
 
 // Read-only, at most maxBytes: for looking at a file without the right to
