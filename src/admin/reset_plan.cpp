@@ -326,10 +326,6 @@ std::vector<std::string> LeftAlone(const ResetPlan& plan) {
   return names;
 }
 
-void DeleteOrFail(std::string_view name) {
-  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
-}
-
 bool IsDeletableMessageFile(std::string_view name) {
   if (!IsValidDosName(name)) return false;
   const auto dot = name.rfind('.');

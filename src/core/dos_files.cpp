@@ -219,6 +219,10 @@ bool DeleteDosFile(std::string_view name) {
   return UnlinkAt(*real);
 }
 
+void DeleteOrFail(std::string_view name) {
+  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
+}
+
 bool CanReadDirectory() { return ListDirectory().has_value(); }
 
 bool IsReadOnlyFile(std::string_view name) {
