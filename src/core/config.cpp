@@ -9,7 +9,6 @@
 #include "core/journal.h"
 #include "core/program_state.h"
 #include "core/runtime_error.h"
-#include "core/team_merge.h"
 
 namespace {
 
@@ -93,6 +92,16 @@ void Adopt(const BbsConfigValues& written) {
 void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, TextAsBytes(ConfigText(values))); }
 
 }  // namespace
+
+BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
+  BbsConfigValues merged = onDisk;
+  if (set.BbsName) merged.BbsName = *set.BbsName;
+  if (set.MaxGamesPerDay) merged.MaxGamesPerDay = *set.MaxGamesPerDay;
+  if (set.GracePeriod) merged.GracePeriod = *set.GracePeriod;
+  if (set.CurrentDay) merged.CurrentDay = *set.CurrentDay;
+  if (set.CarriedValue) merged.CarriedValue = *set.CarriedValue;
+  return merged;
+}
 
 void LoadConfig() {
   if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, TextAsBytes(kCreatedConfig));

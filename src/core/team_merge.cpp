@@ -88,13 +88,3 @@ TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
   }
   return result;
 }
-
-BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
-  BbsConfigValues merged = onDisk;
-  if (set.BbsName) merged.BbsName = *set.BbsName;
-  if (set.MaxGamesPerDay) merged.MaxGamesPerDay = *set.MaxGamesPerDay;
-  if (set.GracePeriod) merged.GracePeriod = *set.GracePeriod;
-  if (set.CurrentDay) merged.CurrentDay = *set.CurrentDay;
-  if (set.CarriedValue) merged.CarriedValue = *set.CarriedValue;
-  return merged;
-}
