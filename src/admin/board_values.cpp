@@ -1,7 +1,7 @@
 #include "admin/board_values.h"
 
 #include "admin/championship_file.h"
-#include "admin/reset_plan.h"
+#include "core/dos_files.h"
 #include "core/dos_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
+#include "core/config.h"
 
 struct ChampionshipFile {
   std::int16_t ChampionshipLength = 0;

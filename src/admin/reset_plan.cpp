@@ -87,8 +87,7 @@ void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<Res
     actions.push_back({ResetActionKind::SkipNonTeam, Planned(file), {}, {}});
     return;
   }
-  TeamRecord first{};
-  std::copy(bytes.begin(), bytes.begin() + kTeamRecordSize, RecordBytes(first));
+  const TeamRecord first = RecordAt(bytes, 0);
   std::optional<PlannedFile> message;
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
@@ -101,7 +100,7 @@ std::optional<std::int16_t> ChampionshipLengthOnDisk(const std::string& realName
   try {
     const std::vector<std::uint8_t> bytes = ReadThroughJournal(realName);
     const std::optional<ChampionshipFile> file =
-        ParseChampionshipFile({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        ParseChampionshipFile(BytesAsText(bytes));
     if (file) return file->ChampionshipLength;
   } catch (const RuntimeError&) {
   }
@@ -325,10 +324,6 @@ std::vector<std::string> LeftAlone(const ResetPlan& plan) {
   for (const ResetAction& action : plan.actions)
     if (action.kind == ResetActionKind::SkipNonTeam) names.push_back(UpperAscii(action.file.name));
   return names;
-}
-
-void DeleteOrFail(std::string_view name) {
-  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
 }
 
 bool IsDeletableMessageFile(std::string_view name) {

@@ -101,10 +101,6 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options = {},
 // The names, upper case, of the *.DAT files the plan leaves alone.
 std::vector<std::string> LeftAlone(const ResetPlan& plan);
 
-// Deletes a file that is known to exist; one that cannot be deleted ends the
-// run with the run-time error report, as every unguarded file step does.
-void DeleteOrFail(std::string_view name);
-
 // Whether a team's MessageFile value may be deleted: a plain DOS name in the
 // current directory with the extension MSG, so that no typed or stored value
 // can reach a team file, the settings or a path.

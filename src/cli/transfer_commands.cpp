@@ -39,8 +39,7 @@ int RunExport(const std::string& name, const std::string& output, Descriptor& fi
     Print(text);
     return kExitOk;
   }
-  const std::span<const std::uint8_t> bytesOut(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                               text.size());
+  const std::span<const std::uint8_t> bytesOut = TextAsBytes(text);
   // Emptied only now: a failed export leaves the last backup as it was.
   if (!Truncate(file, 0) || !WriteAll(file, bytesOut) || !Close(file))
     throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(errno));

@@ -9,7 +9,6 @@
 #include "core/journal.h"
 #include "core/program_state.h"
 #include "core/runtime_error.h"
-#include "core/team_merge.h"
 
 namespace {
 
@@ -35,10 +34,6 @@ double ReadReal(PvlReader& reader) {
   const auto value = ParseRealNumber(word);
   if (!value) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kConfigFileName);
   return *value;
-}
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // Only the first group of five values counts; the game never writes more.
@@ -94,12 +89,22 @@ void Adopt(const BbsConfigValues& written) {
   LastSeen() = written;
 }
 
-void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, AsBytes(ConfigText(values))); }
+void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, TextAsBytes(ConfigText(values))); }
 
 }  // namespace
 
+BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
+  BbsConfigValues merged = onDisk;
+  if (set.BbsName) merged.BbsName = *set.BbsName;
+  if (set.MaxGamesPerDay) merged.MaxGamesPerDay = *set.MaxGamesPerDay;
+  if (set.GracePeriod) merged.GracePeriod = *set.GracePeriod;
+  if (set.CurrentDay) merged.CurrentDay = *set.CurrentDay;
+  if (set.CarriedValue) merged.CarriedValue = *set.CarriedValue;
+  return merged;
+}
+
 void LoadConfig() {
-  if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, AsBytes(kCreatedConfig));
+  if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, TextAsBytes(kCreatedConfig));
   BbsConfig = ParseConfig(ReadTextFile(kConfigFileName));
   LastSeen() = BbsConfig;
 }
@@ -132,7 +137,7 @@ BbsConfigValues PeekConfig() {
   const std::optional<std::string> real = FindDosFile(kConfigFileName);
   if (!real) return ParseConfig(kCreatedConfig);
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real);
-  return ParseConfig({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return ParseConfig(BytesAsText(bytes));
 }
 
 std::int16_t CurrentDayNow() {

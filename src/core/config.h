@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/team_record.h"
 
 inline constexpr const char* kConfigFileName = "CONFIG.PVL";
+// Present only in championship mode; its text is the admin layer's to read.
+inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
 
 struct BbsConfigValues {
   std::string BbsName = "Your BBS Name";  // at most 255 characters
@@ -19,6 +22,17 @@ struct BbsConfigValues {
   std::int16_t CurrentDay = 0;
   Real6 CarriedValue;  // read at start-up, written back unchanged
 };
+
+// CONFIG.PVL at quit: each value this run set, the rest as the file holds
+// them now (the game moves CurrentDay on meanwhile).
+struct ConfigValuesSet {
+  std::optional<std::string> BbsName;
+  std::optional<std::int16_t> MaxGamesPerDay;
+  std::optional<std::int16_t> GracePeriod;
+  std::optional<std::int16_t> CurrentDay;
+  std::optional<Real6> CarriedValue;
+};
+BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set);
 
 extern BbsConfigValues& BbsConfig;  // a member of ProgramState
 

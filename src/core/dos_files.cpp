@@ -219,9 +219,11 @@ bool DeleteDosFile(std::string_view name) {
   return UnlinkAt(*real);
 }
 
-bool CanReadDirectory() { return ListDirectory().has_value(); }
+void DeleteOrFail(std::string_view name) {
+  if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
+}
 
-bool DirectoryIsWritable() { return DirectoryTakesWrites(); }
+bool CanReadDirectory() { return ListDirectory().has_value(); }
 
 bool IsReadOnlyFile(std::string_view name) {
   // For a linked settings file the mark is the file's, not the link's.

@@ -96,12 +96,15 @@ void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes);
 // Deletes the ordinary file the DOS name denotes. False when there is none
 // or it cannot be deleted (read-only, like the directory).
 bool DeleteDosFile(std::string_view name);
+// Deletes a file that is known to exist; one that cannot be deleted ends the
+// run with the run-time error report, as every unguarded file step does.
+void DeleteOrFail(std::string_view name);
 
 // What the complete reset checks before it changes anything: whether the
-// directory can be listed, whether it takes deletions (DeleteDosFile refuses
-// every file while it does not), and whether an existing file is read-only.
+// directory can be listed, whether it takes deletions (DirectoryTakesWrites:
+// DeleteDosFile refuses every file while it does not), and whether an
+// existing file is read-only.
 bool CanReadDirectory();
-bool DirectoryIsWritable();
 bool IsReadOnlyFile(std::string_view name);
 
 // Read-only, at most maxBytes: for looking at a file without the right to

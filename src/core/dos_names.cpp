@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/config.h"
 #include "core/dos_text.h"
 
 namespace {
@@ -37,5 +38,5 @@ bool IsValidDosName(std::string_view name) {
 }
 
 bool IsSettingsFileName(std::string_view name) {
-  return SameDosName(name, "CONFIG.PVL") || SameDosName(name, "SYSTEM.PVL");
+  return SameDosName(name, kConfigFileName) || SameDosName(name, kChampionshipFileName);
 }

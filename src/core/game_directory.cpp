@@ -19,7 +19,8 @@ std::string CurrentDirectory() {
 }  // namespace
 
 void CheckSettingsFiles() {
-  for (const char* name : {kConfigFileName, "SYSTEM.PVL"}) static_cast<void>(FindDosFile(name));
+  for (const char* name : {kConfigFileName, kChampionshipFileName})
+    static_cast<void>(FindDosFile(name));
 }
 
 GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {

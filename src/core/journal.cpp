@@ -87,8 +87,8 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-// The read-only rule, and the permission as the kernel grants it.
-bool DirectoryTakesNewFiles() { return DirectoryTakesWrites() && AccessAt(".", W_OK); }
+// Unlike DirectoryTakesWrites, also asks the kernel: a journal is a real new file.
+bool MayCreateJournalHere() { return DirectoryTakesWrites() && AccessAt(".", W_OK); }
 
 bool IsOrdinaryTarget(const std::string& name) {
   struct stat st {};
@@ -351,15 +351,15 @@ void WriteThroughJournal(const JournalWrite& request, bool create) {
     RecordBase(write, static_cast<std::uint64_t>(st.st_size), ReaderOf(file));
   }
 
-  const bool takesNewFiles = DirectoryTakesNewFiles();
+  const bool mayJournal = MayCreateJournalHere();
   // O_EXCL: a journal left alone above stays as it is, and a save never
   // writes through an entry it did not create.
   const Descriptor journal =
-      takesNewFiles ? OpenAt(journalName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)
-                    : Descriptor();
+      mayJournal ? OpenAt(journalName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)
+                 : Descriptor();
   if (!journal) {
-    if (takesNewFiles && errno == EEXIST) throw RuntimeError(kErrorAccessDenied, "open " + name);
-    if (takesNewFiles && errno != EACCES && errno != EPERM && errno != EROFS) WriteFailed(name);
+    if (mayJournal && errno == EEXIST) throw RuntimeError(kErrorAccessDenied, "open " + name);
+    if (mayJournal && errno != EACCES && errno != EPERM && errno != EROFS) WriteFailed(name);
     // The directory takes no new file: straight into the file, as DOS did.
     if (missing) throw RuntimeError(kErrorAccessDenied, "create " + name);
     if (!ApplyToFile(file, write.extents, write.newLength)) WriteFailed(name);

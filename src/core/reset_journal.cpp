@@ -84,10 +84,6 @@ bool Identifies(const ResetStep& step, const struct stat& st) {
          static_cast<std::uint64_t>(st.st_ino) == step.inode;
 }
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 bool OwnPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
@@ -276,7 +272,7 @@ ResetStepOutcome WriteTextStep(const ResetStep& step) {
   const FileLock lock(file, LOCK_EX);
   std::vector<std::uint8_t> bytes;
   if (!ReadUpTo(file, bytes, step.text.size() + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
-  return Rewrite(step, file, bytes, AsBytes(step.text));
+  return Rewrite(step, file, bytes, TextAsBytes(step.text));
 }
 
 ResetStepOutcome CarryOut(const ResetStep& step, const Descriptor* folder) {
@@ -416,8 +412,7 @@ std::optional<std::vector<std::uint8_t>> ClearedTeamBytes(std::span<const std::u
   out.reserve(static_cast<std::size_t>(count) * kTeamRecordSize);
   for (int i = 1; i <= count; ++i) {
     ClearRecord(squad[i], i == 1);
-    const std::uint8_t* record = RecordBytes(squad[i]);
-    out.insert(out.end(), record, record + kTeamRecordSize);
+    AppendRecord(out, squad[i]);
   }
   return out;
 }

@@ -26,17 +26,15 @@ void ClearSquad(SquadArray& squad) {
 }
 
 std::vector<std::uint8_t> SquadBytes(const SquadArray& squad, int count) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTeamRecordSize);
-  for (int i = 0; i < count; ++i)
-    std::memcpy(bytes.data() + static_cast<std::size_t>(i) * kTeamRecordSize,
-                RecordBytes(squad.elements[static_cast<std::size_t>(i)]), kTeamRecordSize);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * kTeamRecordSize);
+  for (int i = 0; i < count; ++i) AppendRecord(bytes, squad.elements[static_cast<std::size_t>(i)]);
   return bytes;
 }
 
 void PutIntoSquad(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i * kTeamRecordSize < bytes.size() && i < squad.elements.size(); ++i)
-    std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                kTeamRecordSize);
+    squad.elements[i] = RecordAt(bytes, i);
 }
 
 SeenTeam Seen(std::vector<std::uint8_t> file, const SquadArray& squad) {
@@ -104,8 +102,7 @@ std::vector<std::uint8_t> MergedWithDisk(SquadArray& squad, const SeenTeam* seen
   if (countFollowsTeam) {
     const TeamMergeResult first = MergeTeamFile(base, mine, disk.bytes, 1);
     if (first.isTeam) {
-      TeamRecord team{};
-      std::memcpy(RecordBytes(team), first.bytes.data(), kTeamRecordSize);
+      const TeamRecord team = RecordAt(first.bytes, 0);
       count = std::clamp<int>(team.SquadSize, 1, kMaxSquad);
     }
   }
@@ -158,8 +155,7 @@ bool TeamLoaded() { return Program().teamLoaded; }
 
 bool HoldsTeam(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kTeamRecordSize) return false;
-  TeamRecord first{};
-  std::memcpy(RecordBytes(first), bytes.data(), kTeamRecordSize);
+  const TeamRecord first = RecordAt(bytes, 0);
   return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
 }
 
@@ -170,8 +166,7 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   const std::size_t whole = bytes.size() / kTeamRecordSize;
   for (std::size_t i = 0; i < squad.elements.size(); ++i) {
     if (i < whole)
-      std::memcpy(RecordBytes(squad.elements[i]), bytes.data() + i * kTeamRecordSize,
-                  kTeamRecordSize);
+      squad.elements[i] = RecordAt(bytes, i);
     else
       squad.elements[i] = BlankRecord();
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "core/derived_figures.h"
 #include "core/record_fields.h"
@@ -12,9 +11,7 @@ namespace {
 
 std::optional<TeamRecord> RecordOf(std::span<const std::uint8_t> file, std::size_t index) {
   if ((index + 1) * kTeamRecordSize > file.size()) return std::nullopt;
-  TeamRecord r;
-  std::memcpy(RecordBytes(r), file.data() + index * kTeamRecordSize, kTeamRecordSize);
-  return r;
+  return RecordAt(file, index);
 }
 
 // Where a field's merged value came from.
@@ -78,7 +75,7 @@ TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
   TeamMergeResult result;
   if (!HoldsTeam(theirs)) return result;
   result.isTeam = true;
-  result.bytes.resize(recordCount * kTeamRecordSize);
+  result.bytes.reserve(recordCount * kTeamRecordSize);
   for (std::size_t i = 0; i < recordCount; ++i) {
     const std::optional<TeamRecord> b = RecordOf(base, i), m = RecordOf(mine, i),
                                     t = RecordOf(theirs, i);
@@ -87,17 +84,7 @@ TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
       merged = MergeRecord(b, *m, *t, static_cast<int>(i + 1), result.conflicts);
     else if (m || t)
       merged = m ? *m : *t;
-    std::memcpy(result.bytes.data() + i * kTeamRecordSize, RecordBytes(merged), kTeamRecordSize);
+    AppendRecord(result.bytes, merged);
   }
   return result;
-}
-
-BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
-  BbsConfigValues merged = onDisk;
-  if (set.BbsName) merged.BbsName = *set.BbsName;
-  if (set.MaxGamesPerDay) merged.MaxGamesPerDay = *set.MaxGamesPerDay;
-  if (set.GracePeriod) merged.GracePeriod = *set.GracePeriod;
-  if (set.CurrentDay) merged.CurrentDay = *set.CurrentDay;
-  if (set.CarriedValue) merged.CarriedValue = *set.CarriedValue;
-  return merged;
 }

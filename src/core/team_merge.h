@@ -6,12 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "core/config.h"
 
 struct TeamMergeResult {
   bool isTeam = false;                // false: theirs is no team, write nothing
@@ -32,14 +29,3 @@ struct TeamMergeResult {
 TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
                               std::span<const std::uint8_t> mine,
                               std::span<const std::uint8_t> theirs, std::size_t recordCount);
-
-// CONFIG.PVL at quit: each value this run set, the rest as the file holds
-// them now (the game moves CurrentDay on meanwhile).
-struct ConfigValuesSet {
-  std::optional<std::string> BbsName;
-  std::optional<std::int16_t> MaxGamesPerDay;
-  std::optional<std::int16_t> GracePeriod;
-  std::optional<std::int16_t> CurrentDay;
-  std::optional<Real6> CarriedValue;
-};
-BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set);

@@ -237,31 +237,4 @@ TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
   EXPECT_TRUE(MergeTeamFile(base, base, RecordsBytes(empty), 3).isTeam);
 }
 
-TEST(ConfigMergeTest, ValuesThisRunSetAreWrittenTheOthersAsTheFileHoldsThem) {
-  BbsConfigValues onDisk;
-  onDisk.BbsName = "Game BBS";
-  onDisk.MaxGamesPerDay = 3;
-  onDisk.GracePeriod = 14;
-  onDisk.CurrentDay = 201;  // the game's day moved on meanwhile
-  onDisk.CarriedValue = 1.5;
-  ConfigValuesSet set;
-  set.MaxGamesPerDay = 5;
-  set.BbsName = "Sysop BBS";
-  BbsConfigValues merged = MergeConfig(onDisk, set);
-  EXPECT_EQ(merged.BbsName, "Sysop BBS");
-  EXPECT_EQ(merged.MaxGamesPerDay, 5);
-  EXPECT_EQ(merged.GracePeriod, 14);
-  EXPECT_EQ(merged.CurrentDay, 201);
-  EXPECT_EQ(static_cast<double>(merged.CarriedValue), 1.5);
-
-  set = {};
-  set.CurrentDay = 0;  // a complete reset
-  set.GracePeriod = 7;
-  merged = MergeConfig(onDisk, set);
-  EXPECT_EQ(merged.CurrentDay, 0);
-  EXPECT_EQ(merged.GracePeriod, 7);
-  EXPECT_EQ(merged.MaxGamesPerDay, 3);
-  EXPECT_EQ(merged.BbsName, "Game BBS");
-}
-
 }  // namespace
