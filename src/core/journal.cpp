@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/byte_codec.h"
 #include "core/dos_names.h"
 #include "core/file_rules.h"
 #include "core/journal_recovery.h"
@@ -32,13 +33,6 @@ constexpr std::size_t kMostJournalBytes = 64u << 20;
 // takes of one, whatever its size.
 constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
   PutU32(out, static_cast<std::uint32_t>(extents.size()));
   for (const JournalExtent& extent : extents) {
@@ -48,40 +42,19 @@ void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>
   }
 }
 
-// Bounds-checked reading of a journal that may be torn or garbage.
-struct Cursor {
-  std::span<const std::uint8_t> bytes;
-  std::size_t pos = 0;
-  bool ok = true;
-  std::span<const std::uint8_t> Take(std::uint64_t n) {
-    if (!ok || n > bytes.size() - pos) {
-      ok = false;
-      return {};
-    }
-    const auto part = bytes.subspan(pos, static_cast<std::size_t>(n));
-    pos += static_cast<std::size_t>(n);
-    return part;
+// Extents that lie within length; false for any that does not.
+bool ReadExtents(ByteReader& in, std::uint64_t length, std::vector<JournalExtent>& out) {
+  const std::uint64_t count = in.Number(4);
+  for (std::uint64_t i = 0; in.ok && i < count; ++i) {
+    JournalExtent extent;
+    extent.offset = in.Number(8);
+    const auto data = in.Take(in.Number(8));
+    if (extent.offset > length || data.size() > length - extent.offset) return false;
+    extent.bytes.assign(data.begin(), data.end());
+    out.push_back(std::move(extent));
   }
-  std::uint64_t Number(int size) {
-    std::uint64_t v = 0;
-    const auto part = Take(static_cast<std::uint64_t>(size));
-    for (std::size_t i = 0; i < part.size(); ++i) v |= std::uint64_t{part[i]} << (8 * i);
-    return v;
-  }
-  // Extents that lie within length; false for any that does not.
-  bool Extents(std::uint64_t length, std::vector<JournalExtent>& out) {
-    const std::uint64_t count = Number(4);
-    for (std::uint64_t i = 0; ok && i < count; ++i) {
-      JournalExtent extent;
-      extent.offset = Number(8);
-      const auto data = Take(Number(8));
-      if (extent.offset > length || data.size() > length - extent.offset) return false;
-      extent.bytes.assign(data.begin(), data.end());
-      out.push_back(std::move(extent));
-    }
-    return ok;
-  }
-};
+  return in.ok;
+}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) {
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
@@ -300,16 +273,16 @@ std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write) {
 std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kMagic.size() + 8 || !StartsWith(bytes, kMagic)) return std::nullopt;
   const auto body = bytes.first(bytes.size() - 8);
-  Cursor sum{bytes.last(8)};
+  ByteReader sum{bytes.last(8)};
   if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
-  Cursor in{body, kMagic.size()};
+  ByteReader in{body, kMagic.size()};
   JournalWrite write;
   const auto name = in.Take(in.Number(4));
   write.fileName.assign(name.begin(), name.end());
   write.newLength = in.Number(8);
-  if (!in.Extents(write.newLength, write.extents)) return std::nullopt;
+  if (!ReadExtents(in, write.newLength, write.extents)) return std::nullopt;
   write.oldLength = in.Number(8);
-  if (!in.Extents(write.oldLength, write.base)) return std::nullopt;
+  if (!ReadExtents(in, write.oldLength, write.base)) return std::nullopt;
   if (!in.ok || in.pos != body.size()) return std::nullopt;
   return write;
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "core/byte_codec.h"
 #include "core/dos_names.h"
 #include "core/dos_text.h"
 #include "core/file_rules.h"
@@ -33,44 +34,6 @@ constexpr std::size_t kMostTeamBytes = kMaxSquad * kTeamRecordSize;
 
 const std::string kJournal(kResetJournalName);
 const std::string kBackupRoot(kBackupRootName);
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
-  PutU32(out, static_cast<std::uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
-struct Reader {
-  std::span<const std::uint8_t> bytes;
-  std::size_t pos = 0;
-  bool ok = true;
-  std::uint64_t Number(int size) {
-    if (!ok || bytes.size() - pos < static_cast<std::size_t>(size)) {
-      ok = false;
-      return 0;
-    }
-    std::uint64_t v = 0;
-    for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes[pos + i]} << (8 * i);
-    pos += static_cast<std::size_t>(size);
-    return v;
-  }
-  std::string Text() {
-    const std::uint64_t size = Number(4);
-    if (!ok || bytes.size() - pos < size) {
-      ok = false;
-      return {};
-    }
-    std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(pos + size));
-    pos += static_cast<std::size_t>(size);
-    return text;
-  }
-};
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -377,9 +340,9 @@ std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes
   if (bytes.size() < kMagic.size() + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
     return std::nullopt;
   const auto body = bytes.first(bytes.size() - 8);
-  Reader sum{bytes.last(8)};
+  ByteReader sum{bytes.last(8)};
   if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
-  Reader in{body, kMagic.size()};
+  ByteReader in{body, kMagic.size()};
   if (in.Number(4) != kVersion) return std::nullopt;
   ResetIntent intent;
   intent.backupFolder = in.Text();
