@@ -260,8 +260,7 @@ std::string CreatingName(std::string_view fileName) {
 
 std::vector<std::uint8_t> EncodeJournal(const JournalWrite& write) {
   std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-  PutU32(out, static_cast<std::uint32_t>(write.fileName.size()));
-  out.insert(out.end(), write.fileName.begin(), write.fileName.end());
+  PutText(out, write.fileName);
   PutU64(out, write.newLength);
   PutExtents(out, write.extents);
   PutU64(out, write.oldLength);
