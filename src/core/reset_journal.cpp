@@ -51,25 +51,9 @@ bool OwnPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
-// The backup root, made when missing; empty (errno set) when it is no
-// folder of ours.
-Descriptor OpenBackupRoot(bool create) {
-  if (create && !MakeDirectoryAt(kBackupRoot, 0700) && errno != EEXIST) return {};
-  Descriptor root = OpenAt(kBackupRoot, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  struct stat st {};
-  if (!root || !StatOf(root, st)) return {};
-  if (!OwnPrivateFolder(st)) {
-    errno = EACCES;
-    return {};
-  }
-  return root;
-}
-
-// fresh: made now, never one that was there.
-Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
-                            bool fresh = false) {
-  if (create && !MakeDirectoryBelow(root, folder, 0700) && (fresh || errno != EEXIST)) return {};
-  Descriptor dir = OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+// The folder just opened, if it is one of ours that nobody else may write;
+// else empty, errno set.
+Descriptor OwnPrivateFolderOrNone(Descriptor dir) {
   struct stat st {};
   if (!dir || !StatOf(dir, st)) return {};
   if (!OwnPrivateFolder(st)) {
@@ -77,6 +61,20 @@ Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, b
     return {};
   }
   return dir;
+}
+
+// The backup root, made when missing; empty (errno set) when it is no
+// folder of ours.
+Descriptor OpenBackupRoot(bool create) {
+  if (create && !MakeDirectoryAt(kBackupRoot, 0700) && errno != EEXIST) return {};
+  return OwnPrivateFolderOrNone(OpenAt(kBackupRoot, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+}
+
+// fresh: made now, never one that was there.
+Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
+                            bool fresh = false) {
+  if (create && !MakeDirectoryBelow(root, folder, 0700) && (fresh || errno != EEXIST)) return {};
+  return OwnPrivateFolderOrNone(OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
 
 // Removes every entry of a backup folder and the folder, never following
@@ -91,9 +89,18 @@ void RemoveBackupFolder(const Descriptor& root, const std::string& folder) {
 
 // "2026-12-28T04-00-00Z", with "-2", "-3" ... where a second reset of the
 // same second needs its own.
+// Nothing else: the name comes back from a journal, and must never walk
+// out of the backup root.
 bool IsBackupFolderName(std::string_view name) {
   if (name.size() < 20 || name[4] != '-' || name[10] != 'T' || name[19] != 'Z') return false;
-  return std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!std::all_of(name.begin(), name.begin() + 4, digit)) return false;
+  if (!std::all_of(name.begin(), name.begin() + 19,
+                   [&](char c) { return digit(c) || c == '-' || c == 'T'; }))
+    return false;
+  const std::string_view suffix = name.substr(20);
+  return suffix.empty() || (suffix.size() >= 2 && suffix[0] == '-' &&
+                            std::all_of(suffix.begin() + 1, suffix.end(), digit));
 }
 
 void PruneBackups(const Descriptor& root, int keep) {

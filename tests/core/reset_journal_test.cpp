@@ -65,6 +65,16 @@ TEST_F(ResetJournal, OnlyAWholeJournalDecodes) {
   ResetIntent climbing = intent;
   climbing.steps[1].name = "../A.MSG";
   EXPECT_FALSE(DecodeResetIntent(EncodeResetIntent(climbing)));
+  // Nor the backup folder climb out of the backup root.
+  for (const char* folder : {"2026-12-28T04-00-00Z/../../x", "2026-12-28T04/../00-00Z",
+                             "2026-12-28T04-00-00Z-", "2026-12-28T04-00-00Z/2"}) {
+    ResetIntent escaping = intent;
+    escaping.backupFolder = folder;
+    EXPECT_FALSE(DecodeResetIntent(EncodeResetIntent(escaping))) << folder;
+  }
+  ResetIntent second = intent;
+  second.backupFolder = "2026-12-28T04-00-00Z-2";
+  EXPECT_TRUE(DecodeResetIntent(EncodeResetIntent(second)));
 }
 
 // A cut-short journal on disk means a reset that never began: the next
