@@ -152,9 +152,10 @@ JournalLook LookAtJournal(const std::string& journalName, std::uint64_t fileLeng
   const bool ours = StartsWith(bytes, kMagic), first = StartsWith(bytes, kFirstMagic);
   if (!ours && !first) {
     // A journal that a crash cut before its magic was whole: empty, or
-    // short of it. Anything else is another program's.
-    if (bytes.size() < kMagic.size() && S_ISREG(look.st.st_mode) &&
-        std::equal(bytes.begin(), bytes.end(), kMagic.begin()))
+    // short of it, and ours as any journal must be. Anything else is
+    // another program's.
+    if (bytes.size() < kMagic.size() && S_ISREG(look.st.st_mode) && look.st.st_nlink == 1 &&
+        look.st.st_uid == ::geteuid() && std::equal(bytes.begin(), bytes.end(), kMagic.begin()))
       look.state = JournalState::Torn;
     return look;
   }
@@ -276,8 +277,7 @@ std::optional<JournalWrite> DecodeJournal(std::span<const std::uint8_t> bytes) {
   if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
   ByteReader in{body, kMagic.size()};
   JournalWrite write;
-  const auto name = in.Take(in.Number(4));
-  write.fileName.assign(name.begin(), name.end());
+  write.fileName = in.Text();
   write.newLength = in.Number(8);
   if (!ReadExtents(in, write.newLength, write.extents)) return std::nullopt;
   write.oldLength = in.Number(8);
@@ -402,16 +402,19 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::u
   // The journal first: one that is still there, the same one, once the file
   // has been read under the lock (a save unlocks before it removes its
   // journal) belongs to bytes not yet or not wholly in the file.
+  // The length is taken under the lock too, so that it is the length of
+  // the bytes read.
   const std::string journalName = JournalName(fileName);
-  struct stat st {};
-  if (!StatOf(file, st)) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
-  const auto fileLength = static_cast<std::uint64_t>(st.st_size);
-  const JournalLook look = LookAtJournal(journalName, fileLength);
+  std::uint64_t fileLength = 0;
   std::vector<std::uint8_t> bytes;
   bool read = false;
   std::optional<RecoveryPlan> plan;
   {
     const FileLock lock(file, LOCK_SH);
+    struct stat st {};
+    if (!StatOf(file, st)) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
+    fileLength = static_cast<std::uint64_t>(st.st_size);
+    const JournalLook look = LookAtJournal(journalName, fileLength);
     read = ReadUpTo(file, bytes, kMostFileBytes);
     struct stat after {};
     if (read && look.state == JournalState::Usable && StatAt(journalName, after) &&

@@ -154,6 +154,12 @@ TEST_F(JournalTest, RecoveryUsesOnlyAWholeJournalOfItsOwnFileAndLeavesTheRestAlo
          WriteBytes(".toolongname.DAT.journal", of("toolongname.DAT"));
        },
        Untouched, ""},
+      {"an empty file under our name with a second link", ".A.DAT.journal",
+       [&] {
+         WriteBytes(".A.DAT.journal", {});
+         fs::create_hard_link(".A.DAT.journal", "KEEP");
+       },
+       Untouched, ""},
       {"another program's file", ".sysop-notes.journal", lay(".sysop-notes.journal", Bytes(50, 'x')),
        Untouched, ""},
       {"no magic under our name", ".A.DAT.journal", lay(".A.DAT.journal", Bytes(50, 'x')),
