@@ -28,10 +28,11 @@ int RunExport(const std::string& name, const std::string& output, Descriptor& fi
   std::uint64_t length = 0;
   const std::vector<std::uint8_t> bytes = ReadThroughJournal(real, &length);
   if (!HoldsTeam(bytes)) throw NotATeamFile(name);
-  // A read takes at most the 16 records a team holds.
-  if (const std::uint64_t past = length > bytes.size() ? (length - bytes.size()) / kTeamRecordSize : 0)
+  // A read takes at most the 16 records a team holds; both counts are of
+  // the whole file, whatever the read left out.
+  if (const std::uint64_t past = length / kTeamRecordSize - bytes.size() / kTeamRecordSize)
     Complain(name + ": the " + std::to_string(past) + " records past the 16th are left out");
-  if (const std::size_t torn = bytes.size() % kTeamRecordSize; torn != 0)
+  if (const std::uint64_t torn = length % kTeamRecordSize; torn != 0)
     Complain(name + ": the " + std::to_string(torn) +
              " bytes past the last whole record are left out");
   const std::string text = EncodeTeamJson(bytes, real);

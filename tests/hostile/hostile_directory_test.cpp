@@ -356,6 +356,13 @@ TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
                              " records past the 16th are left out"),
                 std::string::npos)
           << run.err;
+      // The part record at the end is said too, though the read stopped
+      // long before it.
+      EXPECT_NE(run.err.find("stumpmaint: LIONS.DAT: the " +
+                             std::to_string((std::uint64_t{1} << 40) % 1190) +
+                             " bytes past the last whole record are left out"),
+                std::string::npos)
+          << run.err;
     }
   }
 }
