@@ -220,17 +220,17 @@ int PrintAll(const std::string& text) {
   }
 }
 
-// The word that names the command: the first argument that is neither an
-// option of the program nor -C's directory.
-std::optional<std::string> CommandWord(int argc, char** argv) {
+// Where the word that names the command stands in argv: the first argument
+// that is neither an option of the program nor -C's directory.
+std::optional<int> CommandWordAt(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-C" || arg == "--directory") {
       ++i;
       continue;
     }
-    if (arg == "--") return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
-    if (!StartsWith(arg, "-") || arg == "-") return std::string(arg);
+    if (arg == "--") return i + 1 < argc ? std::optional<int>(i + 1) : std::nullopt;
+    if (!StartsWith(arg, "-") || arg == "-") return i;
   }
   return std::nullopt;
 }
@@ -246,9 +246,9 @@ std::vector<std::string> CommandNames() {
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   // help [COMMAND] is --help said as a command: the line is parsed as that.
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (const std::optional<std::string> word = CommandWord(argc, argv)) {
-    auto at = std::find(args.begin(), args.end(), *word);
-    if (*word == "help") {
+  if (const std::optional<int> wordAt = CommandWordAt(argc, argv)) {
+    auto at = args.begin() + (*wordAt - 1);
+    if (*at == "help") {
       if (at + 1 == args.end()) {
         *at = "--help";
         at = args.end();

@@ -1,7 +1,5 @@
 #include "cli/command_options.h"
 
-#include "core/reset_journal.h"
-
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
@@ -121,10 +119,8 @@ GameDirectory OpenForWriting(double waitSeconds) {
     throw;
   }
   SayResetNotes();
-  const std::string note = GameDirectoryNote(directory.status);
-  if (directory.status == GameDirectoryStatus::Busy) throw CommandFailure(kExitDirectoryBusy, note);
-  for (const std::string& line : directory.recoveryNotes) Complain(line);
-  if (!note.empty()) Complain(note);
-  if (directory.finishedReset) Complain(FinishedResetNote(*directory.finishedReset));
+  if (directory.status == GameDirectoryStatus::Busy)
+    throw CommandFailure(kExitDirectoryBusy, GameDirectoryNote(directory.status));
+  for (const std::string& line : GameDirectoryNotes(directory)) Complain(line);
   return directory;
 }

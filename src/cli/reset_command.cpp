@@ -67,11 +67,9 @@ std::string SummaryLine(const ResetCounts& counts) {
 // error.
 ResetPlan CheckedPlan(const ResetOptions& options) {
   ResetPlan plan = PlanReset();
-  const std::vector<ResetCause> causes = ResetPlanCauses(plan, options);
+  const std::vector<std::string> causes = CheckResetPlan(plan, options);
   if (causes.empty()) return plan;
-  std::vector<std::string> lines;
-  for (const ResetCause& cause : causes) lines.push_back(cause.line);
-  NothingReset(lines);
+  NothingReset(causes);
 }
 
 // The step as JSON: what the line says, as an object.

@@ -49,3 +49,11 @@ std::string GameDirectoryNote(GameDirectoryStatus status) {
   }
   return {};
 }
+
+std::vector<std::string> GameDirectoryNotes(const GameDirectory& directory) {
+  std::vector<std::string> notes = directory.recoveryNotes;
+  if (directory.finishedReset) notes.push_back(FinishedResetNote(*directory.finishedReset));
+  if (std::string note = GameDirectoryNote(directory.status); !note.empty())
+    notes.push_back(std::move(note));
+  return notes;
+}

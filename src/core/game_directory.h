@@ -40,6 +40,10 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait)
 // What to say on standard error for the status; empty for Ready.
 std::string GameDirectoryNote(GameDirectoryStatus status);
 
+// Everything the opening has to say on standard error, in its order: the
+// saves recovered, a reset finished, then the note of the status.
+std::vector<std::string> GameDirectoryNotes(const GameDirectory& directory);
+
 // Either settings file may be a link to an ordinary file; any other entry
 // of those names is run-time error 5 at open.
 void CheckSettingsFiles();

@@ -46,9 +46,7 @@ int RunInteractive(std::string& note) {
         return problem.status;
       }
       const GameDirectory directory = OpenGameDirectory();
-      for (const std::string& line : directory.recoveryNotes) note += line + "\n";
-      if (directory.finishedReset) note += FinishedResetNote(*directory.finishedReset) + "\n";
-      note += GameDirectoryNote(directory.status);
+      for (const std::string& line : GameDirectoryNotes(directory)) note += line + "\n";
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
       RunUtility();
     } catch (const RuntimeError& error) {
