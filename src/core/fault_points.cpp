@@ -9,6 +9,8 @@ FaultHook& Hook() {
   return hook;
 }
 
+std::size_t mostBytesPerWrite = 0;
+
 }  // namespace
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
@@ -20,3 +22,6 @@ FaultHook FailCall(SystemCall call, std::string name) {
     return c == call && (name.empty() || n == name);
   };
 }
+
+void SetMostBytesPerWrite(std::size_t most) { mostBytesPerWrite = most; }
+std::size_t MostBytesPerWrite() { return mostBytesPerWrite; }

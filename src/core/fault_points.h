@@ -5,6 +5,7 @@
 // default and the only state the program itself ever uses, nothing fails.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,3 +35,9 @@ bool FaultInjected(SystemCall call, std::string_view name);
 
 // The usual hook: every call of that kind fails, or only those on that name.
 FaultHook FailCall(SystemCall call, std::string name = {});
+
+// The most bytes one write call hands the kernel (0: all it has), as a
+// file system may take fewer than asked: a crash test then lands between
+// the pieces of one write, as a power cut tears a write across sectors.
+void SetMostBytesPerWrite(std::size_t most);
+std::size_t MostBytesPerWrite();

@@ -29,9 +29,9 @@ constexpr std::string_view kCreatingSuffix = ".creating";
 // Far more than a save of 16 records with its base; a longer file is none
 // of ours, and is not read whole.
 constexpr std::size_t kMostJournalBytes = 64u << 20;
-// The most a team holds: what a journal may make a file, and what a read
-// takes of one, whatever its size.
+// The most a team holds: what a read takes of a file, whatever its size.
 constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
+static_assert(kMostSavedLength >= kMostFileBytes);
 
 void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
   PutU32(out, static_cast<std::uint32_t>(extents.size()));
@@ -135,8 +135,8 @@ struct JournalLook {
 
 // The rules a journal must meet before it is replayed or read through: an
 // ordinary file of one link, the acting user's; of this format; naming its
-// own file; lengths that fit the file (fileLength, its length now).
-JournalLook LookAtJournal(const std::string& journalName, std::uint64_t fileLength) {
+// own file; lengths a save of ours records.
+JournalLook LookAtJournal(const std::string& journalName) {
   JournalLook look;
   const Descriptor journal = OpenAt(journalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!journal) {
@@ -184,9 +184,8 @@ JournalLook LookAtJournal(const std::string& journalName, std::uint64_t fileLeng
     look.why = "it names another file";
     return look;
   }
-  const std::uint64_t most = std::max(fileLength, kMostFileBytes);
-  if (write->newLength > most || write->oldLength > most) {
-    look.why = "its lengths do not fit " + fileName;
+  if (!JournalLengthsFit(write->oldLength, write->newLength)) {
+    look.why = "its lengths are not those of a save of " + fileName;
     return look;
   }
   look.state = JournalState::Usable;
@@ -203,7 +202,7 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
   if (IsOrdinaryTarget(fileName)) file = OpenWritable(fileName);
   const std::uint64_t fileLength =
       file && StatOf(file, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  const JournalLook look = LookAtJournal(journalName, fileLength);
+  const JournalLook look = LookAtJournal(journalName);
   switch (look.state) {
     case JournalState::NotOurs:
       return;
@@ -249,6 +248,10 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
     hash *= 0x100000001b3ULL;
   }
   return hash;
+}
+
+bool JournalLengthsFit(std::uint64_t oldLength, std::uint64_t newLength) {
+  return newLength <= std::max(oldLength, kMostSavedLength);
 }
 
 std::string JournalName(std::string_view fileName) {
@@ -322,6 +325,7 @@ void WriteThroughJournal(const JournalWrite& request, bool create) {
     if (!StatOf(file, st)) WriteFailed(name);
     RecordBase(write, static_cast<std::uint64_t>(st.st_size), ReaderOf(file));
   }
+  if (!JournalLengthsFit(write.oldLength, write.newLength)) WriteFailed(name);
 
   const bool mayJournal = MayCreateJournalHere();
   // O_EXCL: a journal left alone above stays as it is, and a save never
@@ -414,7 +418,7 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::u
     struct stat st {};
     if (!StatOf(file, st)) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
     fileLength = static_cast<std::uint64_t>(st.st_size);
-    const JournalLook look = LookAtJournal(journalName, fileLength);
+    const JournalLook look = LookAtJournal(journalName);
     read = ReadUpTo(file, bytes, kMostFileBytes);
     struct stat after {};
     if (read && look.state == JournalState::Usable && StatAt(journalName, after) &&

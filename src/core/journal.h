@@ -15,9 +15,15 @@
 //   is never touched;
 // - it is an ordinary file of one link that belongs to the acting user, of
 //   this format (the first format kept no base), naming NAME, with lengths
-//   of at most the larger of the file's length and 16 records; otherwise
-//   it is left alone (not replayed, not removed) and named on stderr;
+//   that JournalLengthsFit; otherwise it is left alone (not replayed, not
+//   removed) and named on stderr;
 // - one cut short while it was written is removed, the file untouched.
+//
+// The claim these rules keep: a journal any save of this utility writes is
+// usable by the next run, whatever call the save was stopped at. A save
+// never writes a journal the rules would refuse (WriteThroughJournal
+// checks the same lengths before it writes anything), and nothing the save
+// does after its journal is durable changes whether the journal fits.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +50,17 @@ struct JournalWrite {
   std::vector<JournalExtent> base{};
 };
 
+// The most a save makes a file: a team's 16 records, or a settings text
+// at the most the utility reads of one.
+inline constexpr std::uint64_t kMostSavedLength = 64 * 1024;
+// The lengths a save may record: it cuts a file of any length, keeps it,
+// or makes it at most kMostSavedLength. Judged on the journal's own two
+// lengths, never on the file's length now: a save that was cut short
+// after it truncated the file must still be finished. A planted journal
+// so never makes a file longer than a save could; recovery grows a file
+// only from the journal's old length towards its new one.
+bool JournalLengthsFit(std::uint64_t oldLength, std::uint64_t newLength);
+
 std::string JournalName(std::string_view fileName);  // ".NAME.journal"
 // The hidden name a new file is written under until it is whole
 // (".NAME.creating"); recovery removes a leftover one that is ours.
@@ -62,7 +79,8 @@ JournalWrite WithBase(JournalWrite write, std::span<const std::uint8_t> old);
 // alone: error 5 "open NAME". A failure while the journal is written
 // removes it and leaves the file untouched, a failure while the file is
 // written keeps the journal (the next recovery completes the save); both
-// are error 101 "write NAME". Where the directory takes no new file the
+// are error 101 "write NAME", as is a write whose lengths do not
+// JournalLengthsFit (refused before anything changes). Where the directory takes no new file the
 // bytes go straight into the file, with no journal. A journal left for
 // this file from before is handled first, as at recovery.
 void WriteThroughJournal(const JournalWrite& write, bool create = false);

@@ -29,6 +29,12 @@ bool Failing(SystemCall call, std::string_view name) {
   return true;
 }
 
+// What one write call hands the kernel of what is left.
+std::size_t Piece(std::size_t left) {
+  const std::size_t most = MostBytesPerWrite();
+  return most == 0 ? left : std::min(left, most);
+}
+
 // The call until it is not interrupted; -1 with errno set on failure.
 template <typename Call>
 auto Retried(Call call) {
@@ -135,8 +141,8 @@ bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     if (Failing(SystemCall::Write, file.name)) return false;
     ++counts.writes;
-    const ssize_t n =
-        Retried([&] { return ::write(file.fd, bytes.data() + done, bytes.size() - done); });
+    const std::size_t piece = Piece(bytes.size() - done);
+    const ssize_t n = Retried([&] { return ::write(file.fd, bytes.data() + done, piece); });
     if (n < 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -147,9 +153,9 @@ bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std
   for (std::size_t done = 0; done < bytes.size();) {
     if (Failing(SystemCall::Write, file.name)) return false;
     ++counts.writes;
+    const std::size_t piece = Piece(bytes.size() - done);
     const ssize_t n = Retried([&] {
-      return ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
-                      static_cast<off_t>(offset + done));
+      return ::pwrite(file.fd, bytes.data() + done, piece, static_cast<off_t>(offset + done));
     });
     if (n < 0) return false;
     done += static_cast<std::size_t>(n);

@@ -163,6 +163,10 @@ class ResetRuns : public GameDirTest {
     fs::create_directory("game");
     fs::current_path("game");
   }
+  void TearDown() override {
+    SetMostBytesPerWrite(0);
+    GameDirTest::TearDown();
+  }
   // A fresh league in its own directory, as the current one.
   void FreshLeague(const std::string& name) {
     fs::current_path(dir);
@@ -232,6 +236,8 @@ TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {
   const auto finished = FinishedState();
   FreshLeague("count");
   const auto initial = GameState();
+  // Writes go a page at a time, so that a kill also lands inside one.
+  SetMostBytesPerWrite(4096);
   const int points = CountCalls(true);
   ASSERT_GT(points, 8);
   for (int n = 1; n <= points; ++n) {
@@ -256,37 +262,6 @@ TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {
     EXPECT_NE(next.err.find("stumpmaint: finished an interrupted reset ("), std::string::npos)
         << next.err;
     EXPECT_EQ(GameState(), finished);
-  }
-}
-
-// Killed at a moment of the clock rather than at a point of the seam: in
-// the middle of a write, too.
-TEST_F(ResetRuns, KilledAtAnyMomentTheFilesEndAsBeforeOrAsFinished) {
-  const auto finished = FinishedState();
-  FreshLeague("first");
-  const auto initial = GameState();
-  for (int micros = 0; micros <= 6000; micros += 250) {
-    SCOPED_TRACE("killed after " + std::to_string(micros) + " microseconds");
-    FreshLeague("game");
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int fd = ::open("/dev/null", O_WRONLY);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      RunHere({"reset", "--yes"});
-      ::pause();
-      ::_exit(0);
-    }
-    ::usleep(static_cast<useconds_t>(micros));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    const RunResult next = RunStumpmaint({"config", "--grace-days", "14"});
-    EXPECT_EQ(next.status, 0) << next.err;
-    const auto state = GameState();
-    if (WithoutBackup(state) != WithoutBackup(initial)) {
-      EXPECT_EQ(state, finished);
-    }
-    EXPECT_FALSE(fs::exists(std::string(kResetJournalName)));
   }
 }
 

@@ -12,7 +12,8 @@
 #include "core/fault_points.h"
 #include "core/runtime_error.h"
 #include "support/game_dir.h"
-#include "support/killed_child.h"
+#include "core/record_fields.h"
+#include "support/crash_points.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ class JournalTest : public GameDirTest {
  protected:
   void TearDown() override {
     SetFaultHook({});
+    SetMostBytesPerWrite(0);
     GameDirTest::TearDown();
   }
 };
@@ -147,7 +149,7 @@ TEST_F(JournalTest, RecoveryUsesOnlyAWholeJournalOfItsOwnFileAndLeavesTheRestAlo
          forged.newLength = std::uint64_t{1} << 62;
          WriteBytes(".A.DAT.journal", EncodeJournal(forged));
        },
-       LeftAlone, "stumpmaint: left .A.DAT.journal alone: its lengths do not fit A.DAT"},
+       LeftAlone, "stumpmaint: left .A.DAT.journal alone: its lengths are not those of a save of A.DAT"},
       {"a journal naming no DOS name", ".toolongname.DAT.journal",
        [&] {
          WriteBytes("toolongname.DAT", old);
@@ -270,48 +272,104 @@ TEST_F(JournalTest, FailureAtEachStepLeavesTheOldOrNewFileOnceRecovered) {
   }
 }
 
-// A process killed outright (no handler runs) at any point of a save leaves,
-// once recovered, the old file or the new one.
-TEST_F(JournalTest, KilledSaveLeavesTheOldOrNewFileAndNoJournalOnceRecovered) {
-  Bytes sixteen = Filled(16, 0x11), twelve = Filled(12, 0x22);
-  for (std::size_t i = 0; i < twelve.size(); i += 97) twelve[i] = 0x33;
+// A journal any save writes is usable by the next run: a save killed at
+// each of its calls in turn (the writes handed over in pieces, so a kill
+// also lands inside one), then a write of the game's, then the next run.
+// Once recovered the file is the old one or the new one with the game's
+// write kept, no journal is left, and the next save goes through.
+TEST_F(JournalTest, KilledAtEachCallOfASaveTheNextRunTakesItsJournal) {
+  const RecordField& catches = *FindRecordField("Catches");
+  const auto team = [&](std::size_t records, std::uint8_t value) {
+    Bytes bytes = Filled(records, value);
+    for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] = static_cast<std::uint8_t>(value + i / 97);
+    // The field the game writes: the same in every version, so no save changes it.
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(catches.offset), catches.size, 0x07);
+    return bytes;
+  };
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  const Bytes sixteen = team(16, 0x20);
+  Bytes twoChanged = sixteen;
+  twoChanged[2 * kRecord + 40] ^= 0xFF;
+  twoChanged[9 * kRecord + 3] ^= 0xFF;
+  const Bytes config = text("Short BBS\r\n3\r\n14\r\n200\r\n 1.5000000000E+00\r\n");
+  const Bytes longer = text("A Much Longer BBS Name\r\n3\r\n14\r\n200\r\n 1.5000000000E+00\r\n");
   struct Case {
     const char* what;
-    Bytes a, b;  // of different lengths: a cut or an overlap shows too
-    bool changesOnly;
-    int spreadMicroseconds;  // about one save's time, for kills at every step
+    const char* file;
+    Bytes old, fresh;
+    bool wholeText;  // a settings text, written whole; else the changed records
   };
   const Case cases[] = {
-      {"a team file, its changed records", sixteen, twelve, true, 4000},
-      // Large enough that the kill also lands inside one write call.
-      {"a large file, whole", Bytes(1 << 20, 0xAA), Bytes(3 << 18, 0x55), false, 40000},
+      {"a team grown from 12 records to 16", "A.DAT", team(12, 0x40), sixteen, false},
+      {"a team cut from 20 records to 12", "A.DAT", team(20, 0x50), team(12, 0x60), false},
+      {"a team cut from 20 records to 1", "A.DAT", team(20, 0x50), team(1, 0x70), false},
+      {"a team of the same length, two records changed", "A.DAT", sixteen, twoChanged, false},
+      {"a settings text made shorter", "CONFIG.PVL", longer, config, true},
+      {"a settings text made longer", "CONFIG.PVL", config, longer, true},
   };
+  const Bytes gameText = text("Short BBS\r\n3\r\n14\r\n201\r\n 1.5000000000E+00\r\n");
+  const Bytes gameCatches(catches.size, 0x63);
+  SetMostBytesPerWrite(4096);  // a page: pieces end inside records
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("A.DAT", c.a);
-    int journalsFound = 0;
-    for (int round = 0; round < 30; ++round) {
-      // Whichever the last recovery left (told by its length), the next
-      // save starts from it.
-      const auto saveByTurns = [&c] {
-        for (bool onDiskIsA = fs::file_size("A.DAT") == c.a.size();; onDiskIsA = !onDiskIsA) {
-          const Bytes& from = onDiskIsA ? c.a : c.b;
-          const Bytes& to = onDiskIsA ? c.b : c.a;
-          WriteThroughJournal(c.changesOnly ? ChangesBetween("A.DAT", from, to, kRecord)
-                                            : WholeFile("A.DAT", to));
-        }
-      };
-      ASSERT_TRUE(KillChildMidway(
-          saveByTurns, std::chrono::microseconds(300 + round * 7919 % c.spreadMicroseconds)));
-      if (!JournalsLeft().empty()) ++journalsFound;
-      RecoverJournals();
-      const Bytes left = ReadBytes("A.DAT");
-      ASSERT_TRUE(left == c.a || left == c.b)
-          << "round " << round << ": " << left.size() << " bytes, neither the old file nor the new";
+    const std::string name = c.file;
+    const auto save = [&] {
+      WriteThroughJournal(c.wholeText ? WholeFile(name, c.fresh)
+                                      : ChangesBetween(name, c.old, c.fresh, kRecord));
+    };
+    // What the game leaves once it has written over either version.
+    const auto withGame = [&](Bytes bytes) {
+      if (c.wholeText) return gameText;
+      std::copy(gameCatches.begin(), gameCatches.end(), bytes.begin() + static_cast<std::ptrdiff_t>(catches.offset));
+      return bytes;
+    };
+    WriteBytes(name, c.old);
+    const int calls = CountCalls(save);
+    ASSERT_GT(calls, 8);
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("killed at call " + std::to_string(n) + " of " + std::to_string(calls));
+      WriteBytes(name, c.old);
+      ASSERT_TRUE(KilledAtCall(save, n));
+      if (c.wholeText) {
+        WriteBytes(name, gameText);
+      } else {
+        const int fd = ::open(name.c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, gameCatches.data(), gameCatches.size(), static_cast<off_t>(catches.offset)),
+                  static_cast<ssize_t>(gameCatches.size()));
+        ::close(fd);
+      }
+      const RecoveryReport report = RecoverJournals();
+      EXPECT_TRUE(report.leftAlone.empty()) << report.notes.front();
+      const Bytes left = ReadBytes(name);
+      ASSERT_TRUE(left == withGame(c.old) || left == withGame(c.fresh))
+          << left.size() << " bytes, neither the old file nor the new with the game's write";
+      ASSERT_TRUE(JournalsLeft().empty());
+      // The next save of the file goes through as if nothing had happened.
+      WriteThroughJournal(c.wholeText ? WholeFile(name, config) : ChangesBetween(name, left, c.fresh, kRecord));
+      EXPECT_EQ(ReadBytes(name), c.wholeText ? config : c.fresh);
       ASSERT_TRUE(JournalsLeft().empty());
     }
-    EXPECT_GT(journalsFound, 0) << "no kill landed inside a save, so nothing was shown";
   }
+  SetMostBytesPerWrite(0);
+}
+
+// A save never writes a journal that the next run would leave alone: one
+// that would grow a file past what any save of ours makes is refused
+// before anything changes.
+TEST_F(JournalTest, ASaveWhoseLengthsNoRecoveryWouldTakeChangesNothing) {
+  const Bytes old(3 << 18, 0x55);
+  WriteBytes("A.DAT", old);
+  try {
+    WriteThroughJournal(WholeFile("A.DAT", Bytes(1 << 20, 0xAA)));
+    ADD_FAILURE() << "the save went through";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write A.DAT");
+  }
+  EXPECT_EQ(ReadBytes("A.DAT"), old);
+  EXPECT_TRUE(JournalsLeft().empty());
+  // A cut of a file longer than any save makes is a save of ours.
+  WriteThroughJournal(WholeFile("A.DAT", Filled(12, 0x22)));
+  EXPECT_EQ(ReadBytes("A.DAT"), Filled(12, 0x22));
 }
 
 TEST_F(JournalTest, FileKeepsItsIdentityAndItsOpenDescriptorsSeeTheSave) {

@@ -236,7 +236,7 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
        "belongs to this user"},
       {"a journal of a forged length",
        [&](const fs::path& d) { PlantJournal(d, "LIONS.DAT", "x", std::uint64_t{1} << 62); }, 0,
-       "stumpmaint: left .LIONS.DAT.journal alone: its lengths do not fit LIONS.DAT"},
+       "stumpmaint: left .LIONS.DAT.journal alone: its lengths are not those of a save of LIONS.DAT"},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"config", "--max-games", "4"},
