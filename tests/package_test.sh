@@ -33,6 +33,9 @@ want_description="team maintenance utility of the Stumpshire BBS door game
  showing, editing and resetting teams, and commands for scripts and cron."
 [ "$description" = "$want_description" ] || { echo "Description:"; echo "$description"; exit 1; }
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "bash-completion" ] || { echo "Recommends: $recommends"; exit 1; }
+
 dpkg -x "$deb" "$work/root"
 ! readelf -S "$work/root/usr/bin/stumpmaint" | grep -q '\.comment' ||
   { echo "the binary keeps its .comment section"; exit 1; }

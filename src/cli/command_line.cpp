@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/dos_files.h"
+#include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/runtime_error.h"
 
@@ -220,19 +221,63 @@ int PrintAll(const std::string& text) {
   }
 }
 
-// Where the word that names the command stands in argv: the first argument
+// The program's own options, as they may be spelt before the command.
+const std::vector<std::string> kGlobalOptions = {"-C", "--directory", "--help", "-h", "--version"};
+
+bool IsDirectoryOption(std::string_view arg) { return arg == "-C" || arg == "--directory"; }
+
+// -C DIR in any of its spellings: the word alone (its value follows), or
+// with its value joined on.
+bool IsGlobalOption(std::string_view arg) {
+  return std::find(kGlobalOptions.begin(), kGlobalOptions.end(), arg) != kGlobalOptions.end() ||
+         (StartsWith(arg, "-C") && arg.size() > 2) || StartsWith(arg, "--directory=");
+}
+
+// " (did you mean 'X'?)" for an option of the program the typed one is
+// near: the same but for letter case, the start of a long one, or a typo.
+std::string NearestGlobalOption(std::string_view typed) {
+  const std::string name(typed.substr(0, typed.find('=')));
+  for (const std::string& option : kGlobalOptions)
+    if (UpperAscii(option) == UpperAscii(name) ||
+        (StartsWith(name, "--") && name.size() > 3 && StartsWith(option, name)))
+      return " (did you mean '" + option + "'?)";
+  // One letter apart is any other letter: no hint there.
+  return name.size() > 2 ? DidYouMean(name, kGlobalOptions) : "";
+}
+
+// Where the word that names the command stands in args: the first argument
 // that is neither an option of the program nor -C's directory.
-std::optional<int> CommandWordAt(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-C" || arg == "--directory") {
+std::optional<std::size_t> CommandWordAt(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (IsDirectoryOption(arg)) {
       ++i;
       continue;
     }
-    if (arg == "--") return i + 1 < argc ? std::optional<int>(i + 1) : std::nullopt;
+    if (arg == "--") return i + 1 < args.size() ? std::optional(i + 1) : std::nullopt;
     if (!StartsWith(arg, "-") || arg == "-") return i;
   }
   return std::nullopt;
+}
+
+// -C DIR after the command is taken as if it stood before it, as git and
+// make take it: moved to the front, up to a "--".
+void MoveDirectoryOptionsFirst(std::vector<std::string>& args, std::size_t commandAt) {
+  std::vector<std::string> moved;
+  for (std::size_t i = commandAt + 1; i < args.size() && args[i] != "--";) {
+    const std::string& arg = args[i];
+    const bool joined = (StartsWith(arg, "-C") && arg.size() > 2) || StartsWith(arg, "--directory=");
+    const std::size_t words = IsDirectoryOption(arg) && i + 1 < args.size() ? 2 : joined ? 1 : 0;
+    if (words == 0) {
+      ++i;
+      continue;
+    }
+    moved.insert(moved.end(), args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i + words));
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i + words));
+  }
+  args.insert(args.begin(), moved.begin(), moved.end());
 }
 
 }  // namespace
@@ -246,8 +291,22 @@ std::vector<std::string> CommandNames() {
 Invocation ParseCommandLine(int argc, char** argv, std::string_view version) {
   // help [COMMAND] is --help said as a command: the line is parsed as that.
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (const std::optional<int> wordAt = CommandWordAt(argc, argv)) {
-    auto at = args.begin() + (*wordAt - 1);
+  const std::optional<std::size_t> commandAt = CommandWordAt(args);
+  // An option before the command that is none of the program's: it is what
+  // the sysop mistyped, not the word after it.
+  for (std::size_t i = 0; i < commandAt.value_or(args.size()) && args[i] != "--"; ++i) {
+    if (IsDirectoryOption(args[i])) {
+      ++i;
+      continue;
+    }
+    if (StartsWith(args[i], "-") && args[i] != "-" && !IsGlobalOption(args[i])) {
+      ReportUsage("unknown option '" + args[i] + "'" + NearestGlobalOption(args[i]));
+      return {kExitUsage, {}};
+    }
+  }
+  if (commandAt) {
+    MoveDirectoryOptionsFirst(args, *commandAt);
+    auto at = args.begin() + static_cast<std::ptrdiff_t>(*CommandWordAt(args));
     if (*at == "help") {
       if (at + 1 == args.end()) {
         *at = "--help";

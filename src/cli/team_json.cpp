@@ -9,6 +9,7 @@
 
 #include "core/cp437.h"
 #include "core/dos_text.h"
+#include "core/player_style.h"
 #include "core/record_fields.h"
 #include "core/team_file.h"
 #include "core/team_record.h"
@@ -159,8 +160,17 @@ std::string DecodeRecord(const json& object, TeamRecord& r) {
   return "";
 }
 
-}  // namespace
+// What every input path holds to for an occupied slot of the squad: a style
+// of 1 to 4 and one of the four batting roles. "" when the record holds them.
+std::string SlotFault(const TeamRecord& r) {
+  if (r.Style < 1 || r.Style > 4) return "field Style: " + std::to_string(r.Style) + " is not 1 to 4";
+  const std::string_view role = r.BattingRole.View();
+  if (std::find(kBattingRoles.begin(), kBattingRoles.end(), role) == kBattingRoles.end())
+    return "field BattingRole: \"" + Cp437BytesToUtf8(role) + "\" is not Opener, Top, Mid or Tail";
+  return "";
+}
 
+}  // namespace
 
 std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view fileName) {
   json records = json::array();
@@ -178,10 +188,15 @@ std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view
   return top.dump(kJsonIndent) + "\n";
 }
 
-DecodedTeam DecodeTeamJson(std::string_view text) {
+DecodedTeam DecodeTeamJson(std::string_view text, TeamValues values) {
   const json top = json::parse(text, nullptr, false);
   if (top.is_discarded()) return {{}, "not JSON"};
   if (!top.is_object()) return {{}, "not a JSON object"};
+  // Another command's document, handed to import by mistake.
+  if (const auto format = top.find("format");
+      format != top.end() && format->is_string() && format->get_ref<const std::string&>().starts_with("stumpmaint-"))
+    return {{}, "not an export document (it is the output of " +
+                    format->get_ref<const std::string&>().substr(11) + ")"};
   for (const auto& [key, value] : top.items())
     if (key != "format" && key != "version" && key != "file" && key != "records")
       return {{}, "unknown key " + key};
@@ -204,6 +219,13 @@ DecodedTeam DecodeTeamJson(std::string_view text) {
     if (number == 1 && (r.SquadSize < 0 || r.SquadSize > kMaxSquad))
       return {{}, "record 1, field SquadSize: outside 0..16"};
     AppendRecord(team.bytes, r);
+  }
+  const auto squadSize = static_cast<std::size_t>(RecordAt(team.bytes, 0).SquadSize);
+  for (std::size_t i = 0; values == TeamValues::Checked && i < std::min(squadSize, records->size()); ++i) {
+    const TeamRecord r = RecordAt(team.bytes, i);
+    if (r.PlayerName.View() == kEmptySlotName) continue;
+    if (const std::string fault = SlotFault(r); !fault.empty())
+      return {{}, "record " + std::to_string(i + 1) + ", " + fault};
   }
   return team;
 }

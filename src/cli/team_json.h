@@ -28,7 +28,12 @@ struct DecodedTeam {
   std::string error;                // "record N, field F: ..." or a file-level fault
   bool ok() const { return error.empty(); }
 };
-DecodedTeam DecodeTeamJson(std::string_view text);
+// Checked: an occupied slot of the squad (records 1 to SquadSize not named
+// "[Empty Slot]") must hold a style of 1 to 4 and one of the four batting
+// roles, as every other input path ensures. AsIs takes any value the field
+// holds, for a byte-for-byte restore of whatever file was exported.
+enum class TeamValues { Checked, AsIs };
+DecodedTeam DecodeTeamJson(std::string_view text, TeamValues values = TeamValues::Checked);
 
 // The named fields of a record, valued as export writes them, in the order
 // given: for the JSON of the commands that print a team.

@@ -117,9 +117,9 @@ bool TakenByOtherThanFile(const std::string& name) {
 
 }  // namespace
 
-void ImportTeam(std::string_view text, const std::string& name) {
+void ImportTeam(std::string_view text, const std::string& name, TeamValues values) {
   RequireTeamFileName(name);
-  const DecodedTeam team = DecodeTeamJson(text);
+  const DecodedTeam team = DecodeTeamJson(text, values);
   if (!team.ok()) throw CommandFailure(kExitBadInput, team.error);
   if (TakenByOtherThanFile(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   // A restore: the file becomes what the JSON says, whatever it held.
@@ -147,6 +147,7 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     std::string file;
     std::string name;
     std::string text;
+    bool asIs = false;
   };
   auto import = std::make_shared<Import>();
   command.add_option("FILE", import->file, "The JSON file (- for standard input)")
@@ -155,6 +156,9 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
   command.add_option("NAME", import->name, "The team file to write, e.g. LIONS.DAT")
       ->type_name("")
       ->required();
+  command.add_flag("--as-is", import->asIs,
+                   "Take every value as the JSON gives it, even a style or batting role no "
+                   "other way of the utility stores (to restore a file byte for byte)");
   auto opened = std::make_shared<Descriptor>();
   run.openNamedFiles = [import, opened] {
     RequireTeamFileName(import->name);  // a usage error before a missing input
@@ -167,11 +171,12 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     RequireTeamFileName(import->name);
     if (NamesAFile(import->file) && !*opened) *opened = OpenImportInput(import->file);
     import->text = ReadInput(import->file, *opened);
-    if (const DecodedTeam team = DecodeTeamJson(import->text); !team.ok())
+    if (const DecodedTeam team = DecodeTeamJson(import->text, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
+        !team.ok())
       throw CommandFailure(kExitBadInput, import->file + ": " + team.error);
   };
   run.body = [import](const CommandContext&) {
-    ImportTeam(import->text, import->name);
+    ImportTeam(import->text, import->name, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
     return kExitOk;
   };
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/team_json.h"
+
 // The most of a JSON file import reads: far more than 16 records' JSON,
 // far less than would make a sysop's machine swap.
 inline constexpr std::size_t kMaxImportBytes = 16u << 20;
@@ -14,4 +16,5 @@ inline constexpr std::size_t kMaxImportBytes = 16u << 20;
 // text: CommandFailure kExitBadInput, nothing written. NAME must be a
 // NAME.DAT name (else a usage failure) that no directory, link, FIFO or
 // device takes in any letter case (else run-time error 5).
-void ImportTeam(std::string_view text, const std::string& name);
+void ImportTeam(std::string_view text, const std::string& name,
+                TeamValues values = TeamValues::Checked);

@@ -25,7 +25,7 @@ TEST(TeamFixtureTest, EveryCaseFixtureGivesTheBytesImportMakesOfIt) {
     const std::string text = ReadText(entry.path());
     const FixtureTeam fixture = TeamFromFixtureJson(text);
     ASSERT_EQ(fixture.error, "");
-    const DecodedTeam imported = DecodeTeamJson(text);
+    const DecodedTeam imported = DecodeTeamJson(text, TeamValues::AsIs);
     ASSERT_TRUE(imported.ok()) << imported.error;
     EXPECT_EQ(RecordsBytes(fixture.records), imported.bytes);
     ++fixtures;

@@ -23,9 +23,10 @@ namespace fs = std::filesystem;
 class TeamJsonTest : public GameDirTest {};
 
 // The import's exit status (and its message): 0 when it wrote.
-int Import(std::string_view text, const std::string& name, std::string* message = nullptr) {
+int Import(std::string_view text, const std::string& name, std::string* message = nullptr,
+           TeamValues values = TeamValues::Checked) {
   try {
-    ImportTeam(text, name);
+    ImportTeam(text, name, values);
   } catch (const CommandFailure& failure) {
     if (message) *message = failure.what();
     return failure.status;
@@ -39,12 +40,13 @@ int Import(std::string_view text, const std::string& name, std::string* message 
 void ExpectRoundTrip(const Bytes& bytes, const std::string& what) {
   SCOPED_TRACE(what);
   const std::string text = EncodeTeamJson(bytes, "TEAM.DAT");
-  const DecodedTeam decoded = DecodeTeamJson(text);
+  // Any file, whatever its fields hold, comes back as it was with --as-is.
+  const DecodedTeam decoded = DecodeTeamJson(text, TeamValues::AsIs);
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   EXPECT_EQ(decoded.bytes, bytes);
   // And through the command's own write, into a file that does not exist yet.
   fs::remove("TEAM.DAT");
-  ASSERT_EQ(Import(text, "TEAM.DAT"), kExitOk);
+  ASSERT_EQ(Import(text, "TEAM.DAT", nullptr, TeamValues::AsIs), kExitOk);
   EXPECT_EQ(ReadBytes("TEAM.DAT"), bytes);
 }
 
@@ -109,6 +111,11 @@ TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
       {"\"GamesPlayed\": 0", "\"GamesPlayed\": 32768", "record 1, field GamesPlayed: outside -32768..32767"},
       {"\"GamesPlayed\": 0", "\"GamesPlayed\": 1.5", "record 1, field GamesPlayed: not a whole number"},
       {"\"Style\": 1", "\"Style\": 256", "record 1, field Style: outside 0..255"},
+      {"\"Style\": 1", "\"Style\": 9", "record 1, field Style: 9 is not 1 to 4"},
+      {"\"BattingRole\": \"Opener\"", "\"BattingRole\": \"Slogger\"",
+       "record 1, field BattingRole: \"Slogger\" is not Opener, Top, Mid or Tail"},
+      {"\"format\": \"stumpshire-team\"", "\"format\": \"stumpmaint-list\"",
+       "not an export document (it is the output of list)"},
       {"\"HighScore\": 0.0", "\"HighScore\": 1e39", "record 1, field HighScore: outside the 6-byte real"},
       {"\"SquadSize\": 2", "\"SquadSize\": 17", "record 1, field SquadSize: outside 0..16"},
       {name2, name2 + ", \"_bytes\": \"00\"", "record 2, field _bytes: not 1190 bytes of hex"},
@@ -128,6 +135,44 @@ TEST_F(TeamJsonTest, InvalidImportWritesNothing) {
     EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     EXPECT_EQ(ReadText("TEAM.DAT"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
+}
+
+// A style or role no other input path stores is refused only where the
+// squad holds a player: an empty slot, or a record past SquadSize, is as
+// the game left it; --as-is takes any.
+TEST_F(TeamJsonTest, PlayerValuesAreCheckedInTheSquadsOccupiedSlotsOnly) {
+  TeamRecord first = MakePlayer("Ada Crease");
+  TeamRecord odd = MakePlayer("Bob Bail");
+  odd.Style = 9;
+  odd.BattingRole = "Slogger";
+  TeamRecord empty = odd;
+  empty.PlayerName = std::string(kEmptySlotName);
+  struct Case {
+    const char* what;
+    int squadSize;
+    TeamRecord second;
+    TeamValues values;
+    int status;
+  };
+  const Case cases[] = {
+      {"an occupied slot", 2, odd, TeamValues::Checked, kExitBadInput},
+      {"a record past the squad", 1, odd, TeamValues::Checked, kExitOk},
+      {"an empty slot", 2, empty, TeamValues::Checked, kExitOk},
+      {"an occupied slot, as is", 2, odd, TeamValues::AsIs, kExitOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    first.SquadSize = static_cast<std::int16_t>(c.squadSize);
+    const Bytes bytes = RecordsBytes({first, c.second});
+    fs::remove("TEAM.DAT");
+    std::string message;
+    EXPECT_EQ(Import(EncodeTeamJson(bytes, "TEAM.DAT"), "TEAM.DAT", &message, c.values), c.status)
+        << message;
+    EXPECT_EQ(fs::exists("TEAM.DAT"), c.status == kExitOk);
+    if (c.status == kExitBadInput) {
+      EXPECT_EQ(message, "record 2, field Style: 9 is not 1 to 4");
+    }
   }
 }
 
