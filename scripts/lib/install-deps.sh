@@ -22,5 +22,7 @@ install_deps() {
   fi
   echo "Installing: ${missing[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  # debconf's note that it delays configuration without apt-utils is noise.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null \
+    2> >(grep -v '^debconf: ' >&2)
 }
