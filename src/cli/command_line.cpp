@@ -18,6 +18,7 @@
 #include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/runtime_error.h"
+#include "core/system_calls.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ struct ChosenCommand {
 };
 
 int RunChosen(const ChosenCommand& chosen) {
+  // A command is over in moments: it reads the directory once.
+  const OneListingPerRun oneListing;
   try {
     if (chosen.run->openNamedFiles) chosen.run->openNamedFiles();
     if (const StartProblem problem = ActAsDirectoryOwner(); problem.status)
@@ -199,7 +202,9 @@ int RunChosen(const ChosenCommand& chosen) {
     std::optional<GameDirectory> directory;  // held until the command is done
     if ((chosen.entry->flags & kMayWrite) && (!chosen.run->writes || chosen.run->writes())) {
       if (chosen.run->beforeSetup) chosen.run->beforeSetup();
-      directory = OpenForWriting(*chosen.waitSeconds);
+      directory = OpenForWriting(*chosen.waitSeconds, chosen.run->touches
+                                                           ? OnlyFiles(chosen.run->touches())
+                                                           : WholeDirectory());
       chosen.context->finishedReset = directory->finishedReset.has_value();
     }
     const int status = chosen.run->body(*chosen.context);

@@ -109,11 +109,12 @@ void SayResetNotes() {
   for (const std::string& line : TakeResetNotes()) Complain(line);
 }
 
-GameDirectory OpenForWriting(double waitSeconds) {
+GameDirectory OpenForWriting(double waitSeconds, const RunScope& scope) {
   GameDirectory directory;
   try {
     directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::duration<double>(waitSeconds)));
+                                      std::chrono::duration<double>(waitSeconds)),
+                                  scope);
   } catch (...) {
     SayResetNotes();
     throw;

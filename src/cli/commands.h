@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -59,6 +60,10 @@ struct CommandRun {
   // input, export -o) as the invoking user: run before the directory's
   // owner's identity is taken.
   std::function<void()> openNamedFiles;
+  // For a command that may write: the files this line works on, whose
+  // journals opening the directory recovers (CONFIG.PVL always). Empty:
+  // the whole directory.
+  std::function<std::vector<std::string>()> touches;
 };
 
 using AddCommand = void (*)(CLI::App& command, CommandRun& run);

@@ -121,6 +121,7 @@ void AddConfigCommand(CLI::App& command, CommandRun& run) {
   AddIntegerOption(command, "--grace-days", options->graceDays,
                    "The inactive days after which the game deletes a player");
   run.writes = [options] { return options->Any(); };
+  run.touches = [] { return std::vector<std::string>{}; };  // CONFIG.PVL alone
   run.body = [options](const CommandContext& context) { return RunConfig(*options, context); };
 }
 
@@ -135,5 +136,6 @@ void AddLengthCommand(CLI::App& command, CommandRun& run) {
       ->type_name("DAYS")
       ->excludes(normal);
   run.writes = [options] { return options->normal || options->championshipDays.has_value(); };
+  run.touches = [] { return std::vector<std::string>{kChampionshipFileName}; };
   run.body = [options](const CommandContext& context) { return RunLength(*options, context); };
 }

@@ -140,6 +140,7 @@ void AddTeamCommand(CLI::App& command, CommandRun& run) {
       ->type_name("y|n");
   run.writes = [options] { return options->Any(); };
   run.beforeSetup = [options] { RequireDosName(options->name); };
+  run.touches = [options] { return std::vector<std::string>{options->name}; };
   run.body = [options](const CommandContext& context) { return RunTeam(*options, context); };
 }
 
@@ -151,5 +152,6 @@ void AddNewCommand(CLI::App& command, CommandRun& run) {
   AddIntegerOption(command, "--slots", options->slots, "Player slots", 12, 16)->required();
   command.add_flag("--replace", options->replace, "Replace a team file of that name");
   run.beforeSetup = [options] { NewTeamBase(options->name); };
+  run.touches = [options] { return std::vector<std::string>{NewTeamBase(options->name) + ".DAT"}; };
   run.body = [options](const CommandContext& context) { return RunNew(*options, context); };
 }

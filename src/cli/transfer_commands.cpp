@@ -175,6 +175,7 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
         !team.ok())
       throw CommandFailure(kExitBadInput, import->file + ": " + team.error);
   };
+  run.touches = [import] { return std::vector<std::string>{import->name}; };
   run.body = [import](const CommandContext&) {
     ImportTeam(import->text, import->name, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
     return kExitOk;

@@ -30,20 +30,26 @@ bool AnyEntry(const std::string& realName) {
   return StatAt(realName, st);
 }
 
-// The entry of this DOS name that accept takes: the exact spelling first,
-// else the first by name.
+// The entries of the directory that spell this DOS name in another case,
+// by name: one listing.
+std::vector<std::string> OtherSpellings(std::string_view name) {
+  std::vector<std::string> spellings;
+  if (const std::optional<std::vector<std::string>> names = ListDirectory())
+    for (const std::string& candidate : *names)
+      if (candidate != name && SameDosName(candidate, name)) spellings.push_back(candidate);
+  std::sort(spellings.begin(), spellings.end());
+  return spellings;
+}
+
+// The entry of this DOS name that accept takes: the exact spelling first
+// (no listing where it is taken), else the first by name.
 std::optional<std::string> FindEntry(std::string_view name, bool (*accept)(const std::string&)) {
   if (!IsValidDosName(name)) return std::nullopt;
   const std::string exact(name);
   if (accept(exact)) return exact;
-  const std::optional<std::vector<std::string>> names = ListDirectory();
-  if (!names) return std::nullopt;
-  std::optional<std::string> first;
-  for (const std::string& candidate : *names) {
-    if (!SameDosName(candidate, name) || (first && candidate >= *first)) continue;
-    if (accept(candidate)) first = candidate;
-  }
-  return first;
+  for (const std::string& candidate : OtherSpellings(name))
+    if (accept(candidate)) return candidate;
+  return std::nullopt;
 }
 
 Descriptor OpenOrdinary(const std::string& realName, int flags) {
@@ -73,10 +79,15 @@ Descriptor OpenExisting(std::string_view name, int flags) {
 
 std::optional<std::string> FindDosFile(std::string_view name) {
   if (!IsSettingsFileName(name)) return FindEntry(name, IsOrdinaryEntry);
-  if (std::optional<std::string> file = FindEntry(name, LeadsToOrdinaryFile)) return file;
+  const std::string exact(name);
+  if (LeadsToOrdinaryFile(exact)) return exact;
+  std::vector<std::string> spellings = OtherSpellings(name);
+  for (const std::string& candidate : spellings)
+    if (LeadsToOrdinaryFile(candidate)) return candidate;
   // Taken for "no file", it would be replaced by a new one and lost.
-  if (const std::optional<std::string> other = FindEntry(name, AnyEntry))
-    throw RuntimeError(kErrorAccessDenied, "open " + *other);
+  spellings.insert(spellings.begin(), exact);
+  for (const std::string& candidate : spellings)
+    if (AnyEntry(candidate)) throw RuntimeError(kErrorAccessDenied, "open " + candidate);
   return std::nullopt;
 }
 

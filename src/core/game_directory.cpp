@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "core/config.h"
 #include "core/dos_files.h"
+#include "core/dos_names.h"
 #include "core/journal.h"
 #include "core/reset_journal.h"
 
@@ -18,12 +20,22 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-void CheckSettingsFiles() {
-  for (const char* name : {kConfigFileName, kChampionshipFileName})
-    static_cast<void>(FindDosFile(name));
+namespace {
+
+bool InScope(const RunScope& scope, std::string_view name) {
+  return scope.whole || std::any_of(scope.names.begin(), scope.names.end(),
+                                    [name](const std::string& n) { return SameDosName(n, name); });
 }
 
-GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
+}  // namespace
+
+void CheckSettingsFiles(const RunScope& scope) {
+  static_cast<void>(FindDosFile(kConfigFileName));
+  // SYSTEM.PVL, where missing, is proved so only by reading the directory.
+  if (InScope(scope, kChampionshipFileName)) static_cast<void>(FindDosFile(kChampionshipFileName));
+}
+
+GameDirectory OpenGameDirectory(std::chrono::milliseconds wait, const RunScope& scope) {
   GameDirectory opened;
   opened.lock = AcquireDirectoryLock(".", wait);
   switch (opened.lock.state) {
@@ -31,8 +43,14 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
     case DirectoryLockState::Acquired: opened.status = GameDirectoryStatus::Ready; break;
     case DirectoryLockState::Unsupported: opened.status = GameDirectoryStatus::ReadyUnlocked; break;
   }
-  CheckSettingsFiles();
-  opened.recoveryNotes = RecoverJournals().notes;
+  CheckSettingsFiles(scope);
+  if (scope.whole) {
+    opened.recoveryNotes = RecoverJournals().notes;
+  } else {
+    std::vector<std::string> names = scope.names;
+    if (!InScope(scope, kConfigFileName)) names.emplace_back(kConfigFileName);
+    opened.recoveryNotes = RecoverJournalsOf(names).notes;
+  }
   opened.finishedReset = FinishInterruptedReset();
   LoadConfig();
   return opened;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/directory_lock.h"
@@ -31,11 +32,22 @@ struct GameDirectory {
 inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL
 inline constexpr std::chrono::seconds kDirectoryWait{5};
 
-// The lock (waited for), then CONFIG.PVL and SYSTEM.PVL checked to be
-// ordinary files or links to them (anything else of those names is
-// run-time error 5), then every journal recovered and a reset cut short
-// finished, then LoadConfig.
-GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait);
+// The files a run works on: the whole directory, or these DOS names alone
+// (besides CONFIG.PVL, which every run reads), so that a one-team job
+// costs the same beside ten thousand teams as beside ten.
+struct RunScope {
+  bool whole = true;
+  std::vector<std::string> names;
+};
+inline RunScope WholeDirectory() { return {}; }
+inline RunScope OnlyFiles(std::vector<std::string> names) { return {false, std::move(names)}; }
+
+// The lock (waited for), then CONFIG.PVL and SYSTEM.PVL (for a run whose
+// scope holds it) checked to be ordinary files or links to them (anything
+// else of those names is run-time error 5), then the journals of the scope
+// recovered and a reset cut short finished, then LoadConfig.
+GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait,
+                                const RunScope& scope = WholeDirectory());
 
 // What to say on standard error for the status; empty for Ready.
 std::string GameDirectoryNote(GameDirectoryStatus status);
@@ -46,4 +58,4 @@ std::vector<std::string> GameDirectoryNotes(const GameDirectory& directory);
 
 // Either settings file may be a link to an ordinary file; any other entry
 // of those names is run-time error 5 at open.
-void CheckSettingsFiles();
+void CheckSettingsFiles(const RunScope& scope = WholeDirectory());

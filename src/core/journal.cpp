@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/byte_codec.h"
+#include "core/dos_files.h"
 #include "core/dos_names.h"
 #include "core/file_rules.h"
 #include "core/journal_recovery.h"
@@ -393,6 +394,19 @@ RecoveryReport RecoverJournals() {
   for (const std::string& journal : journals) {
     struct stat st {};
     // A directory so named is none of ours.
+    if (StatAt(journal, st) && !S_ISDIR(st.st_mode)) RecoverOne(journal, report);
+  }
+  return report;
+}
+
+RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names) {
+  RecoveryReport report;
+  for (const std::string& name : names) {
+    const std::optional<std::string> real = FindDosFile(name);
+    // A journal outlives its file only where a save created it; that one
+    // bears the name as it was typed.
+    const std::string journal = JournalName(real.value_or(name));
+    struct stat st {};
     if (StatAt(journal, st) && !S_ISDIR(st.st_mode)) RecoverOne(journal, report);
   }
   return report;

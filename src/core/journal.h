@@ -100,6 +100,9 @@ struct RecoveryReport {
 // ".NAME.creating" that a crash left (an ordinary file of one link, the
 // acting user's) removed.
 RecoveryReport RecoverJournals();
+// The same for the journals of these files alone (DOS names, found in any
+// case), for a run that works on them only: no listing of the directory.
+RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names);
 
 // What the file will hold once its pending journal (if any, and usable) is
 // recovered, read under a shared flock, at most 16 records: for commands

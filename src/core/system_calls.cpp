@@ -20,6 +20,23 @@ namespace {
 SystemCallCounts counts;
 Descriptor gameDirectory;
 
+// The one listing of a run that holds OneListingPerRun.
+struct RunListing {
+  bool kept = false;  // a OneListingPerRun lives
+  std::optional<std::vector<std::string>> names;
+};
+RunListing runListing;
+
+void Listed(std::string_view name) {
+  if (!runListing.names || name.find('/') != std::string_view::npos) return;
+  std::vector<std::string>& names = *runListing.names;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
+void Unlisted(std::string_view name) {
+  if (runListing.names) std::erase(*runListing.names, name);
+}
+
 std::string NameOf(std::string_view name) { return std::string(name); }
 
 // The seam: a failed call is not made and reads as EIO.
@@ -81,6 +98,7 @@ Descriptor OpenDirectoryPath(const std::string& path) {
 bool UseGameDirectory(Descriptor directory) {
   if (directory && ::fchdir(directory.fd) != 0) return false;
   gameDirectory = std::move(directory);
+  runListing.names.reset();
   return true;
 }
 
@@ -92,7 +110,9 @@ Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
   ++counts.opens;
   const int fd =
       Retried([&] { return ::openat(GameDirectoryFd(), entry.c_str(), flags | O_CLOEXEC, mode); });
-  return fd < 0 ? Descriptor() : Descriptor(fd, std::move(entry));
+  if (fd < 0) return Descriptor();
+  if (flags & O_CREAT) Listed(entry);
+  return Descriptor(fd, std::move(entry));
 }
 
 Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags, mode_t mode) {
@@ -252,28 +272,38 @@ bool UnlinkAt(std::string_view name) {
   const std::string entry = NameOf(name);
   if (Failing(SystemCall::Unlink, entry)) return false;
   ++counts.unlinks;
-  return ::unlinkat(GameDirectoryFd(), entry.c_str(), 0) == 0;
+  if (::unlinkat(GameDirectoryFd(), entry.c_str(), 0) != 0) return false;
+  Unlisted(entry);
+  return true;
 }
 
 bool RenameAt(std::string_view from, std::string_view to, unsigned flags) {
   const std::string source = NameOf(from), target = NameOf(to);
   if (Failing(SystemCall::Rename, target)) return false;
   ++counts.renames;
-  return ::renameat2(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), flags) ==
-         0;
+  if (::renameat2(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), flags) != 0)
+    return false;
+  if (!(flags & RENAME_EXCHANGE)) Unlisted(source);
+  Listed(target);
+  return true;
 }
 
 bool LinkAt(std::string_view from, std::string_view to) {
   const std::string source = NameOf(from), target = NameOf(to);
   if (Failing(SystemCall::Link, target)) return false;
   ++counts.links;
-  return ::linkat(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), 0) == 0;
+  if (::linkat(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), 0) != 0)
+    return false;
+  Listed(target);
+  return true;
 }
 
 bool MakeDirectoryAt(std::string_view name, mode_t mode) {
   const std::string entry = NameOf(name);
   if (Failing(SystemCall::MakeDirectory, entry)) return false;
-  return ::mkdirat(GameDirectoryFd(), entry.c_str(), mode) == 0;
+  if (::mkdirat(GameDirectoryFd(), entry.c_str(), mode) != 0) return false;
+  Listed(entry);
+  return true;
 }
 
 namespace {
@@ -300,9 +330,15 @@ std::optional<std::vector<std::string>> ListOpened(Descriptor directory) {
 }  // namespace
 
 std::optional<std::vector<std::string>> ListDirectory() {
+  if (runListing.names) return runListing.names;
   if (Failing(SystemCall::ListDirectory, ".")) return std::nullopt;
-  return ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  std::optional<std::vector<std::string>> names = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  if (runListing.kept) runListing.names = names;
+  return names;
 }
+
+OneListingPerRun::OneListingPerRun() { runListing = {true, std::nullopt}; }
+OneListingPerRun::~OneListingPerRun() { runListing = {}; }
 
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
   const std::string entry = NameOf(name);
@@ -321,8 +357,11 @@ bool RenameInto(std::string_view from, const Descriptor& directory, std::string_
   const std::string source = NameOf(from), target = NameOf(to);
   if (Failing(SystemCall::Rename, source)) return false;
   ++counts.renames;
-  return ::renameat2(GameDirectoryFd(), source.c_str(), directory.fd, target.c_str(),
-                     RENAME_NOREPLACE) == 0;
+  if (::renameat2(GameDirectoryFd(), source.c_str(), directory.fd, target.c_str(),
+                  RENAME_NOREPLACE) != 0)
+    return false;
+  Unlisted(source);
+  return true;
 }
 
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {

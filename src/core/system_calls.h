@@ -126,6 +126,18 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode);
 // the directory gives them; empty when it cannot be read.
 std::optional<std::vector<std::string>> ListDirectory();
 
+// While one lives, the game directory is read at most once: a one-shot
+// command's lookups all use that listing, which the run's own creations,
+// removals and renames keep true (what another program does meanwhile is
+// seen by the next run, as it would be a moment later anyway). The screens,
+// which run for hours beside the game, hold none and read it afresh.
+struct OneListingPerRun {
+  OneListingPerRun();
+  ~OneListingPerRun();
+  OneListingPerRun(const OneListingPerRun&) = delete;
+  OneListingPerRun& operator=(const OneListingPerRun&) = delete;
+};
+
 // For the complete reset's backup folder, relative to its descriptor: a
 // folder made, an entry (or an empty folder) removed, a game directory
 // entry moved in (never over one there), its entries listed.

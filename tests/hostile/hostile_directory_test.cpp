@@ -187,8 +187,9 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
   struct Plant {
     const char* what;
     std::function<void(const fs::path&)> lay;
-    int configStatus;        // of `config --max-games 4`
-    const char* configLine;  // a line its stderr holds ("" for none)
+    const char* checkedBy;  // the first command below that works on the plant's file
+    int status;             // of that command
+    const char* line;       // a line its stderr holds ("" for none)
   };
   const std::string v = victim.string();
   // The name made the board's link to root's file.
@@ -200,24 +201,24 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
     };
   };
   const Plant plants[] = {
-      {"CONFIG.PVL a link to root's file", LinkedToVictim("CONFIG.PVL"), 5,
+      {"CONFIG.PVL a link to root's file", LinkedToVictim("CONFIG.PVL"), "config", 5,
        "Runtime error 5 at open CONFIG.PVL"},
-      {"SYSTEM.PVL a link to root's file", LinkedToVictim("SYSTEM.PVL"), 5,
+      {"SYSTEM.PVL a link to root's file", LinkedToVictim("SYSTEM.PVL"), "length", 5,
        "Runtime error 5 at open SYSTEM.PVL"},
-      {"a team a link to root's file", LinkedToVictim("LIONS.DAT"), 0, ""},
-      {"a message file a link to root's file", LinkedToVictim("LIONS.MSG"), 0, ""},
+      {"a team a link to root's file", LinkedToVictim("LIONS.DAT"), "config", 0, ""},
+      {"a message file a link to root's file", LinkedToVictim("LIONS.MSG"), "config", 0, ""},
       {"a team a hard link to root's file",
        [&](const fs::path& d) {
          fs::remove(d / "LIONS.DAT");
          fs::create_hard_link(v, d / "LIONS.DAT");
        },
-       0, ""},
+       "config", 0, ""},
       {"CONFIG.PVL a hard link to root's file",
        [&](const fs::path& d) {
          fs::remove(d / "CONFIG.PVL");
          fs::create_hard_link(v, d / "CONFIG.PVL");
        },
-       5, "Runtime error 5 at open CONFIG.PVL"},
+       "config", 5, "Runtime error 5 at open CONFIG.PVL"},
       {"a valid journal for CONFIG.PVL, a link to root's file",
        [&](const fs::path& d) {
          PlantJournal(d, "CONFIG.PVL", evil);
@@ -225,17 +226,18 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
          fs::create_symlink(v, d / "CONFIG.PVL");
          AsNobody(d / "CONFIG.PVL");
        },
-       5, "Runtime error 5 at open CONFIG.PVL"},
+       "config", 5, "Runtime error 5 at open CONFIG.PVL"},
       {"a journal of another user",
        [&](const fs::path& d) {
          PlantJournal(d, "LIONS.DAT", std::string(1190, 'x'));
          EXPECT_EQ(::lchown((d / ".LIONS.DAT.journal").c_str(), 4242, 4242), 0);
        },
-       0,
+       "team", 5,
        "stumpmaint: left .LIONS.DAT.journal alone: it is not an ordinary file of one link that "
        "belongs to this user"},
       {"a journal of a forged length",
-       [&](const fs::path& d) { PlantJournal(d, "LIONS.DAT", "x", std::uint64_t{1} << 62); }, 0,
+       [&](const fs::path& d) { PlantJournal(d, "LIONS.DAT", "x", std::uint64_t{1} << 62); },
+       "team", 5,
        "stumpmaint: left .LIONS.DAT.journal alone: its lengths are not those of a save of LIONS.DAT"},
   };
   const std::vector<std::vector<std::string>> commands = {
@@ -259,9 +261,9 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
         for (const auto& entry : fs::directory_iterator(dir)) planted.push_back(entry.path());
         const RunResult run = Stumpmaint(dir, command);
         EXPECT_EQ(IdentityOf(victim), before) << "root's file was written; stderr: " << run.err;
-        if (command[0] == "config") {
-          EXPECT_EQ(run.status, plant.configStatus) << run.err;
-          EXPECT_NE(run.err.find(plant.configLine), std::string::npos) << run.err;
+        if (command[0] == plant.checkedBy) {
+          EXPECT_EQ(run.status, plant.status) << run.err;
+          EXPECT_NE(run.err.find(plant.line), std::string::npos) << run.err;
         }
         // What the run made belongs to the board's account.
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -372,8 +374,9 @@ TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
 namespace {
 
 // A team save cut short left its journal; the game then wrote a field the
-// save did not touch. The next writing command, whatever it is, finishes
-// the save and keeps the game's field, and says so.
+// save did not touch. The next writing command that works on that team
+// (or on the whole directory) finishes the save and keeps the game's
+// field, and says so.
 TEST_F(HostileDirectoryTest, TheNextCommandFinishesAStaleSaveAndKeepsTheGamesWrite) {
   const fs::path dir = GameDirectory(Kind::GroupWritable);
   ::chmod(dir.c_str(), 0755);
@@ -395,7 +398,12 @@ TEST_F(HostileDirectoryTest, TheNextCommandFinishesAStaleSaveAndKeepsTheGamesWri
   game[lastPlayed + 1] = 0;
   std::ofstream(dir / "LIONS.DAT", std::ios::binary) << game;
 
-  const RunResult run = Stumpmaint(dir, {"config", "--grace-days", "12"});
+  // A run that works on other files only leaves it for one that works on it.
+  const RunResult other = Stumpmaint(dir, {"config", "--grace-days", "12"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(other.err, "");
+  EXPECT_TRUE(fs::exists(dir / ".LIONS.DAT.journal"));
+  const RunResult run = Stumpmaint(dir, {"team", "LIONS.DAT", "--never-delete", "y"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "stumpmaint: finished an interrupted save of LIONS.DAT\n");
   const std::string after = Slurp(dir / "LIONS.DAT");

@@ -1,0 +1,70 @@
+# Fails when units of the sources reach each other round a circle through
+# their includes. A unit is X.h with X.cpp; any set of more than one unit
+# in which each reaches every other is named, so that a layer can be read,
+# built and tested from the bottom up, each unit after those it uses.
+#   cmake [-DSRC=<a source tree>] -P unit_cycles.cmake
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT SRC)
+  set(SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
+endif()
+get_filename_component(src ${SRC} ABSOLUTE)
+
+# The units each unit includes, named by their path without extension.
+file(GLOB_RECURSE files RELATIVE ${src} ${src}/*.h ${src}/*.cpp)
+set(units)
+foreach(file IN LISTS files)
+  string(REGEX REPLACE "\\.(h|cpp)$" "" unit "${file}")
+  list(APPEND units ${unit})
+  file(STRINGS ${src}/${file} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\\.h\".*" "\\1" used "${line}")
+    if(EXISTS ${src}/${used}.h AND NOT used STREQUAL unit)
+      list(APPEND uses_${unit} ${used})
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES units)
+
+# The units each one reaches, step by step.
+foreach(unit IN LISTS units)
+  set(reached)
+  set(pending ${uses_${unit}})
+  while(pending)
+    list(POP_FRONT pending next)
+    if(NOT next IN_LIST reached)
+      list(APPEND reached ${next})
+      list(APPEND pending ${uses_${next}})
+    endif()
+  endwhile()
+  set(reach_${unit} ${reached})
+endforeach()
+
+# A circle: the unit with every unit it reaches that reaches it back.
+set(faults)
+set(placed)
+foreach(unit IN LISTS units)
+  if(unit IN_LIST placed)
+    continue()
+  endif()
+  set(circle ${unit})
+  foreach(other IN LISTS reach_${unit})
+    if(unit IN_LIST reach_${other} AND NOT other STREQUAL unit)
+      list(APPEND circle ${other})
+    endif()
+  endforeach()
+  list(APPEND placed ${circle})
+  list(LENGTH circle size)
+  if(size GREATER 1)
+    list(SORT circle)
+    list(JOIN circle ", " names)
+    list(APPEND faults "${names}")
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Units that include each other round a circle:\n  ${text}")
+endif()
+list(LENGTH units count)
+message(STATUS "${count} units, none in a circle")
