@@ -65,10 +65,9 @@ struct LengthOptions {
 
 // SYSTEM.PVL as the game will read it; empty in normal mode.
 std::optional<ChampionshipFile> ChampionshipNow() {
-  if (!FileExists(kChampionshipFileName)) return std::nullopt;
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(kChampionshipFileName);
-  const std::optional<ChampionshipFile> file =
-      ParseChampionshipFile(BytesAsText(bytes));
+  const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kChampionshipFileName);
+  if (!bytes) return std::nullopt;
+  const std::optional<ChampionshipFile> file = ParseChampionshipFile(BytesAsText(*bytes));
   if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
   return file;
 }

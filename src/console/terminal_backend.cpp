@@ -85,7 +85,7 @@ bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 // What the writer uses of the terminal type; a null string is one it lacks.
 struct Capabilities {
   const char *cup, *clear, *el, *hpa, *vpa, *cr, *cub1, *cud1;
-  const char *sgr0, *setaf, *setab, *bold, *blink;
+  const char *sgr0, *setaf, *setab, *bold, *dim, *blink;
   bool autoMargins, newlineGlitch;
   bool colours;       // setaf and setab with 8 colours or more
   bool brightAsBold;  // only 8 colours: bright ones drawn bold
@@ -105,6 +105,7 @@ void LoadCapabilities() {
   caps.setaf = Capability("setaf");
   caps.setab = Capability("setab");
   caps.bold = Capability("bold");
+  caps.dim = Capability("dim");
   caps.blink = Capability("blink");
   caps.autoMargins = Flag("am");
   caps.newlineGlitch = Flag("xenl");
@@ -134,21 +135,39 @@ void QuerySize() {
 
 bool TooSmall() { return size.rows < kScreenHeight || size.cols < kScreenWidth; }
 
-// The terminal as the shell expects it back, as a curses program leaves it:
-// plain attributes, visible cursor, keypad off, out of the alternate screen,
-// cursor on the bottom row when there is none.
-void PrepareResetBytes() {
+bool HasAlternateScreen() {
+  const char* rmcup = Capability("rmcup");
+  return rmcup != nullptr && *rmcup != '\0';
+}
+
+// Plain attributes, visible cursor, keypad off.
+std::string ModeResetBytes() {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
   AppendCapability(bytes, "cnorm");
   AppendCapability(bytes, "rmkx");
-  const char* rmcup = Capability("rmcup");
-  if (rmcup != nullptr && *rmcup != '\0') {
-    AppendPadded(bytes, rmcup);
-  } else {
-    if (caps.cup != nullptr) AppendPadded(bytes, tiparm(caps.cup, size.rows - 1, 0));
-    bytes += "\r\n";
-  }
+  return bytes;
+}
+
+// The cursor at the start of the terminal's row `row` (0 the top), the
+// screen scrolled a line where that is past the bottom.
+std::string StartOfRowBytes(int row) {
+  std::string bytes;
+  const int last = size.rows - 1;
+  if (caps.cup != nullptr) AppendPadded(bytes, tiparm(caps.cup, std::min(row, last), 0));
+  if (row > last || caps.cup == nullptr) bytes += "\r\n";
+  return bytes;
+}
+
+// The terminal as the shell expects it back, as a curses program leaves it:
+// the modes above, out of the alternate screen, or where there is none (and
+// the run is cut short by a signal) the cursor on a fresh bottom row.
+void PrepareResetBytes() {
+  std::string bytes = ModeResetBytes();
+  if (HasAlternateScreen())
+    AppendPadded(bytes, Capability("rmcup"));
+  else
+    bytes += StartOfRowBytes(size.rows);
   resetLength = 0;
   if (bytes.size() > sizeof resetBytes) return;
   std::memcpy(resetBytes, bytes.data(), bytes.size());
@@ -239,6 +258,7 @@ struct Pen {
   int colour = -1;     // foreground; -1 for the terminal's default
   bool black = false;  // black background set
   bool bold = false;
+  bool dim = false;
   bool blink = false;
   bool operator==(const Pen&) const = default;
 };
@@ -258,7 +278,10 @@ Pen GlyphPen(std::uint8_t attr) {
     pen.black = true;
     pen.bold = caps.brightAsBold && fg >= 8;
   } else {
-    pen.bold = fg >= 8;
+    // No colours: brightness alone, and dark grey below light grey, so the
+    // title's fade never darkens on its way up.
+    pen.bold = fg > kDarkGray;
+    pen.dim = fg == kDarkGray && caps.dim != nullptr;
   }
   return pen;
 }
@@ -307,15 +330,18 @@ struct Writer {
 
   void SetPen(const Pen& to) {
     Pen& pen = d.pen;
-    if (!pen.known || (pen.bold && !to.bold) || (pen.blink && !to.blink)) ResetPen();
+    if (!pen.known || (pen.bold && !to.bold) || (pen.dim && !to.dim) || (pen.blink && !to.blink))
+      ResetPen();
     if (to.black) SetBlack();
     if (to.colour >= 0 && pen.colour != to.colour) {
       Put(tiparm(caps.setaf, to.colour));
       pen.colour = to.colour;
     }
     if (to.bold && !pen.bold && caps.bold) Put(caps.bold);
+    if (to.dim && !pen.dim) Put(caps.dim);
     if (to.blink && !pen.blink && caps.blink) Put(caps.blink);
     pen.bold = to.bold;
+    pen.dim = to.dim;
     pen.blink = to.blink;
   }
 
@@ -583,28 +609,33 @@ void SetProgramModes() {
 std::string AttributeBytes(std::uint8_t attr) {
   std::string bytes;
   AppendCapability(bytes, "sgr0");
-  const int fg = attr & 15;
+  const Pen pen = GlyphPen(attr);
   if (caps.colours) {
-    AppendPadded(bytes, tiparm(caps.setaf, TerminalColour(fg)));
+    AppendPadded(bytes, tiparm(caps.setaf, pen.colour));
     AppendPadded(bytes, tiparm(caps.setab, kTerminalBlack));
   }
-  if (fg >= 8 && (!caps.colours || caps.brightAsBold)) AppendCapability(bytes, "bold");
-  if (attr & kBlink) AppendCapability(bytes, "blink");
+  if (pen.bold) AppendCapability(bytes, "bold");
+  if (pen.dim) AppendCapability(bytes, "dim");
+  if (pen.blink) AppendCapability(bytes, "blink");
   return bytes;
+}
+
+// The last row of the last screen that holds text or the cursor's row
+// before it, whichever is lower: what stays on the terminal after the run.
+int LastRowKept() {
+  const auto blankCell = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+  for (int y = kScreenHeight; y > lastScreen.cursorY - 1; --y) {
+    const auto& row = lastScreen.cells[y - 1];
+    if (!std::all_of(row.begin(), row.end(), blankCell)) return y;
+  }
+  return lastScreen.cursorY - 1;
 }
 
 // The final screen written out once the alternate screen is gone, so that
 // what the run showed last stays on the terminal, as it did on DOS.
 void PrintFinalScreen() {
   const auto blankCell = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
-  int lastRow = lastScreen.cursorY - 1;
-  for (int y = kScreenHeight; y > lastRow; --y) {
-    const auto& row = lastScreen.cells[y - 1];
-    if (!std::all_of(row.begin(), row.end(), blankCell)) {
-      lastRow = y;
-      break;
-    }
-  }
+  const int lastRow = LastRowKept();
   std::string reset;
   AppendCapability(reset, "sgr0");
   std::string out;
@@ -629,10 +660,16 @@ void PrintFinalScreen() {
 
 void Shutdown() {
   if (!active) return;
-  WriteOut(std::string_view(resetBytes, static_cast<std::size_t>(resetLength)));
+  // Without an alternate screen the last screen never left the terminal:
+  // the cursor goes below it, and it is not written a second time.
+  const bool inPlace = !HasAlternateScreen() && displayValid && !noticeShown;
+  if (inPlace)
+    WriteOut(ModeResetBytes() + StartOfRowBytes(LastRowKept()));
+  else
+    WriteOut(std::string_view(resetBytes, static_cast<std::size_t>(resetLength)));
   if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
   active = 0;
-  PrintFinalScreen();
+  if (!inPlace) PrintFinalScreen();
 }
 
 // Why the run cannot use its terminal; empty when it can, and the terminal

@@ -133,11 +133,16 @@ std::string ConfigTextWithDay(std::int16_t day) {
 
 void AdoptWrittenConfig(std::string_view text) { Adopt(ParseConfig(text)); }
 
+std::optional<std::vector<std::uint8_t>> PeekSettingsFile(std::string_view name) {
+  const std::optional<std::string> real = FindDosFile(name);
+  if (!real) return std::nullopt;
+  return ReadThroughJournal(*real);
+}
+
 BbsConfigValues PeekConfig() {
-  const std::optional<std::string> real = FindDosFile(kConfigFileName);
-  if (!real) return ParseConfig(kCreatedConfig);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real);
-  return ParseConfig(BytesAsText(bytes));
+  const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kConfigFileName);
+  if (!bytes) return ParseConfig(kCreatedConfig);
+  return ParseConfig(BytesAsText(*bytes));
 }
 
 std::int16_t CurrentDayNow() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/team_record.h"
 
@@ -57,6 +58,12 @@ std::int16_t CurrentDayNow();
 // What LoadConfig would read, through any pending journal, creating
 // nothing: where CONFIG.PVL is missing, the values it would be created with.
 BbsConfigValues PeekConfig();
+
+// A settings file's bytes as the game will read them (through a pending
+// journal), the file found by its DOS name in any case; none when missing.
+// Every read of CONFIG.PVL or SYSTEM.PVL by name goes through here or
+// through dos_files, never by the literal name.
+std::optional<std::vector<std::uint8_t>> PeekSettingsFile(std::string_view name);
 
 // The 17-character exponent form the quit writes (" 0.0000000000E+00").
 std::string FormatExponentReal(double value);

@@ -129,6 +129,28 @@ TeamSaveOutcome SaveWhole(const std::string& fileName, SquadArray& squad, int& s
   return outcome;
 }
 
+bool SameSlot(const SquadArray& squad, int i, const std::vector<std::uint8_t>& memory) {
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  return memory.size() >= at + kTeamRecordSize &&
+         std::memcmp(RecordBytes(squad[i]), memory.data() + at, kTeamRecordSize) == 0;
+}
+
+void PutSlot(std::vector<std::uint8_t>& memory, int i, const TeamRecord& r) {
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  if (memory.size() >= at + kTeamRecordSize)
+    std::memcpy(memory.data() + at, RecordBytes(r), kTeamRecordSize);
+}
+
+// Record i as the file holds it, a part record's missing bytes zero.
+TeamRecord FileRecordOrZero(const std::vector<std::uint8_t>& file, int i) {
+  TeamRecord r{};
+  std::memset(RecordBytes(r), 0, kTeamRecordSize);
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  if (at < file.size())
+    std::memcpy(RecordBytes(r), file.data() + at, std::min(kTeamRecordSize, file.size() - at));
+  return r;
+}
+
 // The screens' memory of TeamFileName, copied for a save and put back.
 std::optional<SeenTeam> TakeSeen() {
   const auto& seen = Program().teamsSeen;
@@ -161,15 +183,14 @@ bool HoldsTeam(std::span<const std::uint8_t> bytes) {
 
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   if (!HoldsTeam(bytes)) return -1;
-  // Every record the file has, past SquadSize too; a slot it lacks is a
-  // fresh one, never what an earlier team left in that element.
-  const std::size_t whole = bytes.size() / kTeamRecordSize;
-  for (std::size_t i = 0; i < squad.elements.size(); ++i) {
-    if (i < whole)
-      squad.elements[i] = RecordAt(bytes, i);
-    else
-      squad.elements[i] = BlankRecord();
-  }
+  // Record 1, then the squad's records as far as the file has them. Every
+  // other element is zero, as at start: nothing an earlier team or a
+  // creation left there can count in the squad check.
+  ClearSquad(squad);
+  const std::size_t size = static_cast<std::size_t>(RecordAt(bytes, 0).SquadSize);
+  const std::size_t read = std::min({std::max<std::size_t>(size, 1),
+                                     bytes.size() / kTeamRecordSize, squad.elements.size()});
+  for (std::size_t i = 0; i < read; ++i) squad.elements[i] = RecordAt(bytes, i);
   return squad[1].SquadSize;
 }
 
@@ -198,7 +219,26 @@ void LoadTeam() {
 }
 
 TeamSaveOutcome SaveTeam(int count) {
-  return SaveScreensTeam(std::clamp(count, 0, kMaxSquad), false);
+  count = std::clamp(count, 0, kMaxSquad);
+  std::optional<SeenTeam> seen = TakeSeen();
+  // A slot past the squad that the sysop left alone is written as the
+  // file's own record, zero past the file's end: the load never read it.
+  SquadArray saved = Squad;
+  const int squadEnd = std::max(SquadCount, 1);
+  std::vector<int> keptFromFile;
+  for (int i = squadEnd + 1; seen && i <= count; ++i)
+    if (SameSlot(Squad, i, seen->memory)) {
+      saved[i] = FileRecordOrZero(seen->file, i);
+      keptFromFile.push_back(i);
+    }
+  TeamSaveOutcome outcome = SaveWhole(TeamFileName, saved, SquadCount, seen, count, false);
+  for (int i = 1; i <= kMaxSquad; ++i)
+    if (std::find(keptFromFile.begin(), keptFromFile.end(), i) == keptFromFile.end())
+      Squad[i] = saved[i];
+  // What memory held of those slots is the next save's base, not the file's.
+  for (int i : keptFromFile) PutSlot(seen->memory, i, Squad[i]);
+  PutSeen(std::move(seen));
+  return outcome;
 }
 
 TeamSaveOutcome SaveLoadedTeam() { return SaveScreensTeam(std::max(SquadCount, 1), true); }
@@ -209,6 +249,9 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   const OnDisk disk = ReadForSave(TeamFileName, head);
   TeamSaveOutcome outcome;
   std::optional<SeenTeam> seen = TakeSeen();
+  // Where the file had no record n, the fresh slot is the base: a record
+  // the game has written there since is no change of ours.
+  if (seen) PutSlot(seen->memory, n, Squad[n]);
   const std::vector<std::uint8_t> mine =
       MergedWithDisk(Squad, seen ? &*seen : nullptr, disk, head, n, false, outcome);
   struct stat st {};

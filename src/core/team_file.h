@@ -39,11 +39,11 @@ bool TeamLoaded();
 // The same rule for a file's first bytes.
 bool HoldsTeam(std::span<const std::uint8_t> bytes);
 
-// What a load puts into a squad from a file's bytes: every whole record of
-// the first 16, and a BlankRecord in each element the file lacks, so no
-// element keeps what an earlier team left there. SquadSize still decides
-// which of them are shown and saved. Returns the SquadSize, or -1 (squad
-// untouched) for no team.
+// What a load puts into a squad from a file's bytes: record 1 and the
+// records up to SquadSize that the file has; every other element is all
+// zero bytes, so none keeps what an earlier team, a creation or the file's
+// records past the squad would put there. Returns the SquadSize, or -1
+// (squad untouched) for no team.
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes);
 
 // LoadTeamInto(Squad) from TeamFileName; SquadCount becomes its SquadSize.
@@ -83,6 +83,9 @@ struct TeamSaveOutcome {
 // field by field first (elements 1..count then hold the merge). A file
 // deleted meanwhile is run-time error 2 at write NAME, one that has become
 // no team error 5; neither is written.
+// A slot past SquadCount that is as the last load or save left it is
+// written as the file's own record there (zero past the file's end); one
+// the sysop changed, as memory holds it.
 TeamSaveOutcome SaveTeam(int count);
 
 // SaveTeam(SquadCount), but never fewer than record 1: a team of SquadSize 0

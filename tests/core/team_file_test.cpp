@@ -97,9 +97,10 @@ TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
   EXPECT_EQ(saved.MessageFile.bytes[0], 0xAB);
 }
 
-// Every record the file has is read, past SquadSize too; every element it
-// lacks is a fresh slot, never what the element held before the load.
-TEST_F(TeamFileTest, LoadReadsEveryRecordTheFileHasAndBlanksTheElementsItLacks) {
+// Record 1 and the squad's records as far as the file has them are read;
+// every other element is all zero bytes, as at start, whatever it held
+// before the load and whatever the file holds past the squad.
+TEST_F(TeamFileTest, LoadReadsTheSquadsRecordsAndZeroesEveryOtherElement) {
   const auto players = [](int n) {
     std::vector<TeamRecord> records;
     for (int i = 1; i <= n; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
@@ -112,11 +113,11 @@ TEST_F(TeamFileTest, LoadReadsEveryRecordTheFileHasAndBlanksTheElementsItLacks) 
     std::size_t partBytes;  // of a record after the whole ones
     int fromFile;
   } cases[] = {
-      {"16 records, SquadSize 12", players(16), 12, 0, 16},
+      {"16 records, SquadSize 12", players(16), 12, 0, 12},
       {"3 records and part of a fourth, SquadSize 14", players(3), 14, 500, 3},
       {"12 records, SquadSize 12", players(12), 12, 0, 12},
+      {"16 records, SquadSize 16", players(16), 16, 0, 16},
   };
-  const TeamRecord blank = BlankRecord();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<TeamRecord> records = c.records;
@@ -133,11 +134,7 @@ TEST_F(TeamFileTest, LoadReadsEveryRecordTheFileHasAndBlanksTheElementsItLacks) 
     EXPECT_EQ(SquadCount, c.squadSize);
     for (int i = 1; i <= c.fromFile; ++i)
       EXPECT_EQ(Squad[i].PlayerName, "Player " + std::to_string(i)) << i;
-    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) {
-      EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
-      EXPECT_EQ(Squad[i].SquadSize, 0) << i;
-      EXPECT_EQ(std::memcmp(RecordBytes(Squad[i]), RecordBytes(blank), kTeamRecordSize), 0) << i;
-    }
+    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
   }
 }
 
@@ -176,7 +173,7 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
 }
 
 // A team of no slots yet is a team: record 1 holds its own fields, and the
-// elements past it are loaded as for any team.
+// elements past it are zero as for any team.
 TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   TeamRecord header = MakePlayer("Not A Player");
   header.Manager = "SOMEONE";
@@ -191,8 +188,7 @@ TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   EXPECT_EQ(Squad[1].SquadSize, 0);
   EXPECT_EQ(Squad[1].ClubName, "Header Club");
   EXPECT_EQ(Squad[1].Manager, "SOMEONE");
-  EXPECT_EQ(Squad[2].PlayerName, "Beyond");
-  for (int i = 3; i <= kMaxSquad; ++i) EXPECT_EQ(Squad[i].PlayerName, "[Empty Slot]") << i;
+  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
 
   // The team's one record survives a save of its squad.
   SaveLoadedTeam();

@@ -141,7 +141,11 @@ TEST_F(AdminE2eTest, BothWaysOfTheResetWriteTheSameBytesForAShortKeptTeam) {
   const std::vector<TeamRecord> kept = ReadTeamFile(screen / "SHORT.DAT");
   ASSERT_EQ(kept.size(), 12u);
   EXPECT_EQ(kept[7].PlayerName.View(), "Player 8");
-  for (std::size_t i = 8; i < 12; ++i) EXPECT_EQ(kept[i].PlayerName.View(), "[Empty Slot]") << i;
+  // The records the file lacked: zero slots, cleared, no other team's.
+  for (std::size_t i = 8; i < 12; ++i) {
+    EXPECT_EQ(kept[i].PlayerName.View(), "") << i;
+    EXPECT_EQ(kept[i].Style, 0) << i;
+  }
   EXPECT_EQ(ReadBytes(screen / "SHORT.DAT"), ReadBytes(command / "SHORT.DAT"));
   EXPECT_EQ(ReadBytes(screen / "ANOTHER.DAT"), ReadBytes(command / "ANOTHER.DAT"));
 }

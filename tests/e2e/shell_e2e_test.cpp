@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -229,11 +230,66 @@ TEST_F(ShellE2eTest, DelaysOfTheTerminalTypeNeverShow) {
   TmuxSession tmux("TERM=vt100 " + ShellQuote(STUMPMAINT_PATH), dir);
   ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
   ASSERT_TRUE(QuitToDos(tmux));
-  // No alternate screen on a VT100: the farewell follows on from the menu.
+  // No alternate screen on a VT100: the farewell stays where it was drawn.
   const std::string dump = tmux.ScreenDump();
   EXPECT_NE(dump.find("|Thanks for using this product\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("|Comments and suggestions are very welcome\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("$<"), std::string::npos) << dump;
+}
+
+// The farewell is written once, at the top rows, on every terminal type:
+// where there is no alternate screen (the Linux console, a VT100, ANSI) the
+// screen the run drew last is what stays, with the cursor below it.
+TEST_F(ShellE2eTest, TheFarewellStaysOnceAtTheTopOnEveryTerminalType) {
+  WriteTeamFile(dir / "LIONS.DAT", {MakePlayer("Ada Crease")}, "Lions CC");
+  for (const char* type : {"xterm-256color", "linux", "vt100", "ansi"}) {
+    SCOPED_TRACE(type);
+    TmuxSession tmux("TERM=" + std::string(type) + " " + ShellQuote(STUMPMAINT_PATH), dir);
+    ASSERT_TRUE(StartAtMenu(tmux, "LIONS.DAT"));
+    ASSERT_TRUE(QuitToDos(tmux));
+    const std::vector<std::string> screen = tmux.Screen();
+    ASSERT_EQ(screen.size(), 25u) << tmux.ScreenDump();
+    const std::vector<std::string> top(screen.begin(), screen.begin() + 4);
+    EXPECT_EQ(top, (std::vector<std::string>{"Thanks for using this product", "",
+                                             "Comments and suggestions are very welcome",
+                                             "send to sysop-tools@stumpshire.invalid"}))
+        << tmux.ScreenDump();
+    for (std::size_t row = 4; row < screen.size(); ++row)
+      EXPECT_EQ(screen[row], "") << "row " << row + 1 << "\n" << tmux.ScreenDump();
+    // After the three empty lines, where the shell's prompt goes.
+    EXPECT_EQ(tmux.PaneFormat("#{cursor_x},#{cursor_y}"), "0,7");
+    const std::vector<std::string> all = tmux.ScreenAndHistory();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Thanks for using this product"), 1);
+  }
+}
+
+// Without colours the fade is brightness alone: dark grey neither bold nor
+// brighter than the light grey after it, then bold for white.
+TEST_F(ShellE2eTest, TheTitleFadeNeverDarkensOnAMonochromeTerminal) {
+  const std::filesystem::path wire = root / "wire.bytes";
+  // The shell waits for a line, so every byte of the splash reaches the pipe.
+  TmuxSession tmux("read go; TERM=vt100 " + ShellQuote(STUMPMAINT_PATH), dir);
+  tmux.PipeOutput(wire);
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("V 1.0", 20s));
+  tmux.PipeOutput({});
+  const std::string bytes = ReadText(wire);
+  // Whether each write of the title stands in bold, following the SGR
+  // sequences before it.
+  std::vector<bool> bold;
+  bool on = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\x1b[") == 0) {
+      const std::size_t end = bytes.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && bytes[end] == 'm') {
+        const std::string params = bytes.substr(i + 2, end - i - 2);
+        if (params.empty() || params == "0") on = false;
+        if (params == "1" || params.find(";1") != std::string::npos) on = true;
+      }
+    }
+    if (bytes.compare(i, 10, "Stumpshire") == 0) bold.push_back(on);
+  }
+  EXPECT_EQ(bold, (std::vector<bool>{false, false, true})) << bytes;
 }
 
 // Options are answered without a terminal and without touching the

@@ -321,8 +321,9 @@ std::string TmuxSession::PaneFormat(std::string_view format) {
   return WithoutNewline(Tmux({"display-message", "-p", "-t", "e2e", std::string(format)}));
 }
 
-std::vector<std::string> TmuxSession::Screen() {
-  const std::string text = Tmux({"capture-pane", "-p", "-t", "e2e"});
+namespace {
+
+std::vector<std::string> CapturedRows(const std::string& text) {
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -332,6 +333,16 @@ std::vector<std::string> TmuxSession::Screen() {
     start = end + 1;
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxSession::Screen() {
+  return CapturedRows(Tmux({"capture-pane", "-p", "-t", "e2e"}));
+}
+
+std::vector<std::string> TmuxSession::ScreenAndHistory() {
+  return CapturedRows(Tmux({"capture-pane", "-p", "-S", "-", "-t", "e2e"}));
 }
 
 std::string TmuxSession::Row(int row) {

@@ -80,6 +80,8 @@ class TmuxSession {
 
   // The visible screen now: one string per row, trailing blanks dropped.
   std::vector<std::string> Screen();
+  // The rows scrolled off the top (oldest first), then the visible screen.
+  std::vector<std::string> ScreenAndHistory();
   std::string Row(int row);  // 1-based
   std::string ScreenDump();  // numbered rows, for failure messages
   // Every cell of every row, rows padded to the pane width.

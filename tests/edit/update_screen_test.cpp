@@ -90,12 +90,19 @@ TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) 
   script.Line("14").Key('A').Line("Basil D'Oliveira").Key('Q');
   EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
 
-  EXPECT_EQ(RowText(script.seen.at(1), 6),
-            "[A] Player 14 Name : [Empty Slot]      [1] Location of highest score :");
+  // The load read twelve records: slot 14 is all zero, as at start.
+  EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 20), "[A] Player 14 Name :");
+  EXPECT_EQ(RowText(script.seen.at(1), 6).find("Empty"), std::string::npos);
   const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
   ASSERT_EQ(saved.size(), 16u);
-  EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
+  const Bytes file = ReadBytes("LIONS.DAT");
+  EXPECT_EQ(file.size(), 16u * kTeamRecordSize);
   EXPECT_EQ(saved[13].PlayerName.View(), "Basil D'Oliveira");
+  // Past the file's end the slots nobody changed are zero records.
+  for (std::size_t i : {12u, 14u, 15u})
+    EXPECT_EQ(Bytes(file.begin() + i * kTeamRecordSize, file.begin() + (i + 1) * kTeamRecordSize),
+              Bytes(kTeamRecordSize, 0))
+        << i;
   EXPECT_EQ(saved[11].PlayerName.View(), "Player 12");
   EXPECT_EQ(saved[0].SquadSize, 12);
   // The list still ends at the squad size.
@@ -155,38 +162,46 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
   }
 }
 
-// A short file's missing slot is a fresh one, whatever the element held:
-// no other team's player is listed or saved in it.
-TEST_F(UpdateScreenTest, ShortFileListsAndSavesFreshSlotsForTheRecordsItLacks) {
+// A short file's missing slot is all zero, whatever the element held: no
+// other team's player is listed or saved in it.
+TEST_F(UpdateScreenTest, ShortFileListsAndSavesZeroSlotsForTheRecordsItLacks) {
   std::vector<TeamRecord> players = TwelvePlayers();
   players.pop_back();
   WriteTeam(players, 12);
   Squad[12] = MakePlayer("Left Over", 2);
   script.Line("");
   EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
-  EXPECT_EQ(RowText(script.seen.at(0), 18), "12   [Empty Slot]             Batsman");
-  const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
-  ASSERT_EQ(saved.size(), 16u);
-  for (std::size_t i = 11; i < 16; ++i) EXPECT_EQ(saved[i].PlayerName.View(), "[Empty Slot]") << i;
+  EXPECT_EQ(RowText(script.seen.at(0), 18), "12");
+  const Bytes file = ReadBytes("LIONS.DAT");
+  ASSERT_EQ(file.size(), 16u * kTeamRecordSize);
+  EXPECT_EQ(Bytes(file.begin() + 11 * kTeamRecordSize, file.end()),
+            Bytes(5 * kTeamRecordSize, 0));
 }
 
-// The check counts all sixteen slots: a keeper in the file's slot 14, past
-// the squad size, makes up for the squad's missing one.
+// The check counts all sixteen slots as memory holds them: a keeper the
+// sysop makes of slot 15, past the squad size, makes up for the squad's
+// missing one. The file's own keeper in record 14 was never loaded and
+// counts nowhere, though the save keeps it on disk.
 TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
-  for (bool keeperInSlot14 : {true, false}) {
-    SCOPED_TRACE(keeperInSlot14 ? "keeper in slot 14" : "no keeper");
+  for (bool sysopsKeeper : {true, false}) {
+    SCOPED_TRACE(sysopsKeeper ? "keeper made in slot 15" : "keeper only in the file's record 14");
     ResetProgramState();
     TeamFileName = "lions.dat";
     std::vector<TeamRecord> players = TwelvePlayers();
     players.push_back(MakePlayer("Player 13", 1, "Mid"));
-    players.push_back(MakePlayer("Alan Knott", keeperInSlot14 ? 3 : 1, "Top"));
+    players.push_back(MakePlayer("Alan Knott", 3, "Top"));
     WriteTeam(players, 12);
     script.seen.clear();
+    if (sysopsKeeper) script.Line("15").Key('C').Line("3").Key('Q');
     script.Line("q");
     const ScriptRun run = Update();
     EXPECT_EQ(RowText(2), "Team DATA File Has Errors!") << ScreenDump(CurrentScreen());
-    EXPECT_EQ(ReadBytes("LIONS.DAT").size(), 16u * kTeamRecordSize);
-    if (keeperInSlot14) {
+    const std::vector<TeamRecord> saved = ReadTeamFile("LIONS.DAT");
+    ASSERT_EQ(saved.size(), 16u);
+    EXPECT_EQ(saved[13].PlayerName.View(), "Alan Knott");
+    EXPECT_EQ(saved[13].Style, 3);
+    EXPECT_EQ(saved[14].Style, sysopsKeeper ? 3 : 0);
+    if (sysopsKeeper) {
       EXPECT_EQ(run, ScriptRun::Finished) << ScreenDump(CurrentScreen());
       EXPECT_EQ(RowText(5), "");
     } else {
@@ -215,10 +230,12 @@ TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
   EXPECT_EQ(saved[0].PlayerName.View(), "First Player");
   EXPECT_EQ(saved[0].SquadSize, 0);
   EXPECT_EQ(saved[0].ClubName.View(), "Lions CC");
-  // Slots past the squad are saved as loaded: the file's record 2, then
-  // fresh slots.
+  // Slots past the squad that nobody changed keep the file's own record 2;
+  // past the file's end they are zero records.
   EXPECT_EQ(saved[1].PlayerName.View(), "Beyond");
-  EXPECT_EQ(saved[2].PlayerName.View(), "[Empty Slot]");
+  EXPECT_EQ(saved[1].Style, 2);
+  EXPECT_EQ(saved[2].PlayerName.View(), "");
+  EXPECT_EQ(saved[2].Style, 0);
 }
 
 TEST_F(UpdateScreenTest, NonTeamFileIsNeitherListedNorWritten) {

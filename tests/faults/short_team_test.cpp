@@ -1,6 +1,7 @@
 // A team file with fewer records than its SquadSize (the game or a crash
-// can leave one): every save fills the records it lacks with fresh slots,
-// never with the players of the team loaded before it.
+// can leave one): every save fills the records it lacks with zero records,
+// as the load left those slots, never with the players of the team loaded
+// before it.
 #include "fault_fixture.h"
 #include "shell/main_menu.h"
 
@@ -10,7 +11,7 @@ constexpr const char* kShortFile = "SHORT.DAT";
 
 using ShortTeamTest = GameDirTest;
 
-TEST_F(ShortTeamTest, EverySaveWritesFreshSlotsForTheRecordsTheFileLacks) {
+TEST_F(ShortTeamTest, EverySaveWritesZeroRecordsForTheRecordsTheFileLacks) {
   const struct {
     char key;
     std::size_t records;  // the command's own rule for the records it writes
@@ -33,13 +34,11 @@ TEST_F(ShortTeamTest, EverySaveWritesFreshSlotsForTheRecordsTheFileLacks) {
       script.Key('Q');
     RunUntilScriptEnds(MainMenuLoop);
 
-    const std::vector<TeamRecord> saved = ReadTeamFile(kShortFile);
-    ASSERT_EQ(saved.size(), c.records);
-    EXPECT_EQ(saved[7].PlayerName.View(), "Short 8");
-    for (std::size_t i = 8; i < c.records; ++i) {
-      EXPECT_EQ(saved[i].PlayerName.View(), "[Empty Slot]") << i;
-      EXPECT_EQ(saved[i].Catches, 0) << i;
-    }
+    const Bytes file = ReadBytes(kShortFile);
+    ASSERT_EQ(file.size(), c.records * kTeamRecordSize);
+    EXPECT_EQ(ReadTeamFile(kShortFile)[7].PlayerName.View(), "Short 8");
+    EXPECT_EQ(Bytes(file.begin() + 8 * kTeamRecordSize, file.end()),
+              Bytes((c.records - 8) * kTeamRecordSize, 0));
   }
 }
 

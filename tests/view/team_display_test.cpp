@@ -134,9 +134,9 @@ TEST_F(TeamDisplayTest, SixteenPlayersFillTheScreenWithoutScrolling) {
   EXPECT_EQ(batting.cursorY, 24);
 }
 
-// An element the file lacks is the fresh slot the load made of it, which
-// the tables leave out as every empty slot, not whatever it held before.
-TEST_F(TeamDisplayTest, ElementsPastAShortFileAreFreshSlotsNotLeftovers) {
+// An element the file lacks is all zero after the load, as at start: a row
+// with no name and no figures, not whatever the element held before.
+TEST_F(TeamDisplayTest, ElementsPastAShortFileAreZeroSlotsNotLeftovers) {
   Team({Player("Ann", 1, {0, 0, ' ', 0, 0, 0, 0, 10}, {"", 0, 0, 0, 0, 0, 0, 0}),
         Player("Bob", 1, {0, 0, ' ', 0, 0, 0, 0, 5}, {"", 0, 0, 0, 0, 0, 0, 0})},
        3);
@@ -144,7 +144,9 @@ TEST_F(TeamDisplayTest, ElementsPastAShortFileAreFreshSlotsNotLeftovers) {
   const ScreenModel batting = Show().first;
   EXPECT_EQ(RowText(batting, 6).substr(0, 4), "Ann ");
   EXPECT_EQ(RowText(batting, 7).substr(0, 4), "Bob ");
-  EXPECT_EQ(RowText(batting, 8), "");
+  EXPECT_EQ(RowText(batting, 8).substr(0, 25), std::string(25, ' '));
+  EXPECT_EQ(RowText(batting, 8).find("7"), std::string::npos);
+  EXPECT_EQ(RowText(batting, 9), "");
 }
 
 TEST_F(TeamDisplayTest, MissingTeamFileIsARunTimeError) {
