@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(savedCount));
   Require(std::memcmp(saved.data(), data, read * kTeamRecordSize) == 0,
           "records saved unchanged must keep every byte");
-  // Slots the short file did not fill are fresh ones, whatever memory held.
-  const TeamRecord blank = BlankRecord();
+  // Slots the short file did not fill are zero, whatever memory held: a
+  // load leaves nothing of an earlier one.
   for (std::size_t i = read; i < static_cast<std::size_t>(savedCount); ++i)
-    Require(std::memcmp(saved.data() + i * kTeamRecordSize, RecordBytes(blank), kTeamRecordSize) == 0,
-            "slots past the end of the file must be written as fresh slots");
+    Require(AllZero(saved.data() + i * kTeamRecordSize, kTeamRecordSize),
+            "slots past the end of the file must be written as zero records");
 
   // The derived figures of any record, however odd its numbers, must be
   // computable without overflow or a trap.
