@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,35 +36,119 @@ bool TrustedAbove(const struct stat& st, uid_t directoryOwner) {
   return (st.st_uid == 0 || st.st_uid == directoryOwner) && (st.st_mode & 022) == 0;
 }
 
-// The walk from / down, each step opened below the one before and judged
-// on what was opened; it must end at the directory already opened.
+// Each directory above the one opened, up to /, as its `..` entries lead:
+// the real ancestors, whatever names are renamed meanwhile.
 std::string CheckPathAbove(const Descriptor& directory, const std::string& given) {
-  struct stat target {};
+  struct stat target {}, st {}, parentStat {};
   if (!StatOf(directory, target)) return "stumpmaint: cannot work in " + given + ": " + ErrorText();
   const std::string path = ResolvedPath(directory);
   if (path.empty() || path[0] != '/')
     return "stumpmaint: cannot work in " + given + ": its path is unknown";
-  Descriptor step = OpenDirectoryPath("/");
-  std::string walked;
-  std::size_t at = 1;
-  for (;;) {
-    struct stat st {};
+  Descriptor step = OpenBelow(directory, "..", O_RDONLY | O_DIRECTORY);
+  for (st = target;;) {
+    const struct stat below = st;
     if (!step || !StatOf(step, st))
       return "stumpmaint: cannot work in " + given + ": " + ErrorText();
-    if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) break;
+    if (st.st_dev == below.st_dev && st.st_ino == below.st_ino) break;  // / is its own parent
     if (!TrustedAbove(st, target.st_uid))
-      return "stumpmaint: not working in " + path + ": " + (walked.empty() ? "/" : walked) +
+      return "stumpmaint: not working in " + path + ": " + ResolvedPath(step) +
              " can be changed by a user other than root and the directory's owner";
-    if (at >= path.size())
-      return "stumpmaint: cannot work in " + given + ": it was moved while it was checked";
-    const std::size_t slash = path.find('/', at);
-    const std::string component =
-        path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    at = slash == std::string::npos ? path.size() : slash + 1;
-    walked += "/" + component;
-    step = OpenBelow(step, component, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    Descriptor parent = OpenBelow(step, "..", O_RDONLY | O_DIRECTORY);
+    if (parent && StatOf(parent, parentStat) && parentStat.st_dev == st.st_dev &&
+        parentStat.st_ino == st.st_ino)
+      break;
+    step = std::move(parent);
   }
   return {};
+}
+
+// The kernel's own bound on links in one lookup.
+constexpr int kMostLinks = 40;
+
+std::string Joined(const std::string& at, const std::string& component) {
+  if (at.empty()) return component;
+  return at.back() == '/' ? at + component : at + "/" + component;
+}
+
+std::string UserName(uid_t uid) {
+  if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+struct Walked {
+  Descriptor directory;  // empty when the walk stopped
+  StartProblem problem;
+};
+
+// The path walked one directory at a time from `at` (from / where it is
+// absolute), each step opened below the last without following a link,
+// `..` taken on the directory reached. A link met on the way is read
+// through its own descriptor, walked by the same rule, and followed only
+// when root owns it or its owner owns where it leads: the board's account
+// may point its own names at its own directories, never at another's.
+Walked WalkPath(Descriptor at, std::string shown, const std::string& path, int& linksLeft) {
+  const auto failed = [](const std::string& where) {
+    return Walked{{}, {2, "stumpmaint: cannot work in " + where + ": " + ErrorText()}};
+  };
+  if (!path.empty() && path[0] == '/') {
+    at = OpenDirectoryPath("/");
+    shown = "/";
+  }
+  if (!at) return failed(shown);
+  for (std::size_t pos = 0; pos < path.size();) {
+    const std::size_t slash = path.find('/', pos);
+    const std::string component =
+        path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    pos = slash == std::string::npos ? path.size() : slash + 1;
+    if (component.empty() || component == ".") continue;
+    const std::string here = Joined(shown, component);
+    // One look at the entry, whatever is renamed over it meanwhile: the
+    // directory is reopened through that look, the link read through it.
+    const Descriptor entry = OpenBelow(at, component, O_PATH | O_NOFOLLOW);
+    struct stat entryStat {};
+    if (!entry || !StatOf(entry, entryStat)) return failed(here);
+    Descriptor next;
+    if (S_ISDIR(entryStat.st_mode)) {
+      next = OpenBelow(entry, ".", O_RDONLY | O_DIRECTORY);
+      if (!next) return failed(here);
+    } else {
+      if (!S_ISLNK(entryStat.st_mode)) {
+        errno = ENOTDIR;
+        return failed(here);
+      }
+      std::string text;
+      if (--linksLeft < 0) errno = ELOOP;
+      if (linksLeft < 0 || !ReadLinkOf(entry, text)) return failed(here);
+      Walked target = WalkPath(OpenBelow(at, ".", O_RDONLY | O_DIRECTORY), shown, text, linksLeft);
+      if (!target.directory) return target;
+      struct stat leads {};
+      if (!StatOf(target.directory, leads)) return failed(here);
+      if (entryStat.st_uid != 0 && entryStat.st_uid != leads.st_uid)
+        return {{},
+                {kExitNotPermitted,
+                 "stumpmaint: not following " + here + ": the link belongs to " +
+                     UserName(entryStat.st_uid) + " and leads to a directory of " +
+                     UserName(leads.st_uid) + "'s; to work there, pass -C " +
+                     ResolvedPath(target.directory)}};
+      next = std::move(target.directory);
+    }
+    at = std::move(next);
+    shown = here;
+  }
+  return {std::move(at), {}};
+}
+
+// The path a root run is to walk: a relative one from the current
+// directory; where none is given, the shell's $PWD when it names the
+// current directory, so a link the sysop's `cd` went through is judged too.
+std::string PathToWalk(const std::string& given) {
+  if (given != ".") return given;
+  const char* pwd = std::getenv("PWD");
+  struct stat named {}, current {};
+  if (pwd && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &current) == 0 &&
+      named.st_dev == current.st_dev && named.st_ino == current.st_ino)
+    return pwd;
+  return given;
 }
 
 bool InGroup(uid_t uid, gid_t gid) {
@@ -125,8 +210,17 @@ bool LeadsToUsableFile(std::string_view name) {
 }
 
 StartProblem EnterGameDirectory(const std::string& path) {
-  Descriptor directory = OpenDirectoryPath(path);
-  if (!directory) return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
+  Descriptor directory;
+  if (::geteuid() != 0) {
+    directory = OpenDirectoryPath(path);
+    if (!directory) return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
+  } else {
+    int linksLeft = kMostLinks;
+    const std::string walked = PathToWalk(path);
+    Walked walk = WalkPath(OpenDirectoryPath("."), "", walked, linksLeft);
+    if (!walk.directory) return walk.problem;
+    directory = std::move(walk.directory);
+  }
   if (::geteuid() == 0)
     if (std::string problem = CheckPathAbove(directory, path); !problem.empty())
       return {kExitNotPermitted, problem};

@@ -23,12 +23,16 @@ struct StartProblem {
 };
 inline constexpr int kExitNotPermitted = 77;
 
-// Opens the directory by its path, once: it becomes the game directory
-// (every later call is relative to it) and the current one. As root, each
-// directory above it on its resolved path must be owned by root or by the
-// directory's owner and writable by nobody else, a root-owned one with the
-// sticky bit (as /tmp) excepted, as OpenSSH checks the path to a user's
-// keys; else nothing is opened in it.
+// Opens the directory once: it becomes the game directory (every later
+// call is relative to it) and the current one. As root the path is walked
+// a directory at a time from / (or the current directory; with no path,
+// the shell's $PWD where it names it), never following a link but one
+// that root owns or whose owner owns where it leads, `..` taken on the
+// directory reached; a refusal names the link and the real path to pass.
+// Then each directory above it on its real path must be owned by root or
+// by the directory's owner and writable by nobody else, a root-owned one
+// with the sticky bit (as /tmp) excepted, as OpenSSH checks the path to a
+// user's keys; else nothing is opened in it.
 StartProblem EnterGameDirectory(const std::string& path);
 
 // As root in a game directory owned by another user: that user's uid and

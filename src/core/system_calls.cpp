@@ -98,6 +98,20 @@ Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int fla
   return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
 }
 
+bool ReadLinkOf(const Descriptor& link, std::string& text) {
+  if (Failing(SystemCall::Read, link.name)) return false;
+  ++counts.reads;
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlinkat(link.fd, "", buffer.data(), buffer.size());
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) == buffer.size()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  text.assign(buffer.data(), static_cast<std::size_t>(n));
+  return true;
+}
+
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   std::array<std::uint8_t, 65536> chunk{};
   for (std::size_t got = 0; got < maxBytes;) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "support/game_dir.h"
@@ -65,6 +66,74 @@ TEST_F(FileRulesTest, RootTakesTheIdentityOfTheDirectorysOwner) {
       ::getgroups(static_cast<int>(groups.size()), groups.data());
     }
     EXPECT_EQ(IdentityTakenIn(game, c.uid, c.gid, groups), 0);
+  }
+}
+
+// The path to the game directory as root walks it: a table of layouts.
+TEST_F(FileRulesTest, RootWalksThePathAndFollowsOnlyLinksTheirOwnersMayMake) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root";
+  constexpr uid_t bbs = 65534, other = 4242;
+  ::chmod(dir.c_str(), 0755);
+  const fs::path base = fs::canonical(dir);
+  const auto Folder = [&](const char* name, uid_t owner) {
+    fs::create_directory(base / name);
+    EXPECT_EQ(::chown((base / name).c_str(), owner, owner), 0);
+  };
+  const auto Link = [&](const char* name, const std::string& to, uid_t owner) {
+    fs::create_symlink(to, base / name);
+    EXPECT_EQ(::lchown((base / name).c_str(), owner, owner), 0);
+  };
+  for (const char* root : {"srv", "home", "var", "rootdir"}) Folder(root, 0);
+  for (const char* board : {"srv/bbs", "srv/bbs/game", "srv/bbs/game2", "home/bbs",
+                            "home/bbs/game", "home/bbs/game2"})
+    Folder(board, bbs);
+  Folder("elsewhere", other);
+  const std::string b = base.string();
+  Link("var/bbs", b + "/srv/bbs", 0);
+  Link("var/rootlink", b + "/rootdir", 0);
+  Link("home/bbs/stump", b + "/srv/bbs/game", bbs);
+  Link("home/bbs/relative", "../../srv/bbs/game", bbs);
+  Link("home/bbs/evil", b + "/rootdir", bbs);
+  Link("home/bbs/theirs", b + "/elsewhere", bbs);
+  Link("home/bbs/hop", b + "/var/rootlink", bbs);
+  Link("var/through", b + "/home/bbs/evil", 0);
+  Link("home/bbs/loop", "loop", bbs);
+
+  struct Case {
+    std::string path;
+    int status;
+    std::string endsAt;  // allowed: the directory entered; refused: a part of the line
+  };
+  const Case cases[] = {
+      {b + "/srv/bbs/game", 0, "srv/bbs/game"},
+      {b + "/home/bbs/game", 0, "home/bbs/game"},
+      {"home/bbs/game", 0, "home/bbs/game"},  // relative: from the current directory
+      {b + "/var/bbs/game", 0, "srv/bbs/game"},  // root's link
+      {b + "/home/bbs/stump", 0, "srv/bbs/game"},  // the board's link to its own
+      {b + "/home/bbs/relative", 0, "srv/bbs/game"},
+      // `..` on the real directory: textually it would be home/bbs/game2.
+      {b + "/home/bbs/stump/../game2", 0, "srv/bbs/game2"},
+      {b + "/home/bbs/evil", 77,
+       "stumpmaint: not following " + b + "/home/bbs/evil: the link belongs to nobody and leads "
+       "to a directory of root's; to work there, pass -C " + b + "/rootdir"},
+      {b + "/home/bbs/theirs", 77, "pass -C " + b + "/elsewhere"},
+      {b + "/home/bbs/hop", 77, "not following " + b + "/home/bbs/hop:"},  // via root's link
+      {b + "/var/through", 77, "not following " + b + "/home/bbs/evil:"},  // root's link to the board's
+      {b + "/home/bbs/loop", 2, "cannot work in " + b + "/home/bbs/loop"},
+      {b + "/home/bbs/missing/game", 2,
+       "cannot work in " + b + "/home/bbs/missing: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    fs::current_path(base);
+    UseGameDirectory({});
+    const StartProblem problem = EnterGameDirectory(c.path);
+    EXPECT_EQ(problem.status, c.status) << problem.line;
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::equivalent(".", base / c.endsAt)) << fs::current_path();
+    } else {
+      EXPECT_NE(problem.line.find(c.endsAt), std::string::npos) << problem.line;
+    }
   }
 }
 

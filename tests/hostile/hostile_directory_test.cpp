@@ -159,6 +159,18 @@ class HostileDirectoryTest : public ::testing::Test {
   int made = 0;
 };
 
+// Every command that writes, on the fixture's team; import from input.
+std::vector<std::vector<std::string>> WritingCommands(const fs::path& input) {
+  return {
+      {"config", "--max-games", "4"},
+      {"length", "--normal"},
+      {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "2"},
+      {"import", input.string(), "LIONS.DAT"},
+      {"reset", "--yes"},
+  };
+}
+
 void AsNobody(const fs::path& path) { EXPECT_EQ(::lchown(path.c_str(), kNobody, kNogroup), 0); }
 
 // A valid journal of the name, as a save over its file's bytes would write,
@@ -238,14 +250,7 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
        [&](const fs::path& d) { PlantJournal(d, "LIONS.DAT", "x", std::uint64_t{1} << 62); }, 0,
        "stumpmaint: left .LIONS.DAT.journal alone: its lengths do not fit LIONS.DAT"},
   };
-  const std::vector<std::vector<std::string>> commands = {
-      {"config", "--max-games", "4"},
-      {"length", "--normal"},
-      {"team", "LIONS.DAT", "--games-left", "3"},
-      {"new", "NEWT", "--slots", "2"},
-      {"import", input.string(), "LIONS.DAT"},
-      {"reset", "--yes"},
-  };
+  const std::vector<std::vector<std::string>> commands = WritingCommands(input);
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     for (const Plant& plant : plants) {
       for (const auto& command : commands) {
@@ -333,6 +338,57 @@ TEST_F(HostileDirectoryTest, AWritableDirectoryAboveTheGameStopsARootRunWithOneL
   EXPECT_EQ(run.err, "stumpmaint: not working in " + dir.string() + ": " + open.string() +
                          " can be changed by a user other than root and the directory's owner\n");
   EXPECT_EQ(IdentityOf(dir / "CONFIG.PVL"), before);
+}
+
+// The board's account owns the directory that holds the game directory
+// and swaps it, in a loop, with a link of its own to a directory of root's.
+// However the swaps fall, root's writing commands write only the board's.
+TEST_F(HostileDirectoryTest, ALinkFlippedOnThePathNeverLeadsARootRunIntoRootsDirectory) {
+  const std::string json = TeamJson();
+  const fs::path input = scratch / "team.json";
+  std::ofstream(input, std::ios::binary) << json;
+  const fs::path roots = GameDirectory(Kind::GroupWritable);
+  ::chmod(roots.c_str(), 0755);
+  std::vector<std::pair<fs::path, Identity>> before;
+  for (const auto& entry : fs::directory_iterator(roots))
+    before.emplace_back(entry.path(), IdentityOf(entry.path()));
+  const fs::path home = scratch / "home";
+  fs::create_directory(home);
+  AsNobody(home);
+  fs::rename(GameDirectory(Kind::BoardOwned), home / "game");
+  fs::create_symlink(roots, home / "flip");
+  AsNobody(home / "flip");
+
+  const pid_t flipper = ::fork();
+  if (flipper == 0) {
+    if (::setresgid(kNogroup, kNogroup, kNogroup) != 0 || ::setresuid(kNobody, kNobody, kNobody))
+      ::_exit(1);
+    const std::string game = (home / "game").string(), flip = (home / "flip").string();
+    for (;;) ::renameat2(AT_FDCWD, game.c_str(), AT_FDCWD, flip.c_str(), RENAME_EXCHANGE);
+  }
+  const std::vector<std::vector<std::string>> commands = WritingCommands(input);
+  int refused = 0;
+  for (int round = 0; round < 8; ++round) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[0]);
+      const RunResult run = Stumpmaint(home / "game", command);
+      EXPECT_NE(run.status, 70) << run.err;
+      if (run.status == 77) {
+        ++refused;
+        EXPECT_NE(run.err.find("stumpmaint: not following " + (home / "game").string() +
+                               ": the link belongs to nobody"),
+                  std::string::npos)
+            << run.err;
+      }
+    }
+  }
+  ::kill(flipper, SIGKILL);
+  ::waitpid(flipper, nullptr, 0);
+  std::vector<fs::path> after;
+  for (const auto& entry : fs::directory_iterator(roots)) after.push_back(entry.path());
+  EXPECT_EQ(after.size(), before.size()) << "something was made in root's directory";
+  for (const auto& [path, identity] : before) EXPECT_EQ(IdentityOf(path), identity) << path;
+  RecordProperty("refused", refused);
 }
 
 // A team file of 1 TiB (sparse) costs what one of 16 records costs.
