@@ -136,7 +136,9 @@ void AdoptWrittenConfig(std::string_view text) { Adopt(ParseConfig(text)); }
 BbsConfigValues PeekConfig() {
   const std::optional<std::string> real = FindDosFile(kConfigFileName);
   if (!real) return ParseConfig(kCreatedConfig);
-  const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real);
+  std::uint64_t length = 0;
+  const std::vector<std::uint8_t> bytes = ReadThroughJournal(*real, &length);
+  if (length > kMostSettingsBytes) throw SettingsTooLong(*real);
   return ParseConfig(BytesAsText(bytes));
 }
 

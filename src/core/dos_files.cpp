@@ -113,7 +113,8 @@ std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name, std::size_t m
 }
 
 std::string ReadTextFile(std::string_view name) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(name);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(name, kMostSettingsBytes + 1);
+  if (bytes.size() > kMostSettingsBytes) throw SettingsTooLong(std::string(name));
   return std::string(bytes.begin(), bytes.end());
 }
 

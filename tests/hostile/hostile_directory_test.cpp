@@ -391,6 +391,57 @@ TEST_F(HostileDirectoryTest, ALinkFlippedOnThePathNeverLeadsARootRunIntoRootsDir
   RecordProperty("refused", refused);
 }
 
+// A sparse 1 TiB plant of the reset's journal (its magic first) or of
+// CONFIG.PVL: every command ends, its peak memory within a few MiB of the
+// same command's in a plain directory, the plant untouched.
+TEST_F(HostileDirectoryTest, ATebibytePlantIsNeverReadWhole) {
+  constexpr off_t kTebibyte = off_t{1} << 40;
+  const std::string journalLine =
+      "stumpmaint: .stumpmaint-reset.journal is not this utility's: move it away to reset";
+  const std::string configLine =
+      "stumpmaint: CONFIG.PVL is longer than 64 KiB, more than a settings file holds: nothing "
+      "was changed";
+  struct Plant {
+    const char* name;
+    std::string content;
+    const std::string& line;
+  };
+  const Plant plants[] = {{".stumpmaint-reset.journal", "STUMPRST", journalLine},
+                          {"CONFIG.PVL", "The Pavilion\r\n", configLine}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},           {"config"},       {"config", "--max-games", "3"},
+      {"length", "--normal"}, {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "12"}, {"reset", "--dry-run"}, {"reset", "--yes"}};
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    std::vector<long> plain;
+    for (const auto& command : commands) plain.push_back(Stumpmaint(GameDirectory(kind), command).peakKib);
+    for (const Plant& plant : plants) {
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::vector<std::string>& command = commands[i];
+        SCOPED_TRACE(std::string(plant.name) + ", " + command[0] + (command.size() > 1 ? " " + command[1] : ""));
+        const fs::path dir = GameDirectory(kind);
+        const fs::path planted = dir / plant.name;
+        std::ofstream(planted, std::ios::binary) << plant.content;
+        ASSERT_EQ(::truncate(planted.c_str(), kTebibyte), 0);
+        struct stat owner {};
+        ::stat(dir.c_str(), &owner);
+        ASSERT_EQ(::chown(planted.c_str(), owner.st_uid, owner.st_gid), 0);
+        const RunResult run = Stumpmaint(dir, command);
+        EXPECT_NE(run.status, 70) << run.err;
+        EXPECT_LT(run.peakKib, plain[i] + 8 * 1024) << "peak KiB, against " << plain[i];
+        EXPECT_EQ(fs::file_size(planted), static_cast<std::uintmax_t>(kTebibyte));
+        const bool refused = command[0] == "reset" || (plant.name == std::string("CONFIG.PVL") &&
+                                                       command[0] != "list");
+        const int status = plant.name == std::string("CONFIG.PVL") ? 65 : 1;
+        if (refused) {
+          EXPECT_EQ(run.status, status) << run.err;
+          EXPECT_NE(run.err.find(plant.line), std::string::npos) << run.err;
+        }
+      }
+    }
+  }
+}
+
 // A team file of 1 TiB (sparse) costs what one of 16 records costs.
 TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
   const fs::path dir = GameDirectory(Kind::GroupWritable);
