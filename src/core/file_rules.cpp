@@ -21,13 +21,15 @@ bool DirectoryStat(struct stat& st) { return StatAt(".", st, true); }
 std::string ErrorText() { return std::strerror(errno); }
 
 // The path of what the descriptor is, links resolved, as the kernel has it.
-std::string ResolvedPath(const Descriptor& directory) {
+std::string ResolvedPath(int fd) {
   char path[PATH_MAX];
-  const std::string proc = "/proc/self/fd/" + std::to_string(directory.fd);
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(proc.c_str(), path, sizeof path - 1);
   if (n <= 0) return {};
   return std::string(path, static_cast<std::size_t>(n));
 }
+
+std::string ResolvedPath(const Descriptor& directory) { return ResolvedPath(directory.fd); }
 
 // Owned by root or by the game directory's owner, and writable by nobody
 // else; root's sticky directories let nobody else rename an entry.
@@ -86,6 +88,10 @@ struct Walked {
 // through its own descriptor, walked by the same rule, and followed only
 // when root owns it or its owner owns where it leads: the board's account
 // may point its own names at its own directories, never at another's.
+// Whether the run began as root: its walks judge links even once it acts
+// as the directory's owner.
+bool rootRun = false;
+
 Walked WalkPath(Descriptor at, std::string shown, const std::string& path, int& linksLeft) {
   const auto failed = [](const std::string& where) {
     return Walked{{}, {2, "stumpmaint: cannot work in " + where + ": " + ErrorText()}};
@@ -123,7 +129,7 @@ Walked WalkPath(Descriptor at, std::string shown, const std::string& path, int& 
       if (!target.directory) return target;
       struct stat leads {};
       if (!StatOf(target.directory, leads)) return failed(here);
-      if (entryStat.st_uid != 0 && entryStat.st_uid != leads.st_uid)
+      if (rootRun && entryStat.st_uid != 0 && entryStat.st_uid != leads.st_uid)
         return {{},
                 {kExitNotPermitted,
                  "stumpmaint: not following " + here + ": the link belongs to " +
@@ -215,6 +221,7 @@ StartProblem EnterGameDirectory(const std::string& path) {
     directory = OpenDirectoryPath(path);
     if (!directory) return {2, "stumpmaint: cannot work in " + path + ": " + ErrorText()};
   } else {
+    rootRun = true;
     int linksLeft = kMostLinks;
     const std::string walked = PathToWalk(path);
     Walked walk = WalkPath(OpenDirectoryPath("."), "", walked, linksLeft);
@@ -254,16 +261,82 @@ StartProblem ActAsDirectoryOwner() {
   return {};
 }
 
-Descriptor OpenNamedFile(const std::string& path, int flags) { return OpenPath(path, flags); }
+namespace {
+
+// A named file's directory, walked as the game directory's path is, and
+// the last part of its name; no directory when the walk stopped (errno
+// set, or EACCES for a link the walk would not follow).
+Descriptor NamedFileDirectory(const std::string& path, std::string& leaf) {
+  const std::size_t slash = path.rfind('/');
+  leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  int linksLeft = kMostLinks;
+  Walked walk = WalkPath(OpenDirectoryPath("."), "", parent.empty() ? "." : parent, linksLeft);
+  if (!walk.directory && walk.problem.status == kExitNotPermitted) errno = EACCES;
+  return std::move(walk.directory);
+}
+
+// The directory is the game directory or lies below it.
+bool InGameDirectoryTree(const Descriptor& directory) {
+  struct stat game {}, st {}, parent {};
+  if (!DirectoryStat(game) || !StatOf(directory, st)) return false;
+  Descriptor step = OpenBelow(directory, ".", O_RDONLY | O_DIRECTORY);
+  for (int depth = 0; step && depth < 4096; ++depth) {
+    if (st.st_dev == game.st_dev && st.st_ino == game.st_ino) return true;
+    Descriptor up = OpenBelow(step, "..", O_RDONLY | O_DIRECTORY);
+    if (!up || !StatOf(up, parent) || (parent.st_dev == st.st_dev && parent.st_ino == st.st_ino))
+      return false;
+    step = std::move(up);
+    st = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+NamedFile OpenNamedFile(const std::string& path, int flags) {
+  NamedFile named;
+  named.tried = path;
+  if (!path.empty() && path[0] != '/') {
+    const std::string here =
+        GameDirectoryFd() == AT_FDCWD ? ResolvedPath(OpenDirectoryPath(".")) : ResolvedPath(GameDirectoryFd());
+    if (!here.empty()) named.tried = Joined(here, path);
+  }
+  std::string leaf;
+  const Descriptor directory = NamedFileDirectory(path, leaf);
+  if (!directory) return named;
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    errno = EISDIR;
+    named.ordinary = false;
+    return named;
+  }
+  // Where another user may plant a link, the last name is never one.
+  struct stat st {};
+  const bool othersMayWrite = !StatOf(directory, st) || st.st_uid != ::geteuid() ||
+                              (st.st_mode & 022) || InGameDirectoryTree(directory);
+  // O_NONBLOCK: a FIFO or a device is opened without waiting, then refused.
+  Descriptor file = OpenBelow(directory, leaf,
+                              flags | O_NONBLOCK | O_NOCTTY | (othersMayWrite ? O_NOFOLLOW : 0),
+                              0666);
+  if (!file) {
+    if (errno == ENXIO || errno == ELOOP) named.ordinary = false;
+    return named;
+  }
+  if (!StatOf(file, st) || !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    named.ordinary = false;
+    return named;
+  }
+  named.file = std::move(file);
+  return named;
+}
 
 bool NamesGameDirectoryEntry(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string parent =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const Descriptor named = OpenDirectoryPath(parent);
-  struct stat namedStat {}, game {};
-  return named && StatOf(named, namedStat) && DirectoryStat(game) &&
-         namedStat.st_dev == game.st_dev && namedStat.st_ino == game.st_ino;
+  std::string leaf;
+  const Descriptor directory = NamedFileDirectory(path, leaf);
+  struct stat st {}, game {};
+  if (!directory || !StatOf(directory, st) || !DirectoryStat(game)) return false;
+  return InGameDirectoryTree(directory) || (game.st_uid != ::geteuid() && st.st_uid == game.st_uid);
 }
 
 namespace {

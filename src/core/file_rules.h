@@ -41,16 +41,25 @@ StartProblem EnterGameDirectory(const std::string& path);
 // Otherwise nothing.
 StartProblem ActAsDirectoryOwner();
 
-// A file the sysop names on the command line (import's input, export -o),
-// opened by its path (relative to the current directory) as the invoking
-// user: before ActAsDirectoryOwner, so a root cron job may still write its
+// A file the sysop names on the command line (import's input, export -o):
+// a relative name is taken in the game directory, as `make -C` takes it.
+// Its directory is walked as the game directory's path is; the last name
+// is never followed as a link where another user may write its directory
+// or it lies in the game directory's tree. Only an ordinary file is
+// opened, and a FIFO or device never waited on. Opened as the invoking
+// user before ActAsDirectoryOwner, so a root cron job may still write its
 // backups under /root.
-Descriptor OpenNamedFile(const std::string& path, int flags);
+struct NamedFile {
+  Descriptor file;       // empty: errno says why
+  std::string tried;     // the path tried, a relative name below the directory's real path
+  bool ordinary = true;  // false: there, but no ordinary file (or a link not followed)
+};
+NamedFile OpenNamedFile(const std::string& path, int flags);
 
-// Whether such a path names an entry of the game directory itself. That
-// is the board's ground, not the sysop's: such a file is opened only once
-// the owner's identity is taken, and never through a link where another
-// user may write the directory.
+// Whether such a path names a file in the game directory or below it, or
+// in a directory of the game directory's owner (not the invoking user's).
+// That is the board's ground, not the sysop's: such a file is opened only once
+// the owner's identity is taken.
 bool NamesGameDirectoryEntry(const std::string& path);
 
 // Opens an entry of the game directory that must be an ordinary file,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +304,85 @@ TEST_F(HostileDirectoryTest, ExportWritesTheSysopsFileButNotThroughTheBoardsLink
     ASSERT_EQ(::stat(backup.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "the sysop's backup belongs to the sysop";
     EXPECT_NE(Slurp(backup).find("\"LIONS.DAT\""), std::string::npos);
+  }
+}
+
+// The files export and import name: a FIFO or device the board planted is
+// refused at once; a link on the way into root's directory is not taken.
+TEST_F(HostileDirectoryTest, NamedFilesAreOrdinaryFilesReachedWithoutTheBoardsLinks) {
+  const std::string json = TeamJson();
+  const fs::path roots = scratch / "roots";
+  fs::create_directory(roots);
+  const fs::path boards = scratch / "boards";  // the board's own, outside the game directory
+  fs::create_directory(boards);
+  AsNobody(boards);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    std::vector<std::string> command;
+    int status;
+    std::string line;  // with DIR for the game directory's real path
+  };
+  const auto Fifo = [](const char* name) {
+    return [name](const fs::path& d) {
+      ASSERT_EQ(::mkfifo((d / name).c_str(), 0666), 0);
+      AsNobody(d / name);
+    };
+  };
+  const auto Null = [](const char* name) {
+    return [name](const fs::path& d) {
+      ASSERT_EQ(::mknod((d / name).c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+      AsNobody(d / name);
+    };
+  };
+  const auto LinkTo = [](const fs::path& to) {
+    return [to](const fs::path& d) {
+      fs::create_symlink(to, d / "exports");
+      AsNobody(d / "exports");
+    };
+  };
+  const Case cases[] = {
+      {"export into a FIFO", Fifo("OUT.JSON"), {"export", "LIONS.DAT", "-o", "OUT.JSON"}, 74,
+       "stumpmaint: DIR/OUT.JSON: not an ordinary file"},
+      {"import from a FIFO", Fifo("IN.JSON"), {"import", "IN.JSON", "LIONS.DAT"}, 66,
+       "stumpmaint: DIR/IN.JSON: not an ordinary file"},
+      {"import from a device", Null("IN.JSON"), {"import", "IN.JSON", "LIONS.DAT"}, 66,
+       "stumpmaint: DIR/IN.JSON: not an ordinary file"},
+      {"import of a name that is not there", [](const fs::path&) {},
+       {"import", "m.json", "LIONS.DAT"}, 66, "stumpmaint: DIR/m.json: no such file"},
+      {"export through the board's link to root's directory", LinkTo(roots),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"}, 74,
+       "stumpmaint: cannot write DIR/exports/LIONS.JSN: Permission denied"},
+      {"export through the board's link to its own directory", LinkTo(boards),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"}, 0, ""},
+  };
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") + c.what);
+      const fs::path dir = GameDirectory(kind);
+      c.lay(dir);
+      const Identity team = IdentityOf(dir / "LIONS.DAT");
+      RunResult run = Stumpmaint(dir, c.command);
+      EXPECT_EQ(run.status, c.status) << run.err;
+      std::string line = c.line;
+      if (const std::size_t at = line.find("DIR"); at != std::string::npos)
+        line.replace(at, 3, fs::canonical(dir).string());
+      EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+      EXPECT_TRUE(fs::is_empty(roots)) << "a file was made in root's directory";
+      EXPECT_EQ(IdentityOf(dir / "LIONS.DAT"), team);
+      // The absolute path is the same path.
+      if (c.command[0] == "import" && c.status != 0) {
+        std::vector<std::string> absolute = c.command;
+        absolute[1] = (dir / absolute[1]).string();
+        run = Stumpmaint(dir, absolute);
+        EXPECT_EQ(run.status, c.status) << run.err;
+      }
+    }
+    // The board's own directory took the board's file.
+    struct stat st {};
+    ASSERT_EQ(::stat((boards / "LIONS.JSN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kind == Kind::BoardOwned ? kNobody : 0u);
+    fs::remove(boards / "LIONS.JSN");
   }
 }
 
