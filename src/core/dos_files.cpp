@@ -138,10 +138,15 @@ void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
     throw refused();
   const std::string temporary = CreatingName(real);
   Descriptor file = OpenAt(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  struct stat left {};
+  // A leftover recovery would not remove: named, for the sysop to move.
+  if (!file && errno == EEXIST && StatAt(temporary, left) && !S_ISREG(left.st_mode))
+    throw RuntimeError(kErrorAccessDenied, "create " + temporary);
   if (!file) {
     const bool denied = errno == EACCES || errno == EPERM || errno == EROFS || errno == EEXIST;
     throw denied ? refused() : RuntimeError(kErrorWriteFailed, "write " + real);
   }
+  ShareWithTheGame(file);
   const bool written = WriteAll(file, bytes) && Flush(file);
   if (!Close(file) || !written) {
     UnlinkAt(temporary);
@@ -183,6 +188,7 @@ std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how) {
   }
   file.file = OpenAt(file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (!file.file) return std::nullopt;
+  ShareWithTheGame(file.file);
   return file;
 }
 

@@ -245,7 +245,8 @@ StartProblem ActAsDirectoryOwner() {
   const uid_t uid = directory.st_uid;
   gid_t gid = directory.st_gid;
   std::vector<gid_t> groups{gid};
-  if (const passwd* pw = ::getpwuid(uid)) {
+  const passwd* pw = ::getpwuid(uid);
+  if (pw) {
     gid = pw->pw_gid;
     int count = 32;
     groups.assign(static_cast<std::size_t>(count), 0);
@@ -253,6 +254,14 @@ StartProblem ActAsDirectoryOwner() {
       groups.assign(static_cast<std::size_t>(count), 0);
     groups.resize(static_cast<std::size_t>(count));
   }
+  // Root's group is root's to act with, never the board's.
+  if (gid == 0)
+    return {kExitNotPermitted,
+            "stumpmaint: not acting as the directory's owner (" + UserName(uid) + "): " +
+                (pw ? std::string("its group is root's")
+                    : std::string("it has no user entry and the directory's group is root's")) +
+                "; give the directory the board's group"};
+  std::erase(groups, gid_t{0});
   // Groups first: once the uid is given up, so is the right to set them.
   if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
       ::setresuid(uid, uid, uid) != 0)
@@ -373,6 +382,20 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
     return {};
   }
   return file;
+}
+
+void ShareWithTheGame(const Descriptor& file) {
+  struct stat directory {}, like {}, st {};
+  if (!StatOf(file, st)) return;
+  gid_t group = st.st_gid;
+  mode_t mode = st.st_mode & 07777 & ~S_IWOTH;
+  if (DirectoryStat(directory) && (directory.st_mode & S_IWGRP)) {
+    // The game's files there set the pattern; the directory where none is.
+    if (!LeadsToUsableFile("CONFIG.PVL") || !StatAt("CONFIG.PVL", like, true)) like = directory;
+    group = like.st_gid;
+    mode = (mode & ~S_IWGRP) | (like.st_mode & S_IWGRP);
+  }
+  if (group != st.st_gid || mode != (st.st_mode & 07777)) SetGroupAndMode(file, group, mode);
 }
 
 bool OthersMayWriteDirectory() {

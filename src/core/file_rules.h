@@ -37,8 +37,9 @@ StartProblem EnterGameDirectory(const std::string& path);
 
 // As root in a game directory owned by another user: that user's uid and
 // its primary and supplementary groups from the user database (or the
-// directory's group where the uid has no entry), for the rest of the run.
-// Otherwise nothing.
+// directory's group where the uid has no entry), for the rest of the run;
+// never root's group (77 where it would be the one acted with, dropped
+// from the supplementary ones). Otherwise nothing.
 StartProblem ActAsDirectoryOwner();
 
 // A file the sysop names on the command line (import's input, export -o):
@@ -83,6 +84,12 @@ bool LeadsToUsableFile(std::string_view name);
 // through its link): what the reset's check names as "NAME belongs to
 // another user".
 bool BelongsToAnotherUser(std::string_view name);
+
+// A file just made: never others' write bit; in a directory its group may
+// write, the group of the game's files there (CONFIG.PVL's, else the
+// directory's) and their group write bit, so the game's account can write
+// what a root run made. Where the kernel refuses, it stays as it was made.
+void ShareWithTheGame(const Descriptor& file);
 
 // Whether a user other than the acting one can write the game directory:
 // its owner, its group (unless that is only the acting user's own group)

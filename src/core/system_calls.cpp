@@ -208,6 +208,11 @@ bool StatOf(const Descriptor& file, struct stat& st) {
   return ::fstat(file.fd, &st) == 0;
 }
 
+bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode) {
+  if (Failing(SystemCall::Write, file.name)) return false;
+  return ::fchown(file.fd, static_cast<uid_t>(-1), group) == 0 && ::fchmod(file.fd, mode) == 0;
+}
+
 bool StatAt(std::string_view name, struct stat& st, bool followLink) {
   const std::string entry = NameOf(name);
   if (Failing(SystemCall::Stat, entry)) return false;

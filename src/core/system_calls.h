@@ -99,6 +99,8 @@ bool Close(Descriptor& file);
 bool FlushDirectory();
 
 bool StatOf(const Descriptor& file, struct stat& st);
+// fchown of the group alone (when it differs), then fchmod.
+bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode);
 // fstatat; a link is followed only when asked.
 bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
 // fstatat by statx, a link never followed, with the file's immutable and

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dos_files.h"
 #include "support/game_dir.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +136,68 @@ TEST_F(FileRulesTest, RootWalksThePathAndFollowsOnlyLinksTheirOwnersMayMake) {
       EXPECT_NE(problem.line.find(c.endsAt), std::string::npos) << problem.line;
     }
   }
+}
+
+TEST_F(FileRulesTest, RootsGroupIsNeverTakenForAnotherOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root";
+  ::chmod(dir.c_str(), 0755);
+  const fs::path game = dir / "game";
+  fs::create_directory(game);
+  ASSERT_EQ(::chown(game.c_str(), 4242, 0), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (EnterGameDirectory(game.string()).status) ::_exit(10);
+    const StartProblem problem = ActAsDirectoryOwner();
+    ::_exit(problem.status == kExitNotPermitted &&
+                    problem.line ==
+                        "stumpmaint: not acting as the directory's owner (uid 4242): it has no "
+                        "user entry and the directory's group is root's; give the directory the "
+                        "board's group" &&
+                    ::getegid() == 0 && ::geteuid() == 0
+                ? 0
+                : 11);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// What a root run makes in a directory the game's group writes, with a
+// umask that would let anyone write it.
+TEST_F(FileRulesTest, AFileMadeTakesTheGroupAndGroupWriteOfTheGamesFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "skipped: needs root";
+  struct Case {
+    const char* what;
+    mode_t directoryMode;
+    gid_t configGroup;  // 0: no CONFIG.PVL
+    mode_t configMode;
+    gid_t group;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"CONFIG.PVL group-writable", 02775, 4343, 0664, 4343, 0664},
+      {"CONFIG.PVL of another group, not group-writable", 02775, 4444, 0644, 4444, 0644},
+      {"no CONFIG.PVL: the directory's", 02775, 0, 0, 4343, 0664},
+      {"a directory no group writes: as made, but others' write", 0755, 0, 0, 0, 0664},
+  };
+  const mode_t umask = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    ASSERT_EQ(::chown(".", 0, 4343), 0);
+    ::chmod(".", c.directoryMode);
+    if (c.configGroup) {
+      WriteText("CONFIG.PVL", "Board\r\n");
+      ASSERT_EQ(::chown("CONFIG.PVL", 0, c.configGroup), 0);
+      ::chmod("CONFIG.PVL", c.configMode);
+    }
+    CreateWhole("ZED.DAT", Bytes(10, 1));
+    struct stat st {};
+    ASSERT_EQ(::stat("ZED.DAT", &st), 0);
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+  ::umask(umask);
 }
 
 }  // namespace
