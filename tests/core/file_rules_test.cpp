@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,23 @@ TEST_F(FileRulesTest, RootWalksThePathAndFollowsOnlyLinksTheirOwnersMayMake) {
       EXPECT_NE(problem.line.find(c.endsAt), std::string::npos) << problem.line;
     }
   }
+  // With no path, the shell's $PWD, where it names the current directory:
+  // the link the sysop's cd went through is judged as -C's would be.
+  const char* pwd = std::getenv("PWD");
+  const std::string saved = pwd ? pwd : "";
+  for (const auto& [through, status] :
+       {std::pair{"/home/bbs/evil", 77}, {"/home/bbs/stump", 0}, {"/var/bbs/game", 0}}) {
+    SCOPED_TRACE(through);
+    UseGameDirectory({});
+    fs::current_path(b + through);
+    ::setenv("PWD", (b + through).c_str(), 1);
+    EXPECT_EQ(EnterGameDirectory(".").status, status);
+  }
+  ::setenv("PWD", (b + "/home/bbs/evil").c_str(), 1);  // names another directory: not used
+  UseGameDirectory({});
+  fs::current_path(base / "home/bbs/game");
+  EXPECT_EQ(EnterGameDirectory(".").status, 0);
+  ::setenv("PWD", saved.c_str(), 1);
 }
 
 TEST_F(FileRulesTest, RootsGroupIsNeverTakenForAnotherOwner) {

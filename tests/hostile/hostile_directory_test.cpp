@@ -522,6 +522,76 @@ TEST_F(HostileDirectoryTest, ATebibytePlantIsNeverReadWhole) {
   }
 }
 
+// A reset journal or backup folder that is not this utility's stops the
+// dry run as it stops the real run: the same line, the same status, and
+// neither changes a file.
+TEST_F(HostileDirectoryTest, TheDryRunRefusesWhatTheRealRunRefuses) {
+  const std::string journalLine =
+      "stumpmaint: .stumpmaint-reset.journal is not this utility's: move it away to reset";
+  const std::string backupLine =
+      "stumpmaint: .stumpmaint-reset is not a private folder of this user (a link, a file or "
+      "another's)";
+  const auto Owned = [](const fs::path& path, uid_t uid) {
+    EXPECT_EQ(::lchown(path.c_str(), uid, uid), 0);
+  };
+  struct Plant {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    const std::string& line;
+  };
+  const Plant plants[] = {
+      {"journal a link to nowhere",
+       [](const fs::path& d) { fs::create_symlink("nowhere", d / ".stumpmaint-reset.journal"); },
+       journalLine},
+      {"journal a directory",
+       [](const fs::path& d) { fs::create_directory(d / ".stumpmaint-reset.journal"); },
+       journalLine},
+      {"journal another user's",
+       [&](const fs::path& d) {
+         std::ofstream(d / ".stumpmaint-reset.journal", std::ios::binary) << "STUMPRST";
+         Owned(d / ".stumpmaint-reset.journal", 4242);
+       },
+       journalLine},
+      {"journal longer than a reset writes",
+       [&](const fs::path& d) {
+         std::ofstream(d / ".stumpmaint-reset.journal", std::ios::binary) << "STUMPRST";
+         ASSERT_EQ(::truncate((d / ".stumpmaint-reset.journal").c_str(), (64 << 20) + 1), 0);
+         struct stat st {};
+         ::stat(d.c_str(), &st);
+         Owned(d / ".stumpmaint-reset.journal", st.st_uid);
+       },
+       journalLine},
+      {"backup folder a link",
+       [&](const fs::path& d) { fs::create_symlink(scratch, d / ".stumpmaint-reset"); }, backupLine},
+      {"backup folder a file",
+       [](const fs::path& d) { std::ofstream(d / ".stumpmaint-reset") << "x"; }, backupLine},
+      {"backup folder another user's",
+       [&](const fs::path& d) {
+         fs::create_directory(d / ".stumpmaint-reset");
+         Owned(d / ".stumpmaint-reset", 4242);
+       },
+       backupLine},
+  };
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    for (const Plant& plant : plants) {
+      SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+                   plant.what);
+      const fs::path dir = GameDirectory(kind);
+      plant.lay(dir);
+      const Identity team = IdentityOf(dir / "LIONS.DAT");
+      const Identity system = IdentityOf(dir / "SYSTEM.PVL");
+      const RunResult dry = Stumpmaint(dir, {"reset", "--dry-run"});
+      const RunResult real = Stumpmaint(dir, {"reset", "--yes"});
+      EXPECT_EQ(dry.status, 1) << dry.err;
+      EXPECT_EQ(real.status, 1) << real.err;
+      EXPECT_NE(dry.err.find(plant.line), std::string::npos) << dry.err;
+      EXPECT_NE(real.err.find(plant.line), std::string::npos) << real.err;
+      EXPECT_EQ(IdentityOf(dir / "LIONS.DAT"), team);
+      EXPECT_EQ(IdentityOf(dir / "SYSTEM.PVL"), system);
+    }
+  }
+}
+
 // A team file of 1 TiB (sparse) costs what one of 16 records costs.
 TEST_F(HostileDirectoryTest, AHugeTeamFileIsReadNoFurtherThanSixteenRecords) {
   const fs::path dir = GameDirectory(Kind::GroupWritable);
