@@ -131,8 +131,10 @@ void AddExportCommand(CLI::App& command, CommandRun& run) {
   auto name = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
   command.add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
-  command.add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output); a relative FILE is taken "
-                     "in the game directory")
+  command
+      .add_option("-o,--output", *output,
+                  "Write the JSON into FILE (- for standard output); a relative FILE is taken "
+                  "in the game directory")
       ->type_name("FILE");
   auto file = std::make_shared<Descriptor>();
   run.openNamedFiles = [output, file] {
@@ -151,8 +153,10 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     std::string text;
   };
   auto import = std::make_shared<Import>();
-  command.add_option("FILE", import->file, "The JSON file (- for standard input); a relative FILE is taken in the game "
-                     "directory")
+  command
+      .add_option("FILE", import->file,
+                  "The JSON file (- for standard input); a relative FILE is taken in the game "
+                  "directory")
       ->type_name("")
       ->required();
   command.add_option("NAME", import->name, "The team file to write, e.g. LIONS.DAT")

@@ -41,7 +41,8 @@ bool TrustedAbove(const struct stat& st, uid_t directoryOwner) {
 // Each directory above the one opened, up to /, as its `..` entries lead:
 // the real ancestors, whatever names are renamed meanwhile.
 std::string CheckPathAbove(const Descriptor& directory, const std::string& given) {
-  struct stat target {}, st {}, parentStat {};
+  struct stat target {
+  }, st{}, parentStat{};
   if (!StatOf(directory, target)) return "stumpmaint: cannot work in " + given + ": " + ErrorText();
   const std::string path = ResolvedPath(directory);
   if (path.empty() || path[0] != '/')
@@ -130,12 +131,12 @@ Walked WalkPath(Descriptor at, std::string shown, const std::string& path, int& 
       struct stat leads {};
       if (!StatOf(target.directory, leads)) return failed(here);
       if (rootRun && entryStat.st_uid != 0 && entryStat.st_uid != leads.st_uid)
-        return {{},
-                {kExitNotPermitted,
-                 "stumpmaint: not following " + here + ": the link belongs to " +
-                     UserName(entryStat.st_uid) + " and leads to a directory of " +
-                     UserName(leads.st_uid) + "'s; to work there, pass -C " +
-                     ResolvedPath(target.directory)}};
+        return {
+            {},
+            {kExitNotPermitted, "stumpmaint: not following " + here + ": the link belongs to " +
+                                    UserName(entryStat.st_uid) + " and leads to a directory of " +
+                                    UserName(leads.st_uid) + "'s; to work there, pass -C " +
+                                    ResolvedPath(target.directory)}};
       next = std::move(target.directory);
     }
     at = std::move(next);
@@ -150,7 +151,8 @@ Walked WalkPath(Descriptor at, std::string shown, const std::string& path, int& 
 std::string PathToWalk(const std::string& given) {
   if (given != ".") return given;
   const char* pwd = std::getenv("PWD");
-  struct stat named {}, current {};
+  struct stat named {
+  }, current{};
   if (pwd && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &current) == 0 &&
       named.st_dev == current.st_dev && named.st_ino == current.st_ino)
     return pwd;
@@ -287,7 +289,8 @@ Descriptor NamedFileDirectory(const std::string& path, std::string& leaf) {
 
 // The directory is the game directory or lies below it.
 bool InGameDirectoryTree(const Descriptor& directory) {
-  struct stat game {}, st {}, parent {};
+  struct stat game {
+  }, st{}, parent{};
   if (!DirectoryStat(game) || !StatOf(directory, st)) return false;
   Descriptor step = OpenBelow(directory, ".", O_RDONLY | O_DIRECTORY);
   for (int depth = 0; step && depth < 4096; ++depth) {
@@ -307,8 +310,8 @@ NamedFile OpenNamedFile(const std::string& path, int flags) {
   NamedFile named;
   named.tried = path;
   if (!path.empty() && path[0] != '/') {
-    const std::string here =
-        GameDirectoryFd() == AT_FDCWD ? ResolvedPath(OpenDirectoryPath(".")) : ResolvedPath(GameDirectoryFd());
+    const std::string here = GameDirectoryFd() == AT_FDCWD ? ResolvedPath(OpenDirectoryPath("."))
+                                                           : ResolvedPath(GameDirectoryFd());
     if (!here.empty()) named.tried = Joined(here, path);
   }
   std::string leaf;
@@ -324,9 +327,8 @@ NamedFile OpenNamedFile(const std::string& path, int flags) {
   const bool othersMayWrite = !StatOf(directory, st) || st.st_uid != ::geteuid() ||
                               (st.st_mode & 022) || InGameDirectoryTree(directory);
   // O_NONBLOCK: a FIFO or a device is opened without waiting, then refused.
-  Descriptor file = OpenBelow(directory, leaf,
-                              flags | O_NONBLOCK | O_NOCTTY | (othersMayWrite ? O_NOFOLLOW : 0),
-                              0666);
+  Descriptor file = OpenBelow(
+      directory, leaf, flags | O_NONBLOCK | O_NOCTTY | (othersMayWrite ? O_NOFOLLOW : 0), 0666);
   if (!file) {
     if (errno == ENXIO || errno == ELOOP) named.ordinary = false;
     return named;
@@ -343,7 +345,8 @@ NamedFile OpenNamedFile(const std::string& path, int flags) {
 bool NamesGameDirectoryEntry(const std::string& path) {
   std::string leaf;
   const Descriptor directory = NamedFileDirectory(path, leaf);
-  struct stat st {}, game {};
+  struct stat st {
+  }, game{};
   if (!directory || !StatOf(directory, st) || !DirectoryStat(game)) return false;
   return InGameDirectoryTree(directory) || (game.st_uid != ::geteuid() && st.st_uid == game.st_uid);
 }
@@ -385,7 +388,8 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
 }
 
 void ShareWithTheGame(const Descriptor& file) {
-  struct stat directory {}, like {}, st {};
+  struct stat directory {
+  }, like{}, st{};
   if (!StatOf(file, st)) return;
   gid_t group = st.st_gid;
   mode_t mode = st.st_mode & 07777 & ~S_IWOTH;

@@ -33,6 +33,7 @@ inline constexpr std::size_t kMostSettingsBytes = 64 * 1024;
 struct SettingsTooLong : RuntimeError {
   explicit SettingsTooLong(const std::string& name)
       : RuntimeError(65, "read " + name,
-                     name + " is longer than 64 KiB, more than a settings file holds: "
-                            "nothing was changed") {}
+                     name +
+                         " is longer than 64 KiB, more than a settings file holds: "
+                         "nothing was changed") {}
 };

@@ -86,8 +86,8 @@ TEST_F(FileRulesTest, RootWalksThePathAndFollowsOnlyLinksTheirOwnersMayMake) {
     EXPECT_EQ(::lchown((base / name).c_str(), owner, owner), 0);
   };
   for (const char* root : {"srv", "home", "var", "rootdir"}) Folder(root, 0);
-  for (const char* board : {"srv/bbs", "srv/bbs/game", "srv/bbs/game2", "home/bbs",
-                            "home/bbs/game", "home/bbs/game2"})
+  for (const char* board :
+       {"srv/bbs", "srv/bbs/game", "srv/bbs/game2", "home/bbs", "home/bbs/game", "home/bbs/game2"})
     Folder(board, bbs);
   Folder("elsewhere", other);
   const std::string b = base.string();
@@ -109,18 +109,21 @@ TEST_F(FileRulesTest, RootWalksThePathAndFollowsOnlyLinksTheirOwnersMayMake) {
   const Case cases[] = {
       {b + "/srv/bbs/game", 0, "srv/bbs/game"},
       {b + "/home/bbs/game", 0, "home/bbs/game"},
-      {"home/bbs/game", 0, "home/bbs/game"},  // relative: from the current directory
-      {b + "/var/bbs/game", 0, "srv/bbs/game"},  // root's link
+      {"home/bbs/game", 0, "home/bbs/game"},       // relative: from the current directory
+      {b + "/var/bbs/game", 0, "srv/bbs/game"},    // root's link
       {b + "/home/bbs/stump", 0, "srv/bbs/game"},  // the board's link to its own
       {b + "/home/bbs/relative", 0, "srv/bbs/game"},
       // `..` on the real directory: textually it would be home/bbs/game2.
       {b + "/home/bbs/stump/../game2", 0, "srv/bbs/game2"},
       {b + "/home/bbs/evil", 77,
-       "stumpmaint: not following " + b + "/home/bbs/evil: the link belongs to nobody and leads "
-       "to a directory of root's; to work there, pass -C " + b + "/rootdir"},
+       "stumpmaint: not following " + b +
+           "/home/bbs/evil: the link belongs to nobody and leads "
+           "to a directory of root's; to work there, pass -C " +
+           b + "/rootdir"},
       {b + "/home/bbs/theirs", 77, "pass -C " + b + "/elsewhere"},
       {b + "/home/bbs/hop", 77, "not following " + b + "/home/bbs/hop:"},  // via root's link
-      {b + "/var/through", 77, "not following " + b + "/home/bbs/evil:"},  // root's link to the board's
+      {b + "/var/through", 77,
+       "not following " + b + "/home/bbs/evil:"},  // root's link to the board's
       {b + "/home/bbs/loop", 2, "cannot work in " + b + "/home/bbs/loop"},
       {b + "/home/bbs/missing/game", 2,
        "cannot work in " + b + "/home/bbs/missing: No such file or directory"},

@@ -342,23 +342,42 @@ TEST_F(HostileDirectoryTest, NamedFilesAreOrdinaryFilesReachedWithoutTheBoardsLi
     };
   };
   const Case cases[] = {
-      {"export into a FIFO", Fifo("OUT.JSON"), {"export", "LIONS.DAT", "-o", "OUT.JSON"}, 74,
+      {"export into a FIFO",
+       Fifo("OUT.JSON"),
+       {"export", "LIONS.DAT", "-o", "OUT.JSON"},
+       74,
        "stumpmaint: DIR/OUT.JSON: not an ordinary file"},
-      {"import from a FIFO", Fifo("IN.JSON"), {"import", "IN.JSON", "LIONS.DAT"}, 66,
+      {"import from a FIFO",
+       Fifo("IN.JSON"),
+       {"import", "IN.JSON", "LIONS.DAT"},
+       66,
        "stumpmaint: DIR/IN.JSON: not an ordinary file"},
-      {"import from a device", Null("IN.JSON"), {"import", "IN.JSON", "LIONS.DAT"}, 66,
+      {"import from a device",
+       Null("IN.JSON"),
+       {"import", "IN.JSON", "LIONS.DAT"},
+       66,
        "stumpmaint: DIR/IN.JSON: not an ordinary file"},
-      {"import of a name that is not there", [](const fs::path&) {},
-       {"import", "m.json", "LIONS.DAT"}, 66, "stumpmaint: DIR/m.json: no such file"},
-      {"export through the board's link to root's directory", LinkTo(roots),
-       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"}, 74,
+      {"import of a name that is not there",
+       [](const fs::path&) {},
+       {"import", "m.json", "LIONS.DAT"},
+       66,
+       "stumpmaint: DIR/m.json: no such file"},
+      {"export through the board's link to root's directory",
+       LinkTo(roots),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"},
+       74,
        "stumpmaint: cannot write DIR/exports/LIONS.JSN: Permission denied"},
-      {"export through the board's link to its own directory", LinkTo(boards),
-       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"}, 0, ""},
+      {"export through the board's link to its own directory",
+       LinkTo(boards),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"},
+       0,
+       ""},
   };
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") + c.what);
+      SCOPED_TRACE(
+          std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+          c.what);
       const fs::path dir = GameDirectory(kind);
       c.lay(dir);
       const Identity team = IdentityOf(dir / "LIONS.DAT");
@@ -489,16 +508,23 @@ TEST_F(HostileDirectoryTest, ATebibytePlantIsNeverReadWhole) {
   const Plant plants[] = {{".stumpmaint-reset.journal", "STUMPRST", journalLine},
                           {"CONFIG.PVL", "The Pavilion\r\n", configLine}};
   const std::vector<std::vector<std::string>> commands = {
-      {"list"},           {"config"},       {"config", "--max-games", "3"},
-      {"length", "--normal"}, {"team", "LIONS.DAT", "--games-left", "3"},
-      {"new", "NEWT", "--slots", "12"}, {"reset", "--dry-run"}, {"reset", "--yes"}};
+      {"list"},
+      {"config"},
+      {"config", "--max-games", "3"},
+      {"length", "--normal"},
+      {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "12"},
+      {"reset", "--dry-run"},
+      {"reset", "--yes"}};
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     std::vector<long> plain;
-    for (const auto& command : commands) plain.push_back(Stumpmaint(GameDirectory(kind), command).peakKib);
+    for (const auto& command : commands)
+      plain.push_back(Stumpmaint(GameDirectory(kind), command).peakKib);
     for (const Plant& plant : plants) {
       for (std::size_t i = 0; i < commands.size(); ++i) {
         const std::vector<std::string>& command = commands[i];
-        SCOPED_TRACE(std::string(plant.name) + ", " + command[0] + (command.size() > 1 ? " " + command[1] : ""));
+        SCOPED_TRACE(std::string(plant.name) + ", " + command[0] +
+                     (command.size() > 1 ? " " + command[1] : ""));
         const fs::path dir = GameDirectory(kind);
         const fs::path planted = dir / plant.name;
         std::ofstream(planted, std::ios::binary) << plant.content;
@@ -510,8 +536,8 @@ TEST_F(HostileDirectoryTest, ATebibytePlantIsNeverReadWhole) {
         EXPECT_NE(run.status, 70) << run.err;
         EXPECT_LT(run.peakKib, plain[i] + 8 * 1024) << "peak KiB, against " << plain[i];
         EXPECT_EQ(fs::file_size(planted), static_cast<std::uintmax_t>(kTebibyte));
-        const bool refused = command[0] == "reset" || (plant.name == std::string("CONFIG.PVL") &&
-                                                       command[0] != "list");
+        const bool refused = command[0] == "reset" ||
+                             (plant.name == std::string("CONFIG.PVL") && command[0] != "list");
         const int status = plant.name == std::string("CONFIG.PVL") ? 65 : 1;
         if (refused) {
           EXPECT_EQ(run.status, status) << run.err;
@@ -562,7 +588,8 @@ TEST_F(HostileDirectoryTest, TheDryRunRefusesWhatTheRealRunRefuses) {
        },
        journalLine},
       {"backup folder a link",
-       [&](const fs::path& d) { fs::create_symlink(scratch, d / ".stumpmaint-reset"); }, backupLine},
+       [&](const fs::path& d) { fs::create_symlink(scratch, d / ".stumpmaint-reset"); },
+       backupLine},
       {"backup folder a file",
        [](const fs::path& d) { std::ofstream(d / ".stumpmaint-reset") << "x"; }, backupLine},
       {"backup folder another user's",
@@ -574,8 +601,9 @@ TEST_F(HostileDirectoryTest, TheDryRunRefusesWhatTheRealRunRefuses) {
   };
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     for (const Plant& plant : plants) {
-      SCOPED_TRACE(std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
-                   plant.what);
+      SCOPED_TRACE(
+          std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+          plant.what);
       const fs::path dir = GameDirectory(kind);
       plant.lay(dir);
       const Identity team = IdentityOf(dir / "LIONS.DAT");
