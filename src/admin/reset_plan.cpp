@@ -273,6 +273,8 @@ std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan, const ResetOption
   if (!plan.configText.empty())
     if (std::optional<ResetCause> cause = Checker::WhyNotRewritable(plan.config))
       causes.push_back(std::move(*cause));
+  if (std::optional<std::string> problem = ResetJournalProblem())
+    causes.push_back({*problem, kErrorAccessDenied});
   if (options.backup)
     if (std::optional<std::string> problem = BackupRootProblem())
       causes.push_back({*problem, kErrorAccessDenied});

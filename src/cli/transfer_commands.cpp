@@ -51,24 +51,25 @@ bool NamesAFile(const std::string& path) { return !path.empty() && path != "-"; 
 
 // The files the line names are opened as the invoking user, before the
 // directory's owner's identity is taken, so a root cron job may still keep
-// its backups under /root; one in the game directory itself only after it,
-// and not through a link that another user of the directory could plant.
-int NamedFileFlags() { return OthersMayWriteDirectory() ? O_NOFOLLOW : 0; }
-
+// its backups under /root; one in the game directory's tree only after it.
 Descriptor OpenExportOutput(const std::string& output) {
-  Descriptor file = OpenNamedFile(output, O_WRONLY | O_CREAT | NamedFileFlags());
-  if (!file)
-    throw CommandFailure(kExitOutput, "cannot write " + output + ": " + std::strerror(errno));
-  return file;
+  NamedFile named = OpenNamedFile(output, O_WRONLY | O_CREAT);
+  if (!named.file && !named.ordinary)
+    throw CommandFailure(kExitOutput, named.tried + ": not an ordinary file");
+  if (!named.file)
+    throw CommandFailure(kExitOutput, "cannot write " + named.tried + ": " + std::strerror(errno));
+  return std::move(named.file);
 }
 
 Descriptor OpenImportInput(const std::string& input) {
-  Descriptor file = OpenNamedFile(input, O_RDONLY | NamedFileFlags());
-  if (!file) {
-    if (errno == ENOENT) throw CommandFailure(kExitNoInput, input + ": no such file");
-    throw RuntimeError(kErrorAccessDenied, "open " + input);
+  NamedFile named = OpenNamedFile(input, O_RDONLY);
+  if (!named.file && !named.ordinary)
+    throw CommandFailure(kExitNoInput, named.tried + ": not an ordinary file");
+  if (!named.file) {
+    if (errno == ENOENT) throw CommandFailure(kExitNoInput, named.tried + ": no such file");
+    throw RuntimeError(kErrorAccessDenied, "open " + named.tried);
   }
-  return file;
+  return std::move(named.file);
 }
 
 [[noreturn]] void TooLarge(const std::string& input) {
@@ -130,7 +131,10 @@ void AddExportCommand(CLI::App& command, CommandRun& run) {
   auto name = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
   command.add_option("NAME", *name, "The team file, e.g. LIONS.DAT")->type_name("")->required();
-  command.add_option("-o,--output", *output, "Write the JSON into FILE (- for standard output)")
+  command
+      .add_option("-o,--output", *output,
+                  "Write the JSON into FILE (- for standard output); a relative FILE is taken "
+                  "in the game directory")
       ->type_name("FILE");
   auto file = std::make_shared<Descriptor>();
   run.openNamedFiles = [output, file] {
@@ -150,7 +154,10 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     bool asIs = false;
   };
   auto import = std::make_shared<Import>();
-  command.add_option("FILE", import->file, "The JSON file (- for standard input)")
+  command
+      .add_option("FILE", import->file,
+                  "The JSON file (- for standard input); a relative FILE is taken in the game "
+                  "directory")
       ->type_name("")
       ->required();
   command.add_option("NAME", import->name, "The team file to write, e.g. LIONS.DAT")

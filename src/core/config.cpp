@@ -136,7 +136,10 @@ void AdoptWrittenConfig(std::string_view text) { Adopt(ParseConfig(text)); }
 std::optional<std::vector<std::uint8_t>> PeekSettingsFile(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real) return std::nullopt;
-  return ReadThroughJournal(*real);
+  std::uint64_t length = 0;
+  std::vector<std::uint8_t> bytes = ReadThroughJournal(*real, &length);
+  if (length > kMostSettingsBytes) throw SettingsTooLong(*real);
+  return bytes;
 }
 
 BbsConfigValues PeekConfig() {

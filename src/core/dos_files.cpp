@@ -124,7 +124,8 @@ std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name, std::size_t m
 }
 
 std::string ReadTextFile(std::string_view name) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(name);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(name, kMostSettingsBytes + 1);
+  if (bytes.size() > kMostSettingsBytes) throw SettingsTooLong(std::string(name));
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -148,10 +149,15 @@ void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
     throw refused();
   const std::string temporary = CreatingName(real);
   Descriptor file = OpenAt(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  struct stat left {};
+  // A leftover recovery would not remove: named, for the sysop to move.
+  if (!file && errno == EEXIST && StatAt(temporary, left) && !S_ISREG(left.st_mode))
+    throw RuntimeError(kErrorAccessDenied, "create " + temporary);
   if (!file) {
     const bool denied = errno == EACCES || errno == EPERM || errno == EROFS || errno == EEXIST;
     throw denied ? refused() : RuntimeError(kErrorWriteFailed, "write " + real);
   }
+  ShareWithTheGame(file);
   const bool written = WriteAll(file, bytes) && Flush(file);
   if (!Close(file) || !written) {
     UnlinkAt(temporary);
@@ -193,6 +199,7 @@ std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how) {
   }
   file.file = OpenAt(file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (!file.file) return std::nullopt;
+  ShareWithTheGame(file.file);
   return file;
 }
 

@@ -47,7 +47,8 @@ std::vector<ListedFile> FindTeamFiles();
 // error 5.
 std::vector<std::uint8_t> ReadFileForUpdate(std::string_view name,
                                             std::size_t maxBytes = SIZE_MAX);
-// Read-only, for the text files. A missing file is run-time error 2.
+// Read-only, for the text files. A missing file is run-time error 2; one
+// over kMostSettingsBytes is SettingsTooLong, read no further.
 std::string ReadTextFile(std::string_view name);
 
 // Gives the file exactly these bytes, creating it when missing, in place

@@ -23,30 +23,44 @@ struct StartProblem {
 };
 inline constexpr int kExitNotPermitted = 77;
 
-// Opens the directory by its path, once: it becomes the game directory
-// (every later call is relative to it) and the current one. As root, each
-// directory above it on its resolved path must be owned by root or by the
-// directory's owner and writable by nobody else, a root-owned one with the
-// sticky bit (as /tmp) excepted, as OpenSSH checks the path to a user's
-// keys; else nothing is opened in it.
+// Opens the directory once: it becomes the game directory (every later
+// call is relative to it) and the current one. As root the path is walked
+// a directory at a time from / (or the current directory; with no path,
+// the shell's $PWD where it names it), never following a link but one
+// that root owns or whose owner owns where it leads, `..` taken on the
+// directory reached; a refusal names the link and the real path to pass.
+// Then each directory above it on its real path must be owned by root or
+// by the directory's owner and writable by nobody else, a root-owned one
+// with the sticky bit (as /tmp) excepted, as OpenSSH checks the path to a
+// user's keys; else nothing is opened in it.
 StartProblem EnterGameDirectory(const std::string& path);
 
 // As root in a game directory owned by another user: that user's uid and
 // its primary and supplementary groups from the user database (or the
-// directory's group where the uid has no entry), for the rest of the run.
-// Otherwise nothing.
+// directory's group where the uid has no entry), for the rest of the run;
+// never root's group (77 where it would be the one acted with, dropped
+// from the supplementary ones). Otherwise nothing.
 StartProblem ActAsDirectoryOwner();
 
-// A file the sysop names on the command line (import's input, export -o),
-// opened by its path (relative to the current directory) as the invoking
-// user: before ActAsDirectoryOwner, so a root cron job may still write its
+// A file the sysop names on the command line (import's input, export -o):
+// a relative name is taken in the game directory, as `make -C` takes it.
+// Its directory is walked as the game directory's path is; the last name
+// is never followed as a link where another user may write its directory
+// or it lies in the game directory's tree. Only an ordinary file is
+// opened, and a FIFO or device never waited on. Opened as the invoking
+// user before ActAsDirectoryOwner, so a root cron job may still write its
 // backups under /root.
-Descriptor OpenNamedFile(const std::string& path, int flags);
+struct NamedFile {
+  Descriptor file;       // empty: errno says why
+  std::string tried;     // the path tried, a relative name below the directory's real path
+  bool ordinary = true;  // false: there, but no ordinary file (or a link not followed)
+};
+NamedFile OpenNamedFile(const std::string& path, int flags);
 
-// Whether such a path names an entry of the game directory itself. That
-// is the board's ground, not the sysop's: such a file is opened only once
-// the owner's identity is taken, and never through a link where another
-// user may write the directory.
+// Whether such a path names a file in the game directory or below it, or
+// in a directory of the game directory's owner (not the invoking user's).
+// That is the board's ground, not the sysop's: such a file is opened only once
+// the owner's identity is taken.
 bool NamesGameDirectoryEntry(const std::string& path);
 
 // Opens an entry of the game directory that must be an ordinary file,
@@ -70,6 +84,12 @@ bool LeadsToUsableFile(std::string_view name);
 // through its link): what the reset's check names as "NAME belongs to
 // another user".
 bool BelongsToAnotherUser(std::string_view name);
+
+// A file just made: never others' write bit; in a directory its group may
+// write, the group of the game's files there (CONFIG.PVL's, else the
+// directory's) and their group write bit, so the game's account can write
+// what a root run made. Where the kernel refuses, it stays as it was made.
+void ShareWithTheGame(const Descriptor& file);
 
 // Whether a user other than the acting one can write the game directory:
 // its owner, its group (unless that is only the acting user's own group)

@@ -32,7 +32,7 @@ constexpr std::string_view kCreatingSuffix = ".creating";
 constexpr std::size_t kMostJournalBytes = 64u << 20;
 // The most a team holds: what a read takes of a file, whatever its size.
 constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
-static_assert(kMostSavedLength >= kMostFileBytes);
+static_assert(kMostSavedLength >= kMostFileBytes && kMostSavedLength >= kMostSettingsBytes);
 
 void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
   PutU32(out, static_cast<std::uint32_t>(extents.size()));

@@ -149,8 +149,12 @@ JournalOnDisk ReadResetJournal() {
   struct stat st {};
   if (!StatOf(fd, st) || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
     return found;
+  // Longer than any we write: not ours, and not read.
+  if (static_cast<std::uint64_t>(st.st_size) > kMostResetJournalBytes) return found;
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(fd, bytes, SIZE_MAX)) return found;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (!ReadUpTo(fd, bytes, kMostResetJournalBytes + 1) || bytes.size() > kMostResetJournalBytes)
+    return found;
   // Cut short while its first bytes were written, it is still ours.
   const std::size_t magic = std::min(bytes.size(), kMagic.size());
   if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(magic), kMagic.begin()))
@@ -355,6 +359,7 @@ std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes
   intent.backupFolder = in.Text();
   if (!intent.backupFolder.empty() && !IsBackupFolderName(intent.backupFolder)) return std::nullopt;
   const std::uint64_t count = in.Number(4);
+  if (count > kMostResetSteps) return std::nullopt;
   for (std::uint64_t i = 0; in.ok && i < count; ++i) {
     ResetStep step;
     const auto kind = in.Number(1);
@@ -398,6 +403,12 @@ std::optional<std::string> BackupRootProblem() {
   return std::nullopt;
 }
 
+std::optional<std::string> ResetJournalProblem() {
+  const JournalOnDisk journal = ReadResetJournal();
+  if (!journal.present || journal.ours) return std::nullopt;
+  return kJournal + " is not this utility's: move it away to reset";
+}
+
 std::string BackupFolderName() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -429,6 +440,8 @@ void BeginReset(const ResetIntent& intent) {
         undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
   }
   const std::vector<std::uint8_t> encoded = EncodeResetIntent(intent);
+  if (intent.steps.size() > kMostResetSteps || encoded.size() > kMostResetJournalBytes)
+    undo("its journal would be longer than a reset's may be", kErrorWriteFailed);
   {
     const Descriptor journal = OpenAt(kJournal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!journal) undo("the reset's journal could not be made: " + Reason(errno), AccessError(errno));

@@ -24,6 +24,12 @@ inline constexpr std::string_view kResetJournalName = ".stumpmaint-reset.journal
 // (moved there) and the old bytes of what it rewrote.
 inline constexpr std::string_view kBackupRootName = ".stumpmaint-reset";
 inline constexpr int kDefaultBackupsKept = 4;
+// The most a reset's journal holds: a step per team and message file of the
+// directory and the two settings texts. Each step takes at most 37 bytes
+// but for the two texts (64 KiB each), so 1,000,000 steps fit in 64 MiB; a
+// longer journal is none of ours and is never read.
+inline constexpr std::size_t kMostResetSteps = 1'000'000;
+inline constexpr std::uint64_t kMostResetJournalBytes = 64u << 20;
 
 enum class ResetStepKind : std::uint8_t {
   Delete = 1,     // moved into the backup folder, or unlinked without one
@@ -84,6 +90,11 @@ std::optional<std::vector<std::uint8_t>> ClearedTeamBytes(std::span<const std::u
 // Why the backup root cannot take a reset's folder, or empty: it must be a
 // folder (not a link) of the acting user that nobody else may write.
 std::optional<std::string> BackupRootProblem();
+
+// Why a reset cannot begin beside the journal there: one that is not ours
+// (a link, another's, not of our format, longer than ours may be) is left
+// alone, and a reset's own could not be made in its place.
+std::optional<std::string> ResetJournalProblem();
 
 // The folder's name for this moment: "2026-12-28T04-00-00Z".
 std::string BackupFolderName();

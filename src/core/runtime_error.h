@@ -3,6 +3,7 @@
 // restores the terminal, prints "Runtime error N at LOCATION" and exits N.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -20,4 +21,19 @@ struct RuntimeError : std::runtime_error {
         location(std::move(where)) {}
   int code;
   std::string location;
+
+ protected:
+  RuntimeError(int errorCode, std::string where, const std::string& said)
+      : std::runtime_error(said), code(errorCode), location(std::move(where)) {}
+};
+
+// A settings text longer than any the game writes: refused whole, in
+// words, before anything is changed; the status is EX_DATAERR's.
+inline constexpr std::size_t kMostSettingsBytes = 64 * 1024;
+struct SettingsTooLong : RuntimeError {
+  explicit SettingsTooLong(const std::string& name)
+      : RuntimeError(65, "read " + name,
+                     name +
+                         " is longer than 64 KiB, more than a settings file holds: "
+                         "nothing was changed") {}
 };

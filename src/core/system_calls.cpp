@@ -124,6 +124,20 @@ Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int fla
   return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
 }
 
+bool ReadLinkOf(const Descriptor& link, std::string& text) {
+  if (Failing(SystemCall::Read, link.name)) return false;
+  ++counts.reads;
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlinkat(link.fd, "", buffer.data(), buffer.size());
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) == buffer.size()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  text.assign(buffer.data(), static_cast<std::size_t>(n));
+  return true;
+}
+
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   std::array<std::uint8_t, 65536> chunk{};
   for (std::size_t got = 0; got < maxBytes;) {
@@ -218,6 +232,11 @@ bool StatOf(const Descriptor& file, struct stat& st) {
   if (Failing(SystemCall::Stat, file.name)) return false;
   ++counts.stats;
   return ::fstat(file.fd, &st) == 0;
+}
+
+bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode) {
+  if (Failing(SystemCall::Write, file.name)) return false;
+  return ::fchown(file.fd, static_cast<uid_t>(-1), group) == 0 && ::fchmod(file.fd, mode) == 0;
 }
 
 bool StatAt(std::string_view name, struct stat& st, bool followLink) {

@@ -76,6 +76,11 @@ Descriptor OpenAt(std::string_view name, int flags, mode_t mode = 0666);
 Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags,
                      mode_t mode = 0600);
 
+// The text of the symbolic link a descriptor opened with O_PATH|O_NOFOLLOW
+// stands for (readlinkat with an empty name: the link read is the one
+// whose owner was checked, whatever is renamed over it meanwhile).
+bool ReadLinkOf(const Descriptor& link, std::string& text);
+
 // Appends what the file holds from its position on, up to maxBytes in all.
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes);
 // The bytes at [offset, offset + size), fewer where the file ends first.
@@ -94,6 +99,8 @@ bool Close(Descriptor& file);
 bool FlushDirectory();
 
 bool StatOf(const Descriptor& file, struct stat& st);
+// fchown of the group alone (when it differs), then fchmod.
+bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode);
 // fstatat; a link is followed only when asked.
 bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
 // fstatat by statx, a link never followed, with the file's immutable and

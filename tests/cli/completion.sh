@@ -6,7 +6,7 @@
 set -u
 stumpmaint=$1 completion=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/game" && cd "$work" || exit 1
-touch game/BAILS.DAT game/badgers.dat game/NOTES.TXT HERE.DAT
+touch game/BAILS.DAT game/badgers.dat game/NOTES.TXT game/lions.json HERE.DAT here.json
 mkdir game/DIR.DAT
 ln -s BAILS.DAT game/LINK.DAT
 
@@ -38,7 +38,12 @@ offers 'stumpmaint --directory game check BAILS.DAT b' 'BAILS.DAT badgers.dat'
 offers 'stumpmaint --directory=game export BA' 'BAILS.DAT badgers.dat'
 offers 'stumpmaint show ' 'HERE.DAT'
 offers 'stumpmaint show HERE.DAT ' ''
-offers 'stumpmaint -C game import HE' 'HERE.DAT'
+# import's input and export -o: relative names in the game directory.
+offers 'stumpmaint -C game import HE' ''
+offers 'stumpmaint -C game import li' 'lions.json'
+offers 'stumpmaint import he' 'here.json'
+offers 'stumpmaint -C game export BAILS.DAT -o l' 'lions.json'
+offers "stumpmaint -C game import $work/he" "$work/here.json"
 offers 'stumpmaint -C game import x.json B' 'BAILS.DAT badgers.dat'
 offers 'stumpmaint config --m' '--max-games'
 offers 'stumpmaint config --max-games ' ''

@@ -50,6 +50,10 @@ expect 65 'printf "{}" >bad.json' import bad.json NEW.DAT
 expect 65 'head -c 17M /dev/zero >big.json' import big.json NEW.DAT
 expect 66 '' show NOPE.DAT
 expect 66 '' import missing.json NEW.DAT
+# Only an ordinary file is read, and a FIFO never waited on.
+expect 66 'mkdir JSON' import JSON NEW.DAT
+expect 66 'mkfifo FIFO' import FIFO NEW.DAT
+expect 74 'mkfifo FIFO' export BAILS.DAT -o FIFO
 expect 66 '' -C "$work/nowhere" list
 expect 73 '' new BAILS --slots 12
 expect 74 'OUT=/dev/full' export BAILS.DAT
@@ -59,7 +63,6 @@ expect 74 'OUT=/dev/full' --help
 expect 74 '' export BAILS.DAT -o /dev/full
 expect 75 'exec 9<.; flock 9' config --max-games 3 --wait 0
 expect 75 '"$stumpmaint" export BAILS.DAT -o b.json; exec 9<.; flock 9' import b.json NEW.DAT --wait 0
-expect 100 'mkdir JSON' import JSON NEW.DAT
 expect 101 'LIMIT="ulimit -f 1"' team BAILS.DAT --games-left 3
 expect 106 'printf "x\r\nabc\r\n" >CONFIG.PVL' config --max-games 3
 

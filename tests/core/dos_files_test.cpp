@@ -298,6 +298,15 @@ TEST_F(DosFilesTest, CreationRefusedByAnyOtherEntryOfTheNameInAnyCase) {
   EXPECT_EQ(ReadText("lions.dat"), "lions");
 }
 
+// A leftover of a creation that recovery leaves alone (no ordinary file)
+// is named, for the sysop to move away.
+TEST_F(DosFilesTest, ALeftoverCreatingNameThatIsNoFileIsNamed) {
+  fs::create_directory(".ZED.DAT.creating");
+  EXPECT_EQ(CaughtError([] { CreateWhole("ZED.DAT", Bytes(10, 1)); }).location,
+            "create .ZED.DAT.creating");
+  EXPECT_FALSE(fs::exists("ZED.DAT"));
+}
+
 TEST_F(DosFilesTest, CreationRefusedByReadOnlyFileOrDirectory) {
   WriteText("TEAM1.DAT", "keep");
   fs::permissions("TEAM1.DAT", fs::perms::owner_read);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,18 @@ class HostileDirectoryTest : public ::testing::Test {
   int made = 0;
 };
 
+// Every command that writes, on the fixture's team; import from input.
+std::vector<std::vector<std::string>> WritingCommands(const fs::path& input) {
+  return {
+      {"config", "--max-games", "4"},
+      {"length", "--normal"},
+      {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "2"},
+      {"import", input.string(), "LIONS.DAT"},
+      {"reset", "--yes"},
+  };
+}
+
 void AsNobody(const fs::path& path) { EXPECT_EQ(::lchown(path.c_str(), kNobody, kNogroup), 0); }
 
 // A valid journal of the name, as a save over its file's bytes would write,
@@ -240,14 +253,7 @@ TEST_F(HostileDirectoryTest, NoPlantMakesARootRunWriteRootsFile) {
        "team", 5,
        "stumpmaint: left .LIONS.DAT.journal alone: its lengths are not those of a save of LIONS.DAT"},
   };
-  const std::vector<std::vector<std::string>> commands = {
-      {"config", "--max-games", "4"},
-      {"length", "--normal"},
-      {"team", "LIONS.DAT", "--games-left", "3"},
-      {"new", "NEWT", "--slots", "2"},
-      {"import", input.string(), "LIONS.DAT"},
-      {"reset", "--yes"},
-  };
+  const std::vector<std::vector<std::string>> commands = WritingCommands(input);
   for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
     for (const Plant& plant : plants) {
       for (const auto& command : commands) {
@@ -303,6 +309,104 @@ TEST_F(HostileDirectoryTest, ExportWritesTheSysopsFileButNotThroughTheBoardsLink
   }
 }
 
+// The files export and import name: a FIFO or device the board planted is
+// refused at once; a link on the way into root's directory is not taken.
+TEST_F(HostileDirectoryTest, NamedFilesAreOrdinaryFilesReachedWithoutTheBoardsLinks) {
+  const std::string json = TeamJson();
+  const fs::path roots = scratch / "roots";
+  fs::create_directory(roots);
+  const fs::path boards = scratch / "boards";  // the board's own, outside the game directory
+  fs::create_directory(boards);
+  AsNobody(boards);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    std::vector<std::string> command;
+    int status;
+    std::string line;  // with DIR for the game directory's real path
+  };
+  const auto Fifo = [](const char* name) {
+    return [name](const fs::path& d) {
+      ASSERT_EQ(::mkfifo((d / name).c_str(), 0666), 0);
+      AsNobody(d / name);
+    };
+  };
+  const auto Null = [](const char* name) {
+    return [name](const fs::path& d) {
+      ASSERT_EQ(::mknod((d / name).c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+      AsNobody(d / name);
+    };
+  };
+  const auto LinkTo = [](const fs::path& to) {
+    return [to](const fs::path& d) {
+      fs::create_symlink(to, d / "exports");
+      AsNobody(d / "exports");
+    };
+  };
+  const Case cases[] = {
+      {"export into a FIFO",
+       Fifo("OUT.JSON"),
+       {"export", "LIONS.DAT", "-o", "OUT.JSON"},
+       74,
+       "stumpmaint: DIR/OUT.JSON: not an ordinary file"},
+      {"import from a FIFO",
+       Fifo("IN.JSON"),
+       {"import", "IN.JSON", "LIONS.DAT"},
+       66,
+       "stumpmaint: DIR/IN.JSON: not an ordinary file"},
+      {"import from a device",
+       Null("IN.JSON"),
+       {"import", "IN.JSON", "LIONS.DAT"},
+       66,
+       "stumpmaint: DIR/IN.JSON: not an ordinary file"},
+      {"import of a name that is not there",
+       [](const fs::path&) {},
+       {"import", "m.json", "LIONS.DAT"},
+       66,
+       "stumpmaint: DIR/m.json: no such file"},
+      {"export through the board's link to root's directory",
+       LinkTo(roots),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"},
+       74,
+       "stumpmaint: cannot write DIR/exports/LIONS.JSN: Permission denied"},
+      {"export through the board's link to its own directory",
+       LinkTo(boards),
+       {"export", "LIONS.DAT", "-o", "exports/LIONS.JSN"},
+       0,
+       ""},
+  };
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(
+          std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+          c.what);
+      const fs::path dir = GameDirectory(kind);
+      c.lay(dir);
+      const Identity team = IdentityOf(dir / "LIONS.DAT");
+      RunResult run = Stumpmaint(dir, c.command);
+      EXPECT_EQ(run.status, c.status) << run.err;
+      std::string line = c.line;
+      if (const std::size_t at = line.find("DIR"); at != std::string::npos)
+        line.replace(at, 3, fs::canonical(dir).string());
+      EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+      EXPECT_TRUE(fs::is_empty(roots)) << "a file was made in root's directory";
+      EXPECT_EQ(IdentityOf(dir / "LIONS.DAT"), team);
+      // The absolute path is the same path.
+      if (c.command[0] == "import" && c.status != 0) {
+        std::vector<std::string> absolute = c.command;
+        absolute[1] = (dir / absolute[1]).string();
+        run = Stumpmaint(dir, absolute);
+        EXPECT_EQ(run.status, c.status) << run.err;
+      }
+    }
+    // The board's own directory took the board's file.
+    struct stat st {};
+    ASSERT_EQ(::stat((boards / "LIONS.JSN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kind == Kind::BoardOwned ? kNobody : 0u);
+    fs::remove(boards / "LIONS.JSN");
+  }
+}
+
 // Nodes share CONFIG.PVL by links; in both kinds of directory a link the
 // directory's users made to their own file is written through.
 TEST_F(HostileDirectoryTest, ASharedSettingsFileOfTheDirectorysUsersIsWrittenThroughItsLink) {
@@ -335,6 +439,187 @@ TEST_F(HostileDirectoryTest, AWritableDirectoryAboveTheGameStopsARootRunWithOneL
   EXPECT_EQ(run.err, "stumpmaint: not working in " + dir.string() + ": " + open.string() +
                          " can be changed by a user other than root and the directory's owner\n");
   EXPECT_EQ(IdentityOf(dir / "CONFIG.PVL"), before);
+}
+
+// The board's account owns the directory that holds the game directory
+// and swaps it, in a loop, with a link of its own to a directory of root's.
+// However the swaps fall, root's writing commands write only the board's.
+TEST_F(HostileDirectoryTest, ALinkFlippedOnThePathNeverLeadsARootRunIntoRootsDirectory) {
+  const std::string json = TeamJson();
+  const fs::path input = scratch / "team.json";
+  std::ofstream(input, std::ios::binary) << json;
+  const fs::path roots = GameDirectory(Kind::GroupWritable);
+  ::chmod(roots.c_str(), 0755);
+  std::vector<std::pair<fs::path, Identity>> before;
+  for (const auto& entry : fs::directory_iterator(roots))
+    before.emplace_back(entry.path(), IdentityOf(entry.path()));
+  const fs::path home = scratch / "home";
+  fs::create_directory(home);
+  AsNobody(home);
+  fs::rename(GameDirectory(Kind::BoardOwned), home / "game");
+  fs::create_symlink(roots, home / "flip");
+  AsNobody(home / "flip");
+
+  const pid_t flipper = ::fork();
+  if (flipper == 0) {
+    if (::setresgid(kNogroup, kNogroup, kNogroup) != 0 || ::setresuid(kNobody, kNobody, kNobody))
+      ::_exit(1);
+    const std::string game = (home / "game").string(), flip = (home / "flip").string();
+    for (;;) ::renameat2(AT_FDCWD, game.c_str(), AT_FDCWD, flip.c_str(), RENAME_EXCHANGE);
+  }
+  const std::vector<std::vector<std::string>> commands = WritingCommands(input);
+  int refused = 0;
+  for (int round = 0; round < 8; ++round) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[0]);
+      const RunResult run = Stumpmaint(home / "game", command);
+      EXPECT_NE(run.status, 70) << run.err;
+      if (run.status == 77) {
+        ++refused;
+        EXPECT_NE(run.err.find("stumpmaint: not following " + (home / "game").string() +
+                               ": the link belongs to nobody"),
+                  std::string::npos)
+            << run.err;
+      }
+    }
+  }
+  ::kill(flipper, SIGKILL);
+  ::waitpid(flipper, nullptr, 0);
+  std::vector<fs::path> after;
+  for (const auto& entry : fs::directory_iterator(roots)) after.push_back(entry.path());
+  EXPECT_EQ(after.size(), before.size()) << "something was made in root's directory";
+  for (const auto& [path, identity] : before) EXPECT_EQ(IdentityOf(path), identity) << path;
+  RecordProperty("refused", refused);
+}
+
+// A sparse 1 TiB plant of the reset's journal (its magic first) or of
+// CONFIG.PVL: every command ends, its peak memory within a few MiB of the
+// same command's in a plain directory, the plant untouched.
+TEST_F(HostileDirectoryTest, ATebibytePlantIsNeverReadWhole) {
+  constexpr off_t kTebibyte = off_t{1} << 40;
+  const std::string journalLine =
+      "stumpmaint: .stumpmaint-reset.journal is not this utility's: move it away to reset";
+  const std::string configLine =
+      "stumpmaint: CONFIG.PVL is longer than 64 KiB, more than a settings file holds: nothing "
+      "was changed";
+  struct Plant {
+    const char* name;
+    std::string content;
+    const std::string& line;
+  };
+  const Plant plants[] = {{".stumpmaint-reset.journal", "STUMPRST", journalLine},
+                          {"CONFIG.PVL", "The Pavilion\r\n", configLine}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"config"},
+      {"config", "--max-games", "3"},
+      {"length", "--normal"},
+      {"team", "LIONS.DAT", "--games-left", "3"},
+      {"new", "NEWT", "--slots", "12"},
+      {"reset", "--dry-run"},
+      {"reset", "--yes"}};
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    std::vector<long> plain;
+    for (const auto& command : commands)
+      plain.push_back(Stumpmaint(GameDirectory(kind), command).peakKib);
+    for (const Plant& plant : plants) {
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::vector<std::string>& command = commands[i];
+        SCOPED_TRACE(std::string(plant.name) + ", " + command[0] +
+                     (command.size() > 1 ? " " + command[1] : ""));
+        const fs::path dir = GameDirectory(kind);
+        const fs::path planted = dir / plant.name;
+        std::ofstream(planted, std::ios::binary) << plant.content;
+        ASSERT_EQ(::truncate(planted.c_str(), kTebibyte), 0);
+        struct stat owner {};
+        ::stat(dir.c_str(), &owner);
+        ASSERT_EQ(::chown(planted.c_str(), owner.st_uid, owner.st_gid), 0);
+        const RunResult run = Stumpmaint(dir, command);
+        EXPECT_NE(run.status, 70) << run.err;
+        EXPECT_LT(run.peakKib, plain[i] + 8 * 1024) << "peak KiB, against " << plain[i];
+        EXPECT_EQ(fs::file_size(planted), static_cast<std::uintmax_t>(kTebibyte));
+        const bool refused = command[0] == "reset" ||
+                             (plant.name == std::string("CONFIG.PVL") && command[0] != "list");
+        const int status = plant.name == std::string("CONFIG.PVL") ? 65 : 1;
+        if (refused) {
+          EXPECT_EQ(run.status, status) << run.err;
+          EXPECT_NE(run.err.find(plant.line), std::string::npos) << run.err;
+        }
+      }
+    }
+  }
+}
+
+// A reset journal or backup folder that is not this utility's stops the
+// dry run as it stops the real run: the same line, the same status, and
+// neither changes a file.
+TEST_F(HostileDirectoryTest, TheDryRunRefusesWhatTheRealRunRefuses) {
+  const std::string journalLine =
+      "stumpmaint: .stumpmaint-reset.journal is not this utility's: move it away to reset";
+  const std::string backupLine =
+      "stumpmaint: .stumpmaint-reset is not a private folder of this user (a link, a file or "
+      "another's)";
+  const auto Owned = [](const fs::path& path, uid_t uid) {
+    EXPECT_EQ(::lchown(path.c_str(), uid, uid), 0);
+  };
+  struct Plant {
+    const char* what;
+    std::function<void(const fs::path&)> lay;
+    const std::string& line;
+  };
+  const Plant plants[] = {
+      {"journal a link to nowhere",
+       [](const fs::path& d) { fs::create_symlink("nowhere", d / ".stumpmaint-reset.journal"); },
+       journalLine},
+      {"journal a directory",
+       [](const fs::path& d) { fs::create_directory(d / ".stumpmaint-reset.journal"); },
+       journalLine},
+      {"journal another user's",
+       [&](const fs::path& d) {
+         std::ofstream(d / ".stumpmaint-reset.journal", std::ios::binary) << "STUMPRST";
+         Owned(d / ".stumpmaint-reset.journal", 4242);
+       },
+       journalLine},
+      {"journal longer than a reset writes",
+       [&](const fs::path& d) {
+         std::ofstream(d / ".stumpmaint-reset.journal", std::ios::binary) << "STUMPRST";
+         ASSERT_EQ(::truncate((d / ".stumpmaint-reset.journal").c_str(), (64 << 20) + 1), 0);
+         struct stat st {};
+         ::stat(d.c_str(), &st);
+         Owned(d / ".stumpmaint-reset.journal", st.st_uid);
+       },
+       journalLine},
+      {"backup folder a link",
+       [&](const fs::path& d) { fs::create_symlink(scratch, d / ".stumpmaint-reset"); },
+       backupLine},
+      {"backup folder a file",
+       [](const fs::path& d) { std::ofstream(d / ".stumpmaint-reset") << "x"; }, backupLine},
+      {"backup folder another user's",
+       [&](const fs::path& d) {
+         fs::create_directory(d / ".stumpmaint-reset");
+         Owned(d / ".stumpmaint-reset", 4242);
+       },
+       backupLine},
+  };
+  for (const Kind kind : {Kind::BoardOwned, Kind::GroupWritable}) {
+    for (const Plant& plant : plants) {
+      SCOPED_TRACE(
+          std::string(kind == Kind::BoardOwned ? "board's directory, " : "root:group 2775, ") +
+          plant.what);
+      const fs::path dir = GameDirectory(kind);
+      plant.lay(dir);
+      const Identity team = IdentityOf(dir / "LIONS.DAT");
+      const Identity system = IdentityOf(dir / "SYSTEM.PVL");
+      const RunResult dry = Stumpmaint(dir, {"reset", "--dry-run"});
+      const RunResult real = Stumpmaint(dir, {"reset", "--yes"});
+      EXPECT_EQ(dry.status, 1) << dry.err;
+      EXPECT_EQ(real.status, 1) << real.err;
+      EXPECT_NE(dry.err.find(plant.line), std::string::npos) << dry.err;
+      EXPECT_NE(real.err.find(plant.line), std::string::npos) << real.err;
+      EXPECT_EQ(IdentityOf(dir / "LIONS.DAT"), team);
+      EXPECT_EQ(IdentityOf(dir / "SYSTEM.PVL"), system);
+    }
+  }
 }
 
 // A team file of 1 TiB (sparse) costs what one of 16 records costs.
