@@ -52,3 +52,31 @@ void Complain(std::string_view text) {
 nlohmann::ordered_json JsonDocument(std::string_view shape) {
   return {{"format", "stumpmaint-" + std::string(shape)}, {"version", 1}};
 }
+
+JsonArrayPrinter::JsonArrayPrinter(nlohmann::ordered_json document, const std::string& key) {
+  document[key] = nlohmann::ordered_json::array();
+  const std::string whole = document.dump(kJsonIndent);
+  const std::size_t open = whole.rfind("[]");
+  Print(std::string_view(whole).substr(0, open + 1));
+  closing = whole.substr(open + 1) + "\n";
+}
+
+void JsonArrayPrinter::Add(const nlohmann::ordered_json& element) {
+  // Each element sits two levels in: its lines indented as the whole
+  // document's dump would indent them.
+  const std::string indent(2 * kJsonIndent, ' ');
+  std::string text = element.dump(kJsonIndent);
+  std::string out = (any ? ",\n" : "\n") + indent;
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '\n') out += indent;
+  }
+  Print(out);
+  any = true;
+}
+
+void JsonArrayPrinter::Close() {
+  if (closed) return;
+  closed = true;
+  Print((any ? "\n" + std::string(kJsonIndent, ' ') : std::string()) + closing);
+}

@@ -21,3 +21,18 @@ void Complain(std::string_view text);
 // A JSON document of the command line: the envelope every shape shares,
 // {"format": "stumpmaint-NAME", "version": 1}, for the keys that follow.
 nlohmann::ordered_json JsonDocument(std::string_view shape);
+
+// A document whose last key is an array, printed an element at a time as
+// PrintJson would print it whole, so that a listing of ten thousand teams
+// holds one element in memory. Close ends it; a run that fails half way
+// closes it too, so that standard output still holds a valid document
+// (of the elements before the failure; the exit status tells).
+struct JsonArrayPrinter {
+  JsonArrayPrinter(nlohmann::ordered_json document, const std::string& key);
+  void Add(const nlohmann::ordered_json& element);
+  void Close();
+
+  std::string closing;
+  bool any = false;
+  bool closed = false;
+};

@@ -43,67 +43,156 @@ std::size_t Columns(std::string_view utf8) {
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// Each column as wide as its widest cell, two spaces between.
-void PrintAligned(const std::vector<std::vector<std::string>>& rows) {
+// Rows printed with each column as wide as its widest cell, two spaces
+// between. The cells wait in one buffer, each after its length, so that
+// ten thousand rows cost little more than their bytes.
+struct AlignedRows {
+  std::string cells;
   std::vector<std::size_t> widths;
-  for (const auto& row : rows)
-    for (std::size_t i = 0; i < row.size(); ++i) {
+
+  void Add(std::initializer_list<std::string> row) {
+    cells.push_back(static_cast<char>(row.size()));
+    std::size_t i = 0;
+    for (const std::string& cell : row) {
+      const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(cell.size(), 0xFFFF));
+      cells.push_back(static_cast<char>(size & 0xFF));
+      cells.push_back(static_cast<char>(size >> 8));
+      cells.append(cell, 0, size);
       widths.resize(std::max(widths.size(), row.size()));
-      widths[i] = std::max(widths[i], Columns(row[i]));
+      widths[i] = std::max(widths[i], Columns(cell));
+      ++i;
     }
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) line += "  ";
-      line += row[i];
-      if (i + 1 < row.size()) line.append(widths[i] - Columns(row[i]), ' ');
-    }
-    PrintLine(line);
   }
-}
+
+  void Print() const {
+    for (std::size_t at = 0; at < cells.size();) {
+      const auto count = static_cast<std::size_t>(static_cast<unsigned char>(cells[at++]));
+      std::string line;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = static_cast<unsigned char>(cells[at]) |
+                                 static_cast<std::size_t>(static_cast<unsigned char>(cells[at + 1])) << 8;
+        const std::string_view cell(cells.data() + at + 2, size);
+        at += 2 + size;
+        if (i > 0) line += "  ";
+        line += cell;
+        if (i + 1 < count) line.append(widths[i] - Columns(cell), ' ');
+      }
+      PrintLine(line);
+    }
+  }
+};
 
 std::string Text(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 // The file's bytes, or nothing when it went between the listing and the
 // open (the game or another stumpmaint deleted it): a reader goes on.
-std::optional<std::vector<std::uint8_t>> ReadUnlessGone(const std::string& realName) {
+std::optional<std::vector<std::uint8_t>> ReadUnlessGone(const std::string& realName,
+                                                        std::size_t maxBytes = kMostTeamBytes,
+                                                        bool withoutJournal = false) {
   try {
-    return ReadThroughJournal(realName);
+    return withoutJournal ? ReadWithoutJournal(realName, maxBytes)
+                          : ReadThroughJournal(realName, nullptr, maxBytes);
   } catch (const RuntimeError& error) {
     if (error.code != kErrorFileNotFound) throw;
     return std::nullopt;
   }
 }
 
-int RunList(const CommandContext& context) {
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  std::vector<std::vector<std::string>> rows = {
-      {"File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"}};
-  for (const ListedFile& file : FindTeamFiles()) {
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadUnlessGone(file.realName);
-    if (!bytes) continue;
-    const std::optional<TeamOnDisk> team = LoadTeamFrom(*bytes);
-    nlohmann::ordered_json entry = {{"file", file.realName}, {"team", team.has_value()}};
-    if (!team) {
-      files.push_back(std::move(entry));
-      rows.push_back({file.displayName, std::string(kNotATeam)});
-      continue;
+using TeamBytes = std::optional<std::vector<std::uint8_t>>;
+
+// Reads every listed team file (at most maxBytes of each) and hands what
+// make makes of it to emit, in order. A file whose journal the listing did
+// not show is read without a look for one: the kernel's watch, taken
+// before the listing and read after every few files, tells of any journal
+// made since, and those files are read again through it before their
+// results go out. Without a watch, every file is read through its journal.
+template <typename Make, typename Emit>
+void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& files,
+                     std::size_t maxBytes, Make make, Emit emit) {
+  constexpr std::size_t kBatch = 64;
+  bool trusted = static_cast<bool>(watch);
+  std::vector<std::string> lateJournals;
+  using Result = decltype(make(files.front(), TeamBytes()));
+  std::vector<std::pair<std::size_t, Result>> batch;  // file index, result
+  std::vector<bool> quiet;
+  const auto hasLateJournal = [&lateJournals](const std::string& realName) {
+    return std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
+           lateJournals.end();
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ListedFile& file = files[i];
+    const bool withoutJournal = trusted && !file.journalListed && !hasLateJournal(file.realName);
+    batch.emplace_back(i, make(file, ReadUnlessGone(file.realName, maxBytes, withoutJournal)));
+    quiet.push_back(withoutJournal);
+    if (batch.size() < kBatch && i + 1 < files.size()) continue;
+    if (trusted) {
+      const std::optional<std::vector<std::string>> made = CreatedSince(watch);
+      trusted = made.has_value();
+      if (made)
+        for (const std::string& name : *made)
+          if (name.ends_with(".journal")) lateJournals.push_back(name);
     }
-    const TeamRecord& r = team->squad[1];
-    entry.update(RecordFieldsJson(r, {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete",
-                                      "GamesLeftToday", "LastPlayed"}));
-    files.push_back(std::move(entry));
+    for (std::size_t at = 0; at < batch.size(); ++at) {
+      const ListedFile& read = files[batch[at].first];
+      if (quiet[at] && (!trusted || hasLateJournal(read.realName)))
+        batch[at].second = make(read, ReadUnlessGone(read.realName, maxBytes));
+      emit(std::move(batch[at].second));
+    }
+    batch.clear();
+    quiet.clear();
+  }
+}
+
+// What list shows of a team file: record 1 is all it reads.
+struct ListedTeam {
+  const ListedFile* file = nullptr;
+  bool gone = false;
+  std::optional<TeamRecord> header;  // empty: no team
+};
+
+int RunList(const CommandContext& context) {
+  const Descriptor watch = WatchCreations();  // before the listing: see ReadListedTeams
+  const std::vector<ListedFile> files = FindTeamFiles();
+  std::optional<JsonArrayPrinter> json;
+  if (context.json) json.emplace(JsonDocument("list"), "files");
+  AlignedRows rows;
+  rows.Add({"File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"});
+  const auto make = [](const ListedFile& file, TeamBytes bytes) {
+    ListedTeam team{&file, !bytes, std::nullopt};
+    if (bytes)
+      if (const std::optional<TeamOnDisk> loaded = LoadTeamFrom(*bytes)) team.header = loaded->squad[1];
+    return team;
+  };
+  const auto emit = [&](const ListedTeam& team) {
+    if (team.gone) return;
+    const ListedFile& file = *team.file;
+    if (!team.header) {
+      if (json) json->Add({{"file", file.realName}, {"team", false}});
+      else rows.Add({file.displayName, std::string(kNotATeam)});
+      return;
+    }
+    const TeamRecord& r = *team.header;
+    if (json) {
+      nlohmann::ordered_json entry = {{"file", file.realName}, {"team", true}};
+      entry.update(RecordFieldsJson(r, {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete",
+                                        "GamesLeftToday", "LastPlayed"}));
+      json->Add(entry);
+      return;
+    }
     const std::string mark(1, r.NeverDelete);
-    rows.push_back({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName), Text(r.Season),
-                    Text(r.Manager), Text(mark), std::to_string(r.GamesLeftToday)});
+    rows.Add({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName), Text(r.Season),
+              Text(r.Manager), Text(mark), std::to_string(r.GamesLeftToday)});
+  };
+  try {
+    ReadListedTeams(watch, files, kTeamRecordSize, make, emit);
+  } catch (...) {
+    if (json) json->Close();
+    throw;
   }
-  if (context.json) {
-    nlohmann::ordered_json document = JsonDocument("list");
-    document["files"] = std::move(files);
-    PrintJson(document);
-  } else {
-    PrintAligned(rows);
-  }
+  if (json)
+    json->Close();
+  else
+    rows.Print();
   return kExitOk;
 }
 
@@ -167,8 +256,7 @@ struct CheckedTeam {
   std::vector<std::string> problems;  // UTF-8
 };
 
-CheckedTeam CheckTeam(const std::string& shown, const std::string& real) {
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadUnlessGone(real);
+CheckedTeam CheckTeam(const std::string& shown, const TeamBytes& bytes) {
   if (!bytes) return {shown, "gone", {}};
   const std::optional<TeamOnDisk> team = LoadTeamFrom(*bytes);
   if (!team) return {shown, "not_a_team", {}};
@@ -189,41 +277,47 @@ void PrintChecked(const CheckedTeam& team) {
 
 int RunCheck(const std::vector<std::string>& names, const CommandContext& context) {
   for (const std::string& name : names) RequireDosName(name);
-  std::vector<std::pair<std::string, std::optional<std::string>>> files;  // shown, real
-  if (names.empty()) {
-    for (const ListedFile& file : FindTeamFiles())
-      files.emplace_back(file.displayName, file.realName);
-  } else {
-    for (const std::string& name : names) {
-      const std::optional<std::string> real = FindDosFile(name);
-      files.emplace_back(UpperAscii(real.value_or(name)), real);  // as the listing shows it
-    }
-    std::sort(files.begin(), files.end());
+  const Descriptor watch = names.empty() ? WatchCreations() : Descriptor();  // before the listing
+  const std::vector<ListedFile> listed = names.empty() ? FindTeamFiles() : std::vector<ListedFile>();
+  std::vector<std::pair<std::string, std::optional<std::string>>> named;  // shown, real
+  for (const std::string& name : names) {
+    const std::optional<std::string> real = FindDosFile(name);
+    named.emplace_back(UpperAscii(real.value_or(name)), real);  // as the listing shows it
   }
+  std::sort(named.begin(), named.end());
   bool anyProblem = false;
   bool anyMissing = false;
-  nlohmann::ordered_json teams = nlohmann::ordered_json::array();
-  for (const auto& [shown, real] : files) {
-    if (!real) {
-      FlushOutput();  // in order with what was said of the teams before it
-      Complain(NoSuchTeamFile(shown).what());
-      anyMissing = true;
-      continue;
-    }
-    const CheckedTeam team = CheckTeam(shown, *real);
+  std::optional<JsonArrayPrinter> json;
+  if (context.json) json.emplace(JsonDocument("check"), "teams");
+  const auto emit = [&](const CheckedTeam& team) {
     anyProblem = anyProblem || team.state == "problems" || team.state == "not_a_team";
-    if (context.json)
-      teams.push_back({{"file", team.shown}, {"state", team.state}, {"problems", team.problems}});
+    if (json)
+      json->Add({{"file", team.shown}, {"state", team.state}, {"problems", team.problems}});
     else
       PrintChecked(team);
+  };
+  try {
+    ReadListedTeams(
+        watch, listed, kMostTeamBytes,
+        [](const ListedFile& file, TeamBytes bytes) { return CheckTeam(file.displayName, bytes); },
+        emit);
+    for (const auto& [shown, real] : named) {
+      if (!real) {
+        FlushOutput();  // in order with what was said of the teams before it
+        Complain(NoSuchTeamFile(shown).what());
+        anyMissing = true;
+        continue;
+      }
+      emit(CheckTeam(shown, ReadUnlessGone(*real)));
+    }
+  } catch (...) {
+    if (json) json->Close();
+    throw;
   }
-  if (context.json) {
-    nlohmann::ordered_json document = JsonDocument("check");
-    document["teams"] = std::move(teams);
-    PrintJson(document);
-  } else if (files.empty()) {
+  if (json)
+    json->Close();
+  else if (listed.empty() && named.empty())
     PrintLine("no team files here");
-  }
   return anyMissing ? kExitNoInput : anyProblem ? kExitProblem : kExitOk;
 }
 

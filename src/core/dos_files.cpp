@@ -1,5 +1,6 @@
 #include "core/dos_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,9 +35,9 @@ bool AnyEntry(const std::string& realName) {
 // by name: one listing.
 std::vector<std::string> OtherSpellings(std::string_view name) {
   std::vector<std::string> spellings;
-  if (const std::optional<std::vector<std::string>> names = ListDirectory())
-    for (const std::string& candidate : *names)
-      if (candidate != name && SameDosName(candidate, name)) spellings.push_back(candidate);
+  if (const std::vector<DirectoryEntry>* entries = ListEntries())
+    for (const DirectoryEntry& entry : *entries)
+      if (entry.name != name && SameDosName(entry.name, name)) spellings.push_back(entry.name);
   std::sort(spellings.begin(), spellings.end());
   return spellings;
 }
@@ -101,15 +102,22 @@ bool CanOpenForUpdate(std::string_view name) {
 std::vector<ListedFile> FindDosFiles(std::string_view extension) {
   std::vector<ListedFile> files;
   const std::string wanted = UpperAscii(extension);
-  const std::optional<std::vector<std::string>> names = ListDirectory();
-  if (!names) return files;
-  for (const std::string& real : *names) {
+  const std::vector<DirectoryEntry>* entries = ListEntries();
+  if (!entries) return files;
+  std::vector<std::string_view> journals;
+  for (const DirectoryEntry& entry : *entries) {
+    const std::string& real = entry.name;
+    if (real.starts_with('.') && real.ends_with(".journal")) journals.push_back(real);
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
+    const bool ordinary = entry.type == DT_REG || (entry.type == DT_UNKNOWN && IsOrdinaryEntry(real));
     // A file a pending reset deletes is shown gone, as it will be.
-    if (IsOrdinaryEntry(real) && !PendingResetDeletes(real)) files.push_back({UpperAscii(real), real});
+    if (ordinary && !PendingResetDeletes(real)) files.push_back({UpperAscii(real), real});
   }
+  std::sort(journals.begin(), journals.end());
+  for (ListedFile& file : files)
+    file.journalListed = std::binary_search(journals.begin(), journals.end(), JournalName(file.realName));
   std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName
                                           : a.realName < b.realName;

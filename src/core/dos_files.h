@@ -31,12 +31,14 @@ bool FileExists(std::string_view name);
 bool CanOpenForUpdate(std::string_view name);
 
 struct ListedFile {
-  std::string displayName;  // upper case, as the listing shows it
-  std::string realName;     // as it stands in the directory
+  std::string displayName;     // upper case, as the listing shows it
+  std::string realName;        // as it stands in the directory
+  bool journalListed = false;  // a save's journal for it was listed too
 };
 // Every ordinary, non-hidden file whose DOS name has the given extension
-// (compared without regard to case), sorted by name. One directory read, for
-// callers that would otherwise look names up one at a time.
+// (compared without regard to case), sorted by name. One directory read
+// and no stat where the file system gives each entry's kind, for callers
+// that would otherwise look names up one at a time.
 std::vector<ListedFile> FindDosFiles(std::string_view extension);
 // The team files: FindDosFiles("DAT").
 std::vector<ListedFile> FindTeamFiles();

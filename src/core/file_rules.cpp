@@ -366,7 +366,7 @@ bool BelongsToAnotherUser(std::string_view name) {
          HardLinkRuleRefuses(st);
 }
 
-Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
+Descriptor OpenOrdinaryFile(std::string_view name, int flags, struct stat* seen) {
   const bool followLink = IsSettingsFileName(name);
   Descriptor file = OpenAt(name, flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK);
   if (!file) return file;
@@ -384,6 +384,7 @@ Descriptor OpenOrdinaryFile(std::string_view name, int flags) {
     errno = EACCES;
     return {};
   }
+  if (seen) *seen = st;
   return file;
 }
 

@@ -74,7 +74,8 @@ bool NamesGameDirectoryEntry(const std::string& path);
 // For writing, a file must not be read-only (DOS's mark), and may have more
 // than one hard link only when the acting user owns it and no other user
 // can write the directory: a link planted there may reach any file.
-Descriptor OpenOrdinaryFile(std::string_view name, int flags);
+// seen, when given, gets the stat the open judged by.
+Descriptor OpenOrdinaryFile(std::string_view name, int flags, struct stat* seen = nullptr);
 
 // What a lookup of a settings name takes for the file: an ordinary file,
 // or a link that OpenOrdinaryFile would follow to one.

@@ -32,6 +32,7 @@ constexpr std::string_view kCreatingSuffix = ".creating";
 constexpr std::size_t kMostJournalBytes = 64u << 20;
 // The most a team holds: what a read takes of a file, whatever its size.
 constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
+static_assert(kMostFileBytes == kMostTeamBytes);
 static_assert(kMostSavedLength >= kMostFileBytes && kMostSavedLength >= kMostSettingsBytes);
 
 void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
@@ -412,10 +413,41 @@ RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names) {
   return report;
 }
 
-std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::uint64_t* length) {
-  const Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY);
+namespace {
+
+Descriptor OpenToRead(const std::string& fileName, struct stat* seen = nullptr) {
+  Descriptor file = OpenOrdinaryFile(fileName, O_RDONLY, seen);
   if (!file && errno == ENOENT) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
   if (!file) throw RuntimeError(kErrorAccessDenied, "open " + fileName);
+  return file;
+}
+
+// A reset cut short is shown finished, as the next writing run will leave it.
+std::vector<std::uint8_t> AsTheNextRunLeaves(const std::string& fileName,
+                                             std::vector<std::uint8_t> bytes) {
+  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
+  if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
+  return std::move(*leaves);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWithoutJournal(const std::string& fileName, std::size_t maxBytes) {
+  struct stat st {};
+  const Descriptor file = OpenToRead(fileName, &st);
+  // The close releases the lock: no call to unlock it.
+  Lock(file, LOCK_SH);
+  // Up to the length the open saw, so that one read takes it all.
+  std::vector<std::uint8_t> bytes;
+  if (!ReadUpTo(file, bytes, std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(st.st_size))))
+    throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
+  return AsTheNextRunLeaves(fileName, std::move(bytes));
+}
+
+std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::uint64_t* length,
+                                             std::size_t maxBytes) {
+  maxBytes = std::min<std::size_t>(maxBytes, kMostFileBytes);
+  const Descriptor file = OpenToRead(fileName);
 
   // The journal first: one that is still there, the same one, once the file
   // has been read under the lock (a save unlocks before it removes its
@@ -433,7 +465,7 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::u
     if (!StatOf(file, st)) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
     fileLength = static_cast<std::uint64_t>(st.st_size);
     const JournalLook look = LookAtJournal(journalName);
-    read = ReadUpTo(file, bytes, kMostFileBytes);
+    read = ReadUpTo(file, bytes, std::min<std::uint64_t>(maxBytes, fileLength));
     struct stat after {};
     if (read && look.state == JournalState::Usable && StatAt(journalName, after) &&
         after.st_ino == look.st.st_ino && after.st_dev == look.st.st_dev)
@@ -441,9 +473,6 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::u
   }
   if (!read) throw RuntimeError(kErrorReadPastEnd, "read " + fileName);
   if (length) *length = plan && plan->length ? *plan->length : fileLength;
-  if (plan) bytes = Recovered(std::move(bytes), *plan, kMostFileBytes);
-  // A reset cut short is shown finished, as the next writing run will leave it.
-  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
-  if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
-  return std::move(*leaves);
+  if (plan) bytes = Recovered(std::move(bytes), *plan, maxBytes);
+  return AsTheNextRunLeaves(fileName, std::move(bytes));
 }

@@ -105,12 +105,21 @@ RecoveryReport RecoverJournals();
 RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names);
 
 // What the file will hold once its pending journal (if any, and usable) is
-// recovered, read under a shared flock, at most 16 records: for commands
-// that only read. Missing file: error 2 "open NAME"; not an ordinary file:
-// error 5. length, when given, gets the file's whole length as recovery
-// would leave it, for a caller that says what it left out.
+// recovered, read under a shared flock, at most maxBytes (16 records at
+// most): for commands that only read. Missing file: error 2 "open NAME";
+// not an ordinary file: error 5. length, when given, gets the file's whole
+// length as recovery would leave it, for a caller that says what it left
+// out.
+inline constexpr std::size_t kMostTeamBytes = 16 * 1190;
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName,
-                                             std::uint64_t* length = nullptr);
+                                             std::uint64_t* length = nullptr,
+                                             std::size_t maxBytes = kMostTeamBytes);
+// The same for a reader that holds the directory's lock shared, so that no
+// save of this utility runs or begins meanwhile, of a file whose journal
+// its listing did not show: there is none, and the file is read without a
+// look for one (open, stat, shared flock, read, close).
+std::vector<std::uint8_t> ReadWithoutJournal(const std::string& fileName,
+                                             std::size_t maxBytes = kMostTeamBytes);
 
 // The game directory under DOS's read-only rule: one with no write bit for
 // anyone takes no new file and gives up none.

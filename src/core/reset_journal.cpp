@@ -30,7 +30,6 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'R', 'S', 'T'};
 constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kMostTeamBytes = kMaxSquad * kTeamRecordSize;
 
 const std::string kJournal(kResetJournalName);
 const std::string kBackupRoot(kBackupRootName);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -23,18 +24,22 @@ Descriptor gameDirectory;
 // The one listing of a run that holds OneListingPerRun.
 struct RunListing {
   bool kept = false;  // a OneListingPerRun lives
-  std::optional<std::vector<std::string>> names;
+  std::optional<std::vector<DirectoryEntry>> entries;
 };
 RunListing runListing;
 
+// An entry the run made: its kind is looked up by whoever needs it.
 void Listed(std::string_view name) {
-  if (!runListing.names || name.find('/') != std::string_view::npos) return;
-  std::vector<std::string>& names = *runListing.names;
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  if (!runListing.entries || name.find('/') != std::string_view::npos) return;
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  if (std::none_of(entries.begin(), entries.end(),
+                   [name](const DirectoryEntry& e) { return e.name == name; }))
+    entries.push_back({std::string(name), DT_UNKNOWN});
 }
 
 void Unlisted(std::string_view name) {
-  if (runListing.names) std::erase(*runListing.names, name);
+  if (runListing.entries)
+    std::erase_if(*runListing.entries, [name](const DirectoryEntry& e) { return e.name == name; });
 }
 
 std::string NameOf(std::string_view name) { return std::string(name); }
@@ -98,7 +103,7 @@ Descriptor OpenDirectoryPath(const std::string& path) {
 bool UseGameDirectory(Descriptor directory) {
   if (directory && ::fchdir(directory.fd) != 0) return false;
   gameDirectory = std::move(directory);
-  runListing.names.reset();
+  runListing.entries.reset();
   return true;
 }
 
@@ -328,7 +333,7 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode) {
 namespace {
 
 // The entries of an open directory; fdopendir takes the descriptor.
-std::optional<std::vector<std::string>> ListOpened(Descriptor directory) {
+std::optional<std::vector<DirectoryEntry>> ListOpened(Descriptor directory) {
   if (!directory) return std::nullopt;
   ++counts.listings;
   const int fd = std::exchange(directory.fd, -1);
@@ -337,23 +342,74 @@ std::optional<std::vector<std::string>> ListOpened(Descriptor directory) {
     ::close(fd);
     return std::nullopt;
   }
-  std::vector<std::string> names;
+  std::vector<DirectoryEntry> entries;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type});
   }
   ::closedir(stream);
+  return entries;
+}
+
+std::vector<std::string> NamesOf(const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
   return names;
 }
 
 }  // namespace
 
+const std::vector<DirectoryEntry>* ListEntries() {
+  static std::optional<std::vector<DirectoryEntry>> fresh;  // without OneListingPerRun
+  if (runListing.entries) return &*runListing.entries;
+  fresh.reset();
+  if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
+  std::optional<std::vector<DirectoryEntry>>& held = runListing.kept ? runListing.entries : fresh;
+  held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  return held ? &*held : nullptr;
+}
+
 std::optional<std::vector<std::string>> ListDirectory() {
-  if (runListing.names) return runListing.names;
-  if (Failing(SystemCall::ListDirectory, ".")) return std::nullopt;
-  std::optional<std::vector<std::string>> names = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
-  if (runListing.kept) runListing.names = names;
-  return names;
+  const std::vector<DirectoryEntry>* entries = ListEntries();
+  if (!entries) return std::nullopt;
+  return NamesOf(*entries);
+}
+
+Descriptor WatchCreations() {
+  if (Failing(SystemCall::Open, "(watch)")) return {};
+  ++counts.opens;
+  Descriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC), "(watch)");
+  if (!watch) return watch;
+  ++counts.stats;
+  // The directory itself, by its descriptor, never again by a path.
+  const std::string target = GameDirectoryFd() == AT_FDCWD
+                                 ? std::string(".")
+                                 : "/proc/self/fd/" + std::to_string(GameDirectoryFd());
+  // A name moved in is new as much as one created.
+  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0)
+    return {};
+  return watch;
+}
+
+std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
+  if (!watch || Failing(SystemCall::Read, watch.name)) return std::nullopt;
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    ++counts.reads;
+    const ssize_t n = Retried([&] { return ::read(watch.fd, buffer, sizeof buffer); });
+    if (n < 0) {
+      if (errno == EAGAIN) return names;
+      return std::nullopt;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_Q_OVERFLOW) return std::nullopt;
+      if (event->len > 0) names.emplace_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
 }
 
 OneListingPerRun::OneListingPerRun() { runListing = {true, std::nullopt}; }
@@ -386,7 +442,10 @@ bool RenameInto(std::string_view from, const Descriptor& directory, std::string_
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
   if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
   ++counts.opens;
-  return ListOpened(Descriptor(::dup(directory.fd), directory.name));
+  const std::optional<std::vector<DirectoryEntry>> entries =
+      ListOpened(Descriptor(::dup(directory.fd), directory.name));
+  if (!entries) return std::nullopt;
+  return NamesOf(*entries);
 }
 
 bool FlushFileSystem() {

@@ -129,9 +129,30 @@ bool RenameAt(std::string_view from, std::string_view to, unsigned flags = 0);
 bool LinkAt(std::string_view from, std::string_view to);
 bool MakeDirectoryAt(std::string_view name, mode_t mode);
 
-// The names of the game directory's entries but "." and "..", in the order
-// the directory gives them; empty when it cannot be read.
+// An entry of the game directory as its listing gives it: the name, and
+// the kind where the file system tells it (dirent's d_type: DT_REG,
+// DT_DIR, DT_LNK, ...; DT_UNKNOWN where it does not, and for an entry the
+// run made itself), so that a walk of thousands of files needs no stat of
+// each.
+struct DirectoryEntry {
+  std::string name;
+  unsigned char type = 0;  // DT_UNKNOWN
+};
+// The game directory's entries but "." and "..", in the order the
+// directory gives them; null when it cannot be read. The listing stays
+// until the next one (the run's own, under OneListingPerRun).
+const std::vector<DirectoryEntry>* ListEntries();
+// Their names alone.
 std::optional<std::vector<std::string>> ListDirectory();
+
+// Names made in the game directory from now on, told by the kernel
+// (inotify): for a reader of many files that trusts its listing for the
+// journals there are, and must know of one made after it. An empty watch
+// where the kernel gives none.
+Descriptor WatchCreations();
+// The names made since the last look, without waiting; nullopt when the
+// kernel lost count (its queue overflowed) or the watch cannot be read.
+std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch);
 
 // While one lives, the game directory is read at most once: a one-shot
 // command's lookups all use that listing, which the run's own creations,
