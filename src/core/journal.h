@@ -67,6 +67,13 @@ JournalWrite WithBase(JournalWrite write, std::span<const std::uint8_t> old);
 // this file from before is handled first, as at recovery.
 void WriteThroughJournal(const JournalWrite& write, bool create = false);
 
+// WriteThroughJournal of bytes worked out from old, the file's whole bytes
+// as the caller read them: only while the file still holds them (looked at
+// before the journal and again under the lock just before the write).
+// False where the game has written meanwhile: nothing written, no journal
+// left; the caller reads again and works its bytes out afresh.
+bool WriteOverBase(const JournalWrite& write, std::span<const std::uint8_t> old);
+
 // The extents that turn old into fresh, one per run of changed blocks of
 // blockSize bytes (a team record), for a save that writes only what changed.
 JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> old,

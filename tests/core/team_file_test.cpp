@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "core/fault_points.h"
 #include "core/record_fields.h"
 #include "core/runtime_error.h"
 #include "core/program_state.h"
 #include "core/team_file.h"
+#include "support/call_points.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -330,22 +330,14 @@ TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfThe
       TeamFileName = "TEAM1.DAT";
       LoadTeam();
     };
-    int calls = 0;
     fresh();
-    SetFaultHook([&calls](SystemCall, std::string_view) { return ++calls, false; });
-    path.save();
-    SetFaultHook({});
+    const int calls = CountCalls(path.save);
     ASSERT_GT(calls, 3);
     for (int at = 1; at <= calls; ++at) {
       SCOPED_TRACE("game write at call " + std::to_string(at));
       fresh();
-      int call = 0;
-      SetFaultHook([&call, at](SystemCall, std::string_view) {
-        if (++call == at) GameWritesCatches(static_cast<std::int16_t>(700 + at));
-        return false;
-      });
-      path.save();
-      SetFaultHook({});
+      RunActingAtCall(path.save, at,
+                      [at] { GameWritesCatches(static_cast<std::int16_t>(700 + at)); });
       const std::vector<TeamRecord> saved = ReadTeamFile("TEAM1.DAT");
       ASSERT_GE(saved.size(), 12u);
       EXPECT_EQ(saved[0].Catches, 700 + at);
