@@ -103,7 +103,7 @@ void Adopt(const BbsConfigValues& written) {
 
 // Past this many reads that the game's writes overtook, the last is
 // written as it is.
-constexpr int kMostSaveTries = 10;
+constexpr int kMostSaveTries = 50;
 
 // The values worked out from the file as it is read, written only over
 // that very text: where the game has written since, read and work out again.
