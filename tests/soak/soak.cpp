@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -31,6 +32,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "console/scripted_console.h"
+#include "core/game_directory.h"
+#include "core/program_state.h"
+#include "shell/main_menu.h"
 #include "core/fault_points.h"
 #include "core/record_fields.h"
 #include "core/system_calls.h"
@@ -253,9 +258,9 @@ std::uint64_t WrittenBytes() {
   return 0;
 }
 
-// The command in a child of its own, killed at the seam's call killAt
-// (0: never); its figures come back through a pipe.
-Run RunCommand(std::vector<std::string> args, int killAt) {
+// The body in a child of its own, killed at the seam's call killAt (0:
+// never); its status and figures come back through a pipe.
+Run RunChild(const std::function<int()>& body, int killAt) {
   int fds[2];
   if (::pipe(fds) != 0) std::abort();
   const pid_t pid = ::fork();
@@ -270,15 +275,11 @@ Run RunCommand(std::vector<std::string> args, int killAt) {
       if (++calls == killAt) ::raise(SIGKILL);
       return false;
     });
-    args.insert(args.begin(), "stumpmaint");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
     ResetCallCounts();
     const std::uint64_t before = WrittenBytes();
     const auto start = Clock::now();
-    const Invocation invocation = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), "soak");
     Run run;
-    run.status = invocation.command ? invocation.command() : invocation.exitStatus.value_or(-1);
+    run.status = body();
     run.millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     run.flushes = CallCounts().flushes;
     run.bytesWritten = WrittenBytes() - before;
@@ -295,6 +296,42 @@ Run RunCommand(std::vector<std::string> args, int killAt) {
   if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL) run.killed = true;
   else if (!told) Fail("a command's child ended without its figures");
   return run;
+}
+
+Run RunCommand(std::vector<std::string> args, int killAt) {
+  return RunChild(
+      [&args] {
+        args.insert(args.begin(), "stumpmaint");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        const Invocation invocation =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), "soak");
+        return invocation.command ? invocation.command() : invocation.exitStatus.value_or(-1);
+      },
+      killAt);
+}
+
+// A sysop at the screens: the team's BBS information, games left today
+// set, back out (the team saved, merged with the game's writes), quit
+// (CONFIG.PVL saved).
+Run RunScreens(const std::string& team, int gamesLeft, int killAt) {
+  return RunChild(
+      [&] {
+        ScriptedConsole script;
+        const GameDirectory directory = OpenGameDirectory();
+        if (directory.status == GameDirectoryStatus::Busy) return 75;
+        TeamFileName = team;
+        // The blank: past the merge's notice, or nothing at the menu.
+        script.Key('B').Key('2').Line(std::to_string(gamesLeft)).Key('Q').Key(' ').Key('Q');
+        try {
+          MainMenuLoop();
+        } catch (const ScriptExhausted&) {
+          std::cerr << "the screens asked for more:\n" << ScreenDump(CurrentScreen()) << "\n";
+          return 3;
+        }
+        return script.Finished() ? 0 : 4;
+      },
+      killAt);
 }
 
 bool JournalLeft() {
@@ -399,7 +436,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(options.seed);
   std::map<std::string, int> mostCalls;  // per command kind, from runs not killed
   std::vector<double> saveMillis;
-  std::uint64_t saves = 0, kills = 0, flushes = 0, bytesWritten = 0, takenBack = 0, unjudged = 0;
+  std::uint64_t sessions = 0, saves = 0, kills = 0, flushes = 0, bytesWritten = 0, takenBack = 0, unjudged = 0;
   std::map<std::string, std::uint64_t> takenBackOf;
   const auto began = Clock::now();
   const auto done = [&] {
@@ -408,15 +445,19 @@ int main(int argc, char** argv) {
     return saves >= options.saves && kills >= options.kills;
   };
   for (std::uint64_t n = 1; !done(); ++n) {
-    const int which = static_cast<int>(random() % 10);
+    const int which = static_cast<int>(random() % 50);
     std::vector<std::string> args;
     std::string kind;
+    bool screens = false;
     const std::string manager = "MGR " + std::to_string(n);
     const int number = static_cast<int>(n % 30) + 1;
-    if (which < 4) {
-      kind = which < 2 ? "LIONS.DAT" : "TIGERS.DAT";
+    if (which >= 48) {
+      kind = which == 48 ? "LIONS.DAT" : "TIGERS.DAT";
+      screens = true;
+    } else if (which < 20) {
+      kind = which < 10 ? "LIONS.DAT" : "TIGERS.DAT";
       args = {"team", kind, "--manager", manager, "--games-left", std::to_string(number)};
-    } else if (which < 8) {
+    } else if (which < 40) {
       kind = "config";
       args = {"config", "--max-games", std::to_string(number), "--grace-days",
               std::to_string(number + 1)};
@@ -424,23 +465,27 @@ int main(int argc, char** argv) {
       kind = "length";
       args = {"length", "--championship", std::to_string(number)};
     }
-    const bool kill = options.killOneIn && mostCalls.count(kind) && random() % options.killOneIn == 0;
-    const int killAt = kill ? static_cast<int>(random() % static_cast<unsigned>(mostCalls[kind])) + 1 : 0;
-    const Run run = RunCommand(args, killAt);
+    const std::string calledAs = (screens ? "screens " : "") + kind;
+    const bool kill =
+        options.killOneIn && mostCalls.count(calledAs) && random() % options.killOneIn == 0;
+    const int killAt =
+        kill ? static_cast<int>(random() % static_cast<unsigned>(mostCalls[calledAs])) + 1 : 0;
+    const Run run = screens ? RunScreens(kind, number, killAt) : RunCommand(args, killAt);
+    if (screens) ++sessions;
     if (run.killed) {
       ++kills;
       continue;
     }
     if (run.status != 0) {
-      Fail("status " + std::to_string(run.status) + " from " + args[0] + " " + args[1]);
+      Fail("status " + std::to_string(run.status) + " from " + calledAs);
       continue;
     }
     ++saves;
     saveMillis.push_back(run.millis);
     flushes += run.flushes;
     bytesWritten += run.bytesWritten;
-    mostCalls[kind] = std::max(mostCalls[kind], run.calls);
-    if (JournalLeft()) Fail("a journal left after " + args[0]);
+    mostCalls[calledAs] = std::max(mostCalls[calledAs], run.calls);
+    if (JournalLeft()) Fail("a journal left after " + calledAs);
     // Each change holds, unless a node that writes the whole record or text
     // took it back.
     if (kind == "LIONS.DAT" || kind == "TIGERS.DAT") {
@@ -450,7 +495,8 @@ int main(int argc, char** argv) {
         continue;
       }
       const TeamRecord one = RecordAt(file, 0);
-      const bool holds = one.Manager.View() == manager && one.GamesLeftToday == number;
+      const bool holds =
+          (screens || one.Manager.View() == manager) && one.GamesLeftToday == number;
       if (!holds && kind == "LIONS.DAT") Fail("LIONS.DAT lost the utility's change " + manager);
       if (!holds && kind == "TIGERS.DAT") ++takenBack, ++takenBackOf[kind];
     } else if (kind == "config") {
@@ -521,6 +567,8 @@ int main(int argc, char** argv) {
   std::printf("saves: %llu finished, %llu killed at a counted call; %.1f saves per second\n",
               static_cast<unsigned long long>(saves), static_cast<unsigned long long>(kills),
               static_cast<double>(saves) / seconds);
+  std::printf("screen sessions: %llu (the team's BBS information and the quit)\n",
+              static_cast<unsigned long long>(sessions));
   std::printf("save time: median %.2f ms, 95th percentile %.2f ms\n", Percentile(saveMillis, 0.5),
               Percentile(saveMillis, 0.95));
   std::printf("per save: %.2f flushes, %.0f bytes written\n",
