@@ -31,6 +31,7 @@ set(stump_core_sources
   core/program_state.cpp
   core/record_fields.cpp
   core/reset_journal.cpp
+  core/settled_text.cpp
   core/squad_rules.cpp
   core/system_calls.cpp
   core/team_file.cpp

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/program_state.h"
+#include "core/record_fields.h"
 #include "core/team_file.h"
 #include "fuzz_support.h"
 
@@ -77,11 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::min<std::size_t>(wholeRecords, static_cast<std::size_t>(savedCount));
   Require(std::memcmp(saved.data(), data, read * kTeamRecordSize) == 0,
           "records saved unchanged must keep every byte");
-  // Slots the short file did not fill are zero, whatever memory held: a
-  // load leaves nothing of an earlier one.
-  for (std::size_t i = read; i < static_cast<std::size_t>(savedCount); ++i)
-    Require(AllZero(saved.data() + i * kTeamRecordSize, kTeamRecordSize),
-            "slots past the end of the file must be written as zero records");
+  // Slots the short file did not fill hold zero in every field, whatever
+  // memory held: a load leaves nothing of an earlier one. (A part record's
+  // bytes past a text's length may stay: they carry no value.)
+  const TeamRecord zero{};
+  for (std::size_t i = read; i < static_cast<std::size_t>(savedCount); ++i) {
+    const TeamRecord r = RecordAt(saved, i);
+    for (const RecordField& f : RecordFields())
+      Require(SameFieldValue(f, FieldBytes(r, f), FieldBytes(zero, f)),
+              "slots past the end of the file must be written as zero records");
+  }
 
   // The derived figures of any record, however odd its numbers, must be
   // computable without overflow or a trap.

@@ -7,6 +7,7 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
 
 std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text) {
   PvlReader reader(text);
@@ -21,9 +22,11 @@ std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text) {
   return ChampionshipFile{values[0], values[1]};
 }
 
+bool IsWholeChampionshipText(std::string_view text) { return IsWholeText(text, 2); }
+
 ChampionshipFile ReadChampionshipFile() {
-  const std::optional<ChampionshipFile> file =
-      ParseChampionshipFile(ReadTextFile(kChampionshipFileName));
+  const std::optional<ChampionshipFile> file = ParseChampionshipFile(ReadSettledText(
+      [] { return ReadTextFile(kChampionshipFileName); }, IsWholeChampionshipText));
   if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
   return *file;
 }

@@ -14,8 +14,12 @@ struct ChampionshipFile {
   std::int16_t ChampionshipEndDay = 0;
 };
 
-// Two whole numbers separated by blanks or line ends; missing ones read as 0,
-// text that is not a number is run-time error 106.
+// SYSTEM.PVL as a finished rewrite leaves it: two lines, the last ended.
+bool IsWholeChampionshipText(std::string_view text);
+
+// Read again while it is not whole (core/settled_text.h), then two whole
+// numbers separated by blanks or line ends; missing ones read as 0, text
+// that is not a number is run-time error 106.
 ChampionshipFile ReadChampionshipFile();
 // The same reading of the file's text; empty where the read would fail.
 std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text);

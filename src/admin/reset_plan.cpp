@@ -15,6 +15,7 @@
 #include "core/file_rules.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
 #include "core/system_calls.h"
 #include "core/team_file.h"
 
@@ -98,9 +99,9 @@ void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<Res
 
 std::optional<std::int16_t> ChampionshipLengthOnDisk(const std::string& realName) {
   try {
-    const std::vector<std::uint8_t> bytes = ReadThroughJournal(realName);
-    const std::optional<ChampionshipFile> file =
-        ParseChampionshipFile(BytesAsText(bytes));
+    const std::optional<ChampionshipFile> file = ParseChampionshipFile(ReadSettledText(
+        [&realName] { return std::string(BytesAsText(ReadThroughJournal(realName))); },
+        IsWholeChampionshipText));
     if (file) return file->ChampionshipLength;
   } catch (const RuntimeError&) {
   }

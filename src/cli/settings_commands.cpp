@@ -17,6 +17,7 @@
 #include "core/dos_text.h"
 #include "core/journal.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
 
 namespace {
 
@@ -65,9 +66,15 @@ struct LengthOptions {
 
 // SYSTEM.PVL as the game will read it; empty in normal mode.
 std::optional<ChampionshipFile> ChampionshipNow() {
-  const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kChampionshipFileName);
-  if (!bytes) return std::nullopt;
-  const std::optional<ChampionshipFile> file = ParseChampionshipFile(BytesAsText(*bytes));
+  if (!FileExists(kChampionshipFileName)) return std::nullopt;
+  // Read again while the game may be halfway through rewriting it.
+  const std::string text = ReadSettledText(
+      [] {
+        const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kChampionshipFileName);
+        return bytes ? std::string(BytesAsText(*bytes)) : std::string();
+      },
+      IsWholeChampionshipText);
+  const std::optional<ChampionshipFile> file = ParseChampionshipFile(text);
   if (!file) throw RuntimeError(kErrorInvalidNumber, std::string("read ") + kChampionshipFileName);
   return file;
 }

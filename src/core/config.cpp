@@ -1,6 +1,7 @@
 #include "core/config.h"
 
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "core/journal.h"
 #include "core/program_state.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
 
 namespace {
 
@@ -49,15 +51,25 @@ BbsConfigValues ParseConfig(std::string_view contents) {
   return values;
 }
 
+std::string SettledConfigText() {
+  return ReadSettledText([] { return ReadTextFile(kConfigFileName); }, IsWholeConfigText);
+}
+
+struct ConfigRead {
+  BbsConfigValues values;
+  std::optional<std::string> text;  // as read; none where the file is missing
+};
+
 // What the file holds now; where it is gone or no longer reads, what this
 // run last saw.
-BbsConfigValues ConfigOnDisk() {
-  if (!FileExists(kConfigFileName)) return LastSeen();
+ConfigRead ConfigOnDisk() {
+  if (!FileExists(kConfigFileName)) return {LastSeen(), std::nullopt};
+  std::string text = SettledConfigText();
   try {
-    return ParseConfig(ReadTextFile(kConfigFileName));
+    return {ParseConfig(text), std::move(text)};
   } catch (const RuntimeError& error) {
     if (error.code != kErrorInvalidNumber) throw;
-    return LastSeen();
+    return {LastSeen(), std::move(text)};
   }
 }
 
@@ -89,7 +101,25 @@ void Adopt(const BbsConfigValues& written) {
   LastSeen() = written;
 }
 
-void WriteConfig(const BbsConfigValues& values) { ReplaceFile(kConfigFileName, TextAsBytes(ConfigText(values))); }
+// Past this many reads that the game's writes overtook, the last is
+// written as it is.
+constexpr int kMostSaveTries = 50;
+
+// The values worked out from the file as it is read, written only over
+// that very text: where the game has written since, read and work out again.
+BbsConfigValues SaveOverDisk(const std::function<BbsConfigValues(const BbsConfigValues&)>& from) {
+  for (int tries = 1;; ++tries) {
+    const ConfigRead disk = ConfigOnDisk();
+    const BbsConfigValues values = from(disk.values);
+    const std::string text = ConfigText(values);
+    if (!disk.text || tries == kMostSaveTries) {
+      ReplaceFile(kConfigFileName, TextAsBytes(text));
+      return values;
+    }
+    if (ReplaceFileOver(kConfigFileName, TextAsBytes(text), TextAsBytes(*disk.text)))
+      return values;
+  }
+}
 
 }  // namespace
 
@@ -103,26 +133,26 @@ BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet
   return merged;
 }
 
+bool IsWholeConfigText(std::string_view text) { return IsWholeText(text, 5); }
+
 void LoadConfig() {
   if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, TextAsBytes(kCreatedConfig));
-  BbsConfig = ParseConfig(ReadTextFile(kConfigFileName));
+  BbsConfig = ParseConfig(SettledConfigText());
   LastSeen() = BbsConfig;
 }
 
 void SaveConfig() {
-  const BbsConfigValues merged = MergeConfig(ConfigOnDisk(), ValuesThisRunSet());
-  WriteConfig(merged);
+  const ConfigValuesSet set = ValuesThisRunSet();
+  const BbsConfigValues merged =
+      SaveOverDisk([&set](const BbsConfigValues& onDisk) { return MergeConfig(onDisk, set); });
   BbsConfig = merged;
   LastSeen() = merged;
 }
 
 void SaveCurrentDay() {
-  const BbsConfigValues onDisk = ConfigOnDisk();
   ConfigValuesSet day;
   day.CurrentDay = BbsConfig.CurrentDay;
-  const BbsConfigValues written = MergeConfig(onDisk, day);
-  WriteConfig(written);
-  Adopt(written);
+  Adopt(SaveOverDisk([&day](const BbsConfigValues& onDisk) { return MergeConfig(onDisk, day); }));
 }
 
 std::string ConfigTextWithDay(std::int16_t day) {
@@ -143,14 +173,19 @@ std::optional<std::vector<std::uint8_t>> PeekSettingsFile(std::string_view name)
 }
 
 BbsConfigValues PeekConfig() {
-  const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kConfigFileName);
-  if (!bytes) return ParseConfig(kCreatedConfig);
-  return ParseConfig(BytesAsText(*bytes));
+  const std::optional<std::string> real = FindDosFile(kConfigFileName);
+  if (!real) return ParseConfig(kCreatedConfig);
+  return ParseConfig(ReadSettledText(
+      [] {
+        const std::optional<std::vector<std::uint8_t>> bytes = PeekSettingsFile(kConfigFileName);
+        return bytes ? std::string(BytesAsText(*bytes)) : std::string();
+      },
+      IsWholeConfigText));
 }
 
 std::int16_t CurrentDayNow() {
   if (BbsConfig.CurrentDay != LastSeen().CurrentDay) return BbsConfig.CurrentDay;
-  return ConfigOnDisk().CurrentDay;
+  return ConfigOnDisk().values.CurrentDay;
 }
 
 std::string FormatExponentReal(double value) {

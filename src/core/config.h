@@ -37,6 +37,11 @@ BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet
 
 extern BbsConfigValues& BbsConfig;  // a member of ProgramState
 
+// CONFIG.PVL as the game leaves it once its rewrite is done: five lines,
+// the last ended. A shorter text may be one the game is writing: no base
+// for a save until it stays so (core/settled_text.h).
+bool IsWholeConfigText(std::string_view text);
+
 // Creates CONFIG.PVL with the defaults when missing, then reads it. A number
 // field that is not a number is run-time error 106.
 void LoadConfig();

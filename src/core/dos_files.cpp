@@ -137,6 +137,16 @@ std::string ReadTextFile(std::string_view name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+namespace {
+
+JournalWrite WholeWrite(const std::string& realName, std::span<const std::uint8_t> bytes) {
+  JournalWrite write{realName, bytes.size(), {}};
+  if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
+  return write;
+}
+
+}  // namespace
+
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real && !IsValidDosName(name))
@@ -145,9 +155,17 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     CreateWhole(name, bytes);
     return;
   }
-  JournalWrite write{*real, bytes.size(), {}};
-  if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
-  WriteThroughJournal(write);
+  WriteThroughJournal(WholeWrite(*real, bytes));
+}
+
+bool ReplaceFileOver(std::string_view name, std::span<const std::uint8_t> bytes,
+                     std::span<const std::uint8_t> old) {
+  const std::optional<std::string> real = FindDosFile(name);
+  if (!real) {
+    ReplaceFile(name, bytes);
+    return true;
+  }
+  return WriteOverBase(WholeWrite(*real, bytes), old);
 }
 
 void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {

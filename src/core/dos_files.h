@@ -59,6 +59,11 @@ std::string ReadTextFile(std::string_view name);
 // (or a missing one that cannot be created) is run-time error 5, a failed
 // write error 101.
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes);
+// ReplaceFile of bytes worked out from old, the text as last read: false,
+// nothing written, where the file holds another by the time of the write
+// (WriteOverBase). A missing file is created as by ReplaceFile.
+bool ReplaceFileOver(std::string_view name, std::span<const std::uint8_t> bytes,
+                     std::span<const std::uint8_t> old);
 
 // How a new name is written: whole at the end (it appears complete or not
 // at all), or record by record as team creation C always has.

@@ -84,14 +84,39 @@ FileReader ReaderOf(const Descriptor& file) {
   };
 }
 
-// The extents, the length, the flush, under an exclusive lock; false with
-// errno set on the first failure.
-bool ApplyToFile(const Descriptor& file, const std::vector<JournalExtent>& writes,
-                 std::optional<std::uint64_t> length) {
+bool SameExtents(const std::vector<JournalExtent>& a, const std::vector<JournalExtent>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const JournalExtent& x, const JournalExtent& y) {
+                      return x.offset == y.offset && x.bytes == y.bytes;
+                    });
+}
+
+// Whether the file holds the base of expected now: its length and the bytes
+// under each extent. Unreadable counts as not.
+bool HoldsBase(const Descriptor& file, const JournalWrite& expected) {
+  struct stat st {};
+  if (!StatOf(file, st)) return false;
+  JournalWrite now = expected;
+  try {
+    RecordBase(now, static_cast<std::uint64_t>(st.st_size), ReaderOf(file));
+  } catch (const RuntimeError&) {
+    return false;
+  }
+  return now.oldLength == expected.oldLength && SameExtents(now.base, expected.base);
+}
+
+enum class Applied { Written, Failed, BaseGone };
+
+// The extents, the length, the flush, under an exclusive lock; Failed with
+// errno set on the first failure. With a base, only where the file still
+// holds it: the last look before the write, nothing slow between them.
+Applied ApplyToFile(const Descriptor& file, const std::vector<JournalExtent>& writes,
+                    std::optional<std::uint64_t> length, const JournalWrite* base = nullptr) {
   const FileLock lock(file, LOCK_EX);
+  if (base && !HoldsBase(file, *base)) return Applied::BaseGone;
   for (const JournalExtent& extent : writes)
-    if (!WriteAllAt(file, extent.bytes, extent.offset)) return false;
-  return (!length || Truncate(file, *length)) && Flush(file);
+    if (!WriteAllAt(file, extent.bytes, extent.offset)) return Applied::Failed;
+  return (!length || Truncate(file, *length)) && Flush(file) ? Applied::Written : Applied::Failed;
 }
 
 [[noreturn]] void WriteFailed(const std::string& name) {
@@ -230,7 +255,8 @@ void RecoverOne(const std::string& journalName, RecoveryReport& report) {
       }
       const RecoveryPlan plan =
           PlanRecovery(look.write, fileLength, ReaderOf(file), IsSettingsFileName(fileName));
-      if (!ApplyToFile(file, plan.writes, plan.length)) WriteFailed(fileName);  // the journal stays
+      if (ApplyToFile(file, plan.writes, plan.length) != Applied::Written)
+        WriteFailed(fileName);  // the journal stays
       report.replayed.push_back(fileName);
       Note(report, plan.changedSince ? "stumpmaint: an interrupted save of " + fileName +
                                            " was not finished: the file has changed since"
@@ -306,7 +332,12 @@ bool DirectoryTakesWrites() {
   return StatAt(".", st) && !ReadOnlyMode(st);
 }
 
-void WriteThroughJournal(const JournalWrite& request, bool create) {
+namespace {
+
+// WriteThroughJournal; with expected (the base the caller's bytes were
+// worked out from), false where the file no longer holds it, nothing
+// written and no journal left.
+bool Journalled(const JournalWrite& request, bool create, const JournalWrite* expected) {
   const std::string& name = request.fileName;
   if (!IsValidDosName(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   const std::string journalName = JournalName(name);
@@ -326,6 +357,9 @@ void WriteThroughJournal(const JournalWrite& request, bool create) {
     const FileLock lock(file, LOCK_SH);
     if (!StatOf(file, st)) WriteFailed(name);
     RecordBase(write, static_cast<std::uint64_t>(st.st_size), ReaderOf(file));
+    if (expected && (write.oldLength != expected->oldLength ||
+                     !SameExtents(write.base, expected->base)))
+      return false;
   }
   if (!JournalLengthsFit(write.oldLength, write.newLength)) WriteFailed(name);
 
@@ -340,8 +374,9 @@ void WriteThroughJournal(const JournalWrite& request, bool create) {
     if (mayJournal && errno != EACCES && errno != EPERM && errno != EROFS) WriteFailed(name);
     // The directory takes no new file: straight into the file, as DOS did.
     if (missing) throw RuntimeError(kErrorAccessDenied, "create " + name);
-    if (!ApplyToFile(file, write.extents, write.newLength)) WriteFailed(name);
-    return;
+    const Applied applied = ApplyToFile(file, write.extents, write.newLength, expected);
+    if (applied == Applied::Failed) WriteFailed(name);
+    return applied == Applied::Written;
   }
   const bool journalled =
       WriteAllAt(journal, EncodeJournal(write), 0) && Flush(journal) && FlushDirectory();
@@ -351,15 +386,35 @@ void WriteThroughJournal(const JournalWrite& request, bool create) {
     WriteFailed(name);
   }
 
-  if (!ApplyToFile(file, write.extents, write.newLength)) WriteFailed(name);
+  // The base looked at again under the lock, after the journal's flushes:
+  // a game write before this look is seen, so the window where one is
+  // lost is that of the write alone.
+  const Applied applied =
+      ApplyToFile(file, write.extents, write.newLength, missing ? nullptr : expected);
+  if (applied == Applied::Failed) WriteFailed(name);
 
   // A journal that stayed would be replayed over whatever the game writes
   // next; one that cannot be removed is emptied, which recovery discards.
+  // Unflushed, the unlink of a journal whose base is gone may be undone by
+  // a crash: recovery then finds the game's bytes, not the base, and
+  // leaves them.
   if (!UnlinkAt(journalName)) {
     if (!Truncate(journal, 0) || !Flush(journal)) WriteFailed(name);
-    return;
+    return applied == Applied::Written;
   }
-  FlushDirectory();
+  if (applied == Applied::Written) FlushDirectory();
+  return applied == Applied::Written;
+}
+
+}  // namespace
+
+void WriteThroughJournal(const JournalWrite& request, bool create) {
+  Journalled(request, create, nullptr);
+}
+
+bool WriteOverBase(const JournalWrite& write, std::span<const std::uint8_t> old) {
+  const JournalWrite expected = WithBase(write, old);
+  return Journalled(write, false, &expected);
 }
 
 JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> old,

@@ -83,7 +83,29 @@ JournalWrite WithBase(JournalWrite write, std::span<const std::uint8_t> old);
 // JournalLengthsFit (refused before anything changes). Where the directory takes no new file the
 // bytes go straight into the file, with no journal. A journal left for
 // this file from before is handled first, as at recovery.
+//
+// A save flushes four times; each guards a crash at a point of its own:
+// 1. the journal's bytes, before the file is touched: else a crash could
+//    leave the file half written and the journal not yet on disk;
+// 2. the directory, for the journal's entry, for the same reason: a
+//    journal whose bytes are durable but whose name is not is lost;
+// 3. the file, before the journal goes: else the journal could be gone
+//    while the file's new bytes are not yet on disk;
+// 4. the directory after the unlink: else a crash could bring the journal
+//    back. Recovery would find the save's new bytes and finish nothing,
+//    except a unit the game has since put back to the save's base (a node
+//    writing back a record it read before the save): that unit would take
+//    the save's value again, over the game's later write. Kept for that.
+// Nothing slow lies between the last look at the file (WriteOverBase)
+// and the write: the flushes come before it (1, 2) or after it (3, 4).
 void WriteThroughJournal(const JournalWrite& write, bool create = false);
+
+// WriteThroughJournal of bytes worked out from old, the file's whole bytes
+// as the caller read them: only while the file still holds them (looked at
+// before the journal and again under the lock just before the write).
+// False where the game has written meanwhile: nothing written, no journal
+// left; the caller reads again and works its bytes out afresh.
+bool WriteOverBase(const JournalWrite& write, std::span<const std::uint8_t> old);
 
 // The extents that turn old into fresh, one per run of changed blocks of
 // blockSize bytes (a team record), for a save that writes only what changed.

@@ -124,8 +124,9 @@ TeamSaveOutcome SaveWhole(const std::string& fileName, SquadArray& squad, int& s
   std::vector<std::uint8_t> mine = MergedWithDisk(squad, seen ? &*seen : nullptr, disk, kMostRead,
                                                   count, countFollowsTeam, outcome);
   if (outcome.merged && countFollowsTeam) squadCount = squad[1].SquadSize;
-  WriteThroughJournal(ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize));
-  seen = Seen(std::move(mine), squad);
+  const JournalWrite write = FieldChangesBetween(disk.realName, disk.bytes, mine);
+  WriteThroughJournal(write);
+  seen = Seen(AfterWrite(disk.bytes, write), squad);
   return outcome;
 }
 
@@ -257,13 +258,11 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   struct stat st {};
   const std::uint64_t length =
       StatAt(disk.realName, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  // Records 1 and n, and after a merge any other the disk lacks.
-  JournalWrite write = ChangesBetween(disk.realName, disk.bytes, mine, kTeamRecordSize);
+  // Fields of records 1 and n, and after a merge of any other the disk lacks.
+  JournalWrite write = FieldChangesBetween(disk.realName, disk.bytes, mine);
+  std::vector<std::uint8_t> file = AfterWrite(disk.bytes, write);
   write.newLength = std::max<std::uint64_t>(length, head);
   WriteThroughJournal(write);
-  std::vector<std::uint8_t> file = disk.bytes;
-  file.resize(std::max(file.size(), head));
-  std::copy(mine.begin(), mine.end(), file.begin());
   PutSeen(Seen(std::move(file), Squad));
   return outcome;
 }

@@ -88,3 +88,33 @@ TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
   }
   return result;
 }
+
+JournalWrite FieldChangesBetween(std::string fileName, std::span<const std::uint8_t> old,
+                                 std::span<const std::uint8_t> fresh) {
+  JournalWrite write{std::move(fileName), fresh.size(), {}};
+  for (std::size_t record = 0; record < fresh.size(); record += kTeamRecordSize) {
+    for (const RecordField& f : RecordFields()) {
+      const std::size_t at = record + f.offset;
+      if (at >= fresh.size()) break;
+      const std::size_t size = std::min(f.size, fresh.size() - at);
+      const auto value = fresh.subspan(at, size);
+      if (size == f.size && at + size <= old.size() &&
+          SameFieldValue(f, old.subspan(at, size), value))
+        continue;
+      if (write.extents.empty() ||
+          write.extents.back().offset + write.extents.back().bytes.size() != at)
+        write.extents.push_back({at, {}});
+      write.extents.back().bytes.insert(write.extents.back().bytes.end(), value.begin(),
+                                        value.end());
+    }
+  }
+  return write;
+}
+
+std::vector<std::uint8_t> AfterWrite(std::span<const std::uint8_t> old, const JournalWrite& write) {
+  std::vector<std::uint8_t> file(old.begin(), old.end());
+  file.resize(static_cast<std::size_t>(write.newLength));
+  for (const JournalExtent& e : write.extents)
+    std::copy(e.bytes.begin(), e.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(e.offset));
+  return file;
+}

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/journal.h"
+
 struct TeamMergeResult {
   bool isTeam = false;                // false: theirs is no team, write nothing
   std::vector<std::uint8_t> bytes;    // recordCount records
@@ -29,3 +31,14 @@ struct TeamMergeResult {
 TeamMergeResult MergeTeamFile(std::span<const std::uint8_t> base,
                               std::span<const std::uint8_t> mine,
                               std::span<const std::uint8_t> theirs, std::size_t recordCount);
+
+// A save's extents over a team file: each field of the record table whose
+// value fresh changes (or that old does not wholly hold) is written whole,
+// never a byte run of it, and a field whose value stays is never written,
+// so a game write to it survives whenever it lands. Changed fields side by
+// side share one extent. The length becomes fresh's.
+JournalWrite FieldChangesBetween(std::string fileName, std::span<const std::uint8_t> old,
+                                 std::span<const std::uint8_t> fresh);
+
+// old as a save of write leaves it, where nothing else writes meanwhile.
+std::vector<std::uint8_t> AfterWrite(std::span<const std::uint8_t> old, const JournalWrite& write);

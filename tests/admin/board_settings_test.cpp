@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "admin/board_settings.h"
+#include "admin/championship_file.h"
 #include "console/console.h"
 #include "core/config.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 
@@ -168,6 +170,22 @@ TEST_F(BoardSettings, ChampionshipFileContents) {
   EXPECT_EQ(CaughtError(EditBoardSettings).code, 106)
       << "a SYSTEM.PVL that is not a number must end the run";
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "thirty\r\n67\r\n");
+}
+
+// A SYSTEM.PVL read in the middle of a rewrite (one line of two) is read
+// again until it is whole; one that stays short reads as it is.
+TEST_F(BoardSettings, AChampionshipFileReadMidRewriteIsReadAgain) {
+  for (const bool completed : {true, false}) {
+    SCOPED_TRACE(completed ? "completed" : "stays short");
+    WriteText("SYSTEM.PVL", "30\r\n");
+    SetSettlePause([completed](std::chrono::milliseconds) {
+      if (completed) WriteText("SYSTEM.PVL", "30\r\n167\r\n");
+    });
+    const ChampionshipFile file = ReadChampionshipFile();
+    SetSettlePause([](std::chrono::milliseconds) {});
+    EXPECT_EQ(file.ChampionshipLength, 30);
+    EXPECT_EQ(file.ChampionshipEndDay, completed ? 167 : 0);
+  }
 }
 
 }  // namespace

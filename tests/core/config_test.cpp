@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "core/config.h"
+#include "core/fault_points.h"
 #include "core/runtime_error.h"
+#include "core/settled_text.h"
+#include "support/call_points.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -103,6 +109,94 @@ TEST_F(ConfigTest, NonNumberIsRuntimeError106AndLeavesTheFile) {
       EXPECT_EQ(e.code, 106);
     }
     EXPECT_EQ(ReadText("CONFIG.PVL"), text);
+  }
+}
+
+// The game's rewrite of CONFIG.PVL, past the seam: cut to nothing, then
+// the whole text.
+void GameRewrites(const std::string& text) {
+  const int fd = ::open("CONFIG.PVL", O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+std::string GameText(int day) {
+  return "Game BBS\r\n3\r\n14\r\n" + std::to_string(day) + "\r\n 0.0000000000E+00\r\n";
+}
+
+TEST(SettledText, WholeIsEveryLineThereAndEnded) {
+  struct Case {
+    const char* text;
+    int lines;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"", 5, false},          {"A\r\n1\r\n2\r\n3\r\n", 5, false},
+      {"A\r\n1\r\n2\r\n3\r\n4", 5, false}, {"A\r\n1\r\n2\r\n3\r\n4\r\n", 5, true},
+      {"A\n1\n2\n3\n4\n\x1A", 5, true},   {"A\r\n1\r\n2\r\n3\x1A\r\n4\r\n", 5, false},
+      {"7\r\n", 2, false},     {"7\r\n12\r\n", 2, true},
+      {"7\r\n12\r", 2, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWholeText(c.text, c.lines), c.whole) << c.text;
+}
+
+// A text read empty, mid-rewrite, is read again until the game's rewrite
+// is done, and only one that stays empty is taken as the empty file reads.
+TEST_F(ConfigTest, ASaveNeverWritesBackATextReadMidRewrite) {
+  for (const int wholeAfter : {1, 3, 40, 41}) {
+    SCOPED_TRACE("whole after pauses: " + std::to_string(wholeAfter));
+    WriteText("CONFIG.PVL", GameText(147));
+    LoadConfig();
+    BbsConfig.MaxGamesPerDay = 5;
+    GameRewrites("");
+    int pauses = 0;
+    std::chrono::milliseconds waited{0};
+    SetSettlePause([&](std::chrono::milliseconds pause) {
+      waited += pause;
+      if (++pauses == wholeAfter) GameRewrites(GameText(148));
+    });
+    SaveConfig();
+    SetSettlePause([](std::chrono::milliseconds) {});
+    EXPECT_LE(waited, kMostSettleWait);
+    const bool inTime = wholeAfter <= 40;
+    EXPECT_EQ(ReadText("CONFIG.PVL"),
+              inTime ? "Game BBS\r\n5\r\n14\r\n148\r\n 0.0000000000E+00\r\n"
+                     : "Your BBS Name\r\n5\r\n0\r\n0\r\n 0.0000000000E+00\r\n");
+  }
+}
+
+// The game steps the day (reads the text, writes it back whole) at each
+// call of a save in turn: before the save's last look at the file it is
+// read again and kept, after the save's write the game steps the saved
+// text. Only at the write itself, with no call of ours between the look
+// and the write, can the step be lost.
+TEST_F(ConfigTest, AGameRewriteAtAnyCallOfTheSaveBeforeItsWriteIsKept) {
+  const auto save = [] {
+    WriteText("CONFIG.PVL", GameText(147));
+    LoadConfig();
+    BbsConfig.BbsName = "Sysop BBS";
+  };
+  int writeCall = 0;
+  save();
+  const int calls = CountCalls(SaveConfig, [&](int n, SystemCall call, std::string_view name) {
+    if (call == SystemCall::Write && name == "CONFIG.PVL" && !writeCall) writeCall = n;
+  });
+  ASSERT_GT(writeCall, 1);
+  for (int at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("game rewrite at call " + std::to_string(at));
+    save();
+    RunActingAtCall(SaveConfig, at, [] {
+      std::string now = ReadText("CONFIG.PVL");
+      const std::size_t day = now.find("147");
+      GameRewrites(day == std::string::npos ? now : now.replace(day, 3, "148"));
+    });
+    const std::string text = ReadText("CONFIG.PVL");
+    EXPECT_EQ(text.substr(0, 11), "Sysop BBS\r\n");
+    if (at != writeCall) {
+      EXPECT_NE(text.find("\r\n148\r\n"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(".CONFIG.PVL.journal"));
   }
 }
 

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "core/record_fields.h"
 #include "core/runtime_error.h"
 #include "core/program_state.h"
 #include "core/team_file.h"
+#include "support/call_points.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -271,6 +277,70 @@ TEST_F(TeamFileTest, SaveWritesExactlyCountRecords) {
   EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 16 * kTeamRecordSize);
   LoadTeam();
   EXPECT_EQ(SquadCount, 12);
+}
+
+// The game writing Catches of record 1 in place, as a node does, with no
+// lock and past the seam.
+void GameWritesCatches(std::int16_t value) {
+  const RecordField* f = FindRecordField("Catches");
+  const int fd = ::open("TEAM1.DAT", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                 static_cast<std::uint8_t>(value >> 8)};
+  EXPECT_EQ(::pwrite(fd, bytes, 2, static_cast<off_t>(f->offset)), 2);
+  ::close(fd);
+}
+
+// Every save path writes only the fields it changed: a game write to
+// another field of the same record survives at whichever of the save's
+// calls it lands, the last between its read and its write included.
+TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfTheSave) {
+  struct Path {
+    const char* name;
+    std::function<void()> save;  // sets Manager of record 1, then saves
+  };
+  std::optional<TeamInWork> team;
+  const Path paths[] = {
+      {"SaveLoadedTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveLoadedTeam(); }},
+      {"SaveTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveTeam(SquadCount); }},
+      {"SaveAddedSlot",
+       [] {
+         Squad[1].Manager = "NEW BOSS";
+         Squad[1].SquadSize = 13;
+         BlankPlayerRecord(13);
+         SaveAddedSlot(13);
+       }},
+      {"SaveTeamInWork",
+       [&team] {
+         team = LoadTeamToWork("TEAM1.DAT");
+         team->squad[1].Manager = "NEW BOSS";
+         SaveTeamInWork(*team);
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    const auto fresh = [] {
+      std::vector<TeamRecord> players;
+      for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
+      WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
+      TeamFileName = "TEAM1.DAT";
+      LoadTeam();
+    };
+    fresh();
+    const int calls = CountCalls(path.save);
+    ASSERT_GT(calls, 3);
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE("game write at call " + std::to_string(at));
+      fresh();
+      RunActingAtCall(path.save, at,
+                      [at] { GameWritesCatches(static_cast<std::int16_t>(700 + at)); });
+      const std::vector<TeamRecord> saved = ReadTeamFile("TEAM1.DAT");
+      ASSERT_GE(saved.size(), 12u);
+      EXPECT_EQ(saved[0].Catches, 700 + at);
+      EXPECT_EQ(saved[0].Manager.View(), "NEW BOSS");
+      EXPECT_FALSE(std::filesystem::exists(".TEAM1.DAT.journal"));
+    }
+  }
 }
 
 TEST(Recompute, BattingFiguresFollowTheEnteredOnes) {

@@ -238,3 +238,69 @@ TEST(TeamMergeTest, FileThatBecameNoTeamIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Span {
+  std::size_t offset, size;
+  bool operator==(const Span&) const = default;
+};
+void PrintTo(const Span& s, std::ostream* os) { *os << "[" << s.offset << "+" << s.size << "]"; }
+
+std::size_t At(std::size_t record, const char* field) {
+  return record * kTeamRecordSize + FindRecordField(field)->offset;
+}
+std::size_t SizeOf(const char* field) { return FindRecordField(field)->size; }
+
+TEST(FieldChangesTest, WholeFieldsTheSaveChangedAndNoOther) {
+  struct Case {
+    const char* what;
+    std::function<void(Records& fresh)> change;
+    std::size_t oldRecords;  // of the three
+    std::vector<Span> extents;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Records&) {}, 3, {}},
+      {"one byte of a real: all 6 bytes",
+       [](Records& r) { r[1].TotalRuns.bytes[3] ^= 1; }, 3, {{At(1, "TotalRuns"), 6}}},
+      {"a shorter text: its length byte and its whole field",
+       [](Records& r) { r[0].PlayerName = "An"; }, 3,
+       {{At(0, "PlayerName"), SizeOf("PlayerName")}}},
+      {"bytes past a text's length only: no change", [](Records& r) { r[0].Manager.bytes[50] = 7; },
+       3, {}},
+      {"a zero real's other bytes only: no change",
+       [](Records& r) { r[2].HighScore.bytes = {0, 9, 9, 9, 9, 9}; }, 3, {}},
+      {"side by side fields share an extent",
+       [](Records& r) {
+         r[0].Catches = 5;
+         r[0].Stumpings = 6;
+         r[0].Hundreds = 1;
+       },
+       3, {{At(0, "Catches"), 4}, {At(0, "Hundreds"), 2}}},
+      {"a record the file lacks: written whole", [](Records&) {}, 2,
+       {{2 * kTeamRecordSize, kTeamRecordSize}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Records records = ThreeSlots();
+    records[2].HighScore = 0.0;
+    const Bytes old = RecordsBytes(records);
+    c.change(records);
+    const Bytes fresh = RecordsBytes(records);
+    const JournalWrite w = FieldChangesBetween(
+        "A.DAT", std::span(old).first(c.oldRecords * kTeamRecordSize), fresh);
+    std::vector<Span> spans;
+    for (const JournalExtent& e : w.extents) spans.push_back({e.offset, e.bytes.size()});
+    EXPECT_EQ(spans, c.extents);
+    EXPECT_EQ(w.newLength, fresh.size());
+    const Bytes after = AfterWrite(std::span(old).first(c.oldRecords * kTeamRecordSize), w);
+    EXPECT_EQ(RecordsIn(after).size(), 3u);
+    for (const RecordField& f : RecordFields())
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(SameFieldValue(f, FieldBytes(RecordsIn(after)[i], f),
+                                   FieldBytes(records[i], f)))
+            << f.name;
+  }
+}
+
+}  // namespace

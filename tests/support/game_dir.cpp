@@ -9,6 +9,7 @@
 #include "core/dos_text.h"
 #include "core/fault_points.h"
 #include "core/program_state.h"
+#include "core/settled_text.h"
 #include "core/system_calls.h"
 #include "core/team_file.h"
 
@@ -22,12 +23,15 @@ void GameDirTest::SetUp() {
   // descriptor of its own directory, removed since, to the next.
   UseGameDirectory({});
   SetFaultHook({});
+  // A short settings text is waited on in pauses that cost no real time.
+  SetSettlePause([](std::chrono::milliseconds) {});
   ResetProgramState();
 }
 
 void GameDirTest::TearDown() {
   UseGameDirectory({});
   SetFaultHook({});
+  SetSettlePause({});
   std::filesystem::current_path(previousDir);
   std::error_code ignored;
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
