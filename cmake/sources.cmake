@@ -17,6 +17,7 @@ set(stump_text_deps)
 # Team record and file, CONFIG.PVL, the DOS-name file layer, and the rules of
 # the game (player styles, squad make-up).
 set(stump_core_sources
+  core/backup_manifest.cpp
   core/config.cpp
   core/derived_figures.cpp
   core/directory_lock.cpp

@@ -319,6 +319,14 @@ bool RenameInto(std::string_view from, const Descriptor& directory, std::string_
                      RENAME_NOREPLACE) == 0;
 }
 
+bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat2(directory.fd, source.c_str(), directory.fd, target.c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
   if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
   ++counts.opens;

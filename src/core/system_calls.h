@@ -132,6 +132,8 @@ std::optional<std::vector<std::string>> ListDirectory();
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode);
 bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder = false);
 bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to);
+// One entry of the folder renamed within it, never over one there.
+bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to);
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory);
 // syncfs: everything on the game directory's file system made durable at
 // once (the fault seam names it "(file system)").
