@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "core/backup_restore.h"
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/journal.h"
@@ -34,6 +35,7 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait) {
   CheckSettingsFiles();
   opened.recoveryNotes = RecoverJournals().notes;
   opened.finishedReset = FinishInterruptedReset();
+  FinishInterruptedRestore();
   LoadConfig();
   return opened;
 }

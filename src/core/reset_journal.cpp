@@ -67,6 +67,8 @@ Descriptor OwnPrivateFolderOrNone(Descriptor dir) {
   return dir;
 }
 
+}  // namespace
+
 // The backup root, made when missing; empty (errno set) when it is no
 // folder of ours.
 Descriptor OpenBackupRoot(bool create) {
@@ -76,7 +78,7 @@ Descriptor OpenBackupRoot(bool create) {
 
 // fresh: made now, never one that was there.
 Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
-                            bool fresh = false) {
+                            bool fresh) {
   if (create && !MakeDirectoryBelow(root, folder, 0700) && (fresh || errno != EEXIST)) return {};
   return OwnPrivateFolderOrNone(OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
@@ -106,6 +108,10 @@ bool IsBackupFolderName(std::string_view name) {
   return suffix.empty() || (suffix.size() >= 2 && suffix[0] == '-' &&
                             std::all_of(suffix.begin() + 1, suffix.end(), digit));
 }
+
+void AddResetNote(const std::string& line) { Note(line); }
+
+namespace {
 
 // Oldest first; a folder's suffix sorts it after the plain name of its second.
 std::vector<std::string> BackupFoldersBelow(const Descriptor& root) {

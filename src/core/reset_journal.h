@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/system_calls.h"
+
 inline constexpr std::string_view kResetJournalName = ".stumpmaint-reset.journal";
 // Holds one folder per reset, named for its UTC time: what it deleted
 // (moved there) and the old bytes of what it rewrote.
@@ -139,6 +141,21 @@ std::optional<std::size_t> FinishInterruptedReset();
 
 // The backup root's folders with a backup's name, oldest first.
 std::vector<std::string> BackupFolders();
+
+// The backup root, made when asked and missing, and a folder in it: each
+// only when it is a folder of the acting user that nobody else may write,
+// never through a link; else empty, errno set.
+Descriptor OpenBackupRoot(bool create);
+Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
+                            bool fresh = false);
+// Removes every entry of a folder in the root and the folder, never
+// following a link.
+void RemoveBackupFolder(const Descriptor& root, const std::string& folder);
+// "2026-12-28T04-00-00Z", or with "-2", "-3" ...: nothing that could lead
+// out of the backup root.
+bool IsBackupFolderName(std::string_view name);
+// Kept with the reset's notes, for the caller to say (TakeResetNotes).
+void AddResetNote(const std::string& line);
 
 // What the reset had to say on standard error (a step skipped, a reset that
 // could not be finished), kept until the caller says it: the screens' run

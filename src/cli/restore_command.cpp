@@ -1,0 +1,141 @@
+// restore: a reset's backup put back, all or nothing; --list tells the
+// backups and what a restore of each would change.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command_options.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "core/backup_restore.h"
+#include "core/reset_journal.h"
+
+namespace {
+
+struct RestoreCommandOptions {
+  std::string folder;
+  bool list = false;
+  bool last = false;
+  bool dryRun = false;
+  bool yes = false;
+  bool force = false;
+};
+
+struct Counts {
+  std::size_t putBack = 0, conflicts = 0, already = 0;
+};
+
+Counts CountPlan(const RestorePlan& plan) {
+  Counts counts;
+  for (const RestoreItem& item : plan.items) {
+    if (item.what == RestoreWhat::PutBack) ++counts.putBack;
+    if (item.what == RestoreWhat::Conflict) ++counts.conflicts;
+    if (item.what == RestoreWhat::AlreadyThere) ++counts.already;
+  }
+  return counts;
+}
+
+std::string ListLine(const RestorePlan& plan) {
+  const Counts counts = CountPlan(plan);
+  const std::string state = !plan.problems.empty() ? "not whole"
+                            : plan.manifest        ? "whole"
+                                                   : "no manifest";
+  return plan.folder + "  " + std::to_string(plan.items.size()) + " files, " +
+         std::to_string(plan.bytes) + " bytes, " + state + "; a restore puts back " +
+         std::to_string(counts.putBack) + ", " + std::to_string(counts.conflicts) +
+         " changed since, " + std::to_string(counts.already) + " already as in it";
+}
+
+int ListBackups() {
+  const std::vector<std::string> folders = BackupFolders();
+  if (folders.empty()) PrintLine("no backups in " + std::string(kBackupRootName));
+  for (const std::string& folder : folders)
+    if (const std::optional<RestorePlan> plan = PlanRestore(folder)) PrintLine(ListLine(*plan));
+  return kExitOk;
+}
+
+[[noreturn]] void NothingRestored(const std::vector<std::string>& lines) {
+  std::string message = "Nothing was restored:";
+  for (const std::string& line : lines) message += "\n" + line;
+  throw CommandFailure(kExitProblem, message);
+}
+
+std::string ChosenFolder(const RestoreCommandOptions& command) {
+  if (!command.last) return command.folder;
+  const std::vector<std::string> folders = BackupFolders();
+  if (folders.empty())
+    throw CommandFailure(kExitNoInput, "there is no backup in " + std::string(kBackupRootName));
+  return folders.back();
+}
+
+int RunRestore(const RestoreCommandOptions& command) {
+  if (command.list) return ListBackups();
+  const std::string folder = ChosenFolder(command);
+  if (command.dryRun && PendingReset())
+    Complain("stumpmaint: a reset was cut short; the restore finishes it first");
+  const std::optional<RestorePlan> plan = PlanRestore(folder);
+  if (!plan)
+    throw CommandFailure(kExitNoInput, "no backup " + folder + " in " + std::string(kBackupRootName));
+  if (const std::vector<std::string> refusals = RestoreRefusals(*plan, command.force);
+      !refusals.empty())
+    NothingRestored(refusals);
+  const std::string prefix = command.dryRun ? "would " : "";
+  for (const RestoreItem& item : plan->items)
+    if (item.what == RestoreWhat::NotPutBack) Complain("stumpmaint: " + item.why);
+  const Counts counts = CountPlan(*plan);
+  const std::size_t putBack = counts.putBack + (command.force ? counts.conflicts : 0);
+  if (command.dryRun) {
+    for (const RestoreItem& item : plan->items)
+      if (item.what == RestoreWhat::PutBack || item.what == RestoreWhat::Conflict)
+        PrintLine("would restore " + item.target);
+  } else {
+    try {
+      CarryOutRestore(*plan, command.force, [](const RestoreItem& item) {
+        PrintLine("restore " + item.target);
+      });
+    } catch (const RestoreNotBegun& notBegun) {
+      SayResetNotes();
+      NothingRestored({notBegun.line});
+    } catch (...) {
+      SayResetNotes();
+      throw;
+    }
+    SayResetNotes();
+  }
+  PrintLine(prefix + "restore: " + std::to_string(putBack) + " files put back from " + folder +
+            ", " + std::to_string(counts.already) + " already as in the backup");
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddRestoreCommand(CLI::App& command, CommandRun& run) {
+  auto options = std::make_shared<RestoreCommandOptions>();
+  CLI::Option* folder =
+      command.add_option("TIME", options->folder, "The backup, e.g. 2026-12-28T04-00-00Z");
+  CLI::Option* list = command.add_flag(
+      "--list", options->list, "List the backups: files, bytes, whole or not, what a restore changes");
+  CLI::Option* last = command.add_flag("--last", options->last, "The newest backup");
+  CLI::Option* dryRun =
+      command.add_flag("--dry-run", options->dryRun, "Say what would be put back; change nothing");
+  CLI::Option* yes = command.add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
+  CLI::Option* force = command.add_flag(
+      "--force", options->force, "Put back files changed or created since the reset as well");
+  list->excludes(folder)->excludes(last)->excludes(dryRun)->excludes(yes)->excludes(force);
+  last->excludes(folder);
+  run.writes = [options] { return !options->list && !options->dryRun; };
+  run.beforeSetup = [options] {
+    if (options->folder.empty() && !options->last)
+      throw UsageFailure("restore needs a backup's TIME, --last or --list");
+    if (!options->yes)
+      throw UsageFailure(
+          "restore overwrites the game's files with the backup's; give --yes to do it "
+          "(--dry-run shows what it would do)");
+  };
+  run.body = [options](const CommandContext&) {
+    if (!options->list && options->folder.empty() && !options->last)
+      throw UsageFailure("restore needs a backup's TIME, --last or --list");
+    return RunRestore(*options);
+  };
+}
