@@ -30,12 +30,14 @@ const std::string kRoot(kBackupRootName);
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// A file of the backup as the acting user made it: an ordinary file of one
-// link, its own, no larger than a backup copies. Opened never through a link.
+// A file of the backup: an ordinary file of one link, no larger than a
+// backup copies, opened never through a link. A deleted file keeps its
+// owner in the backup; it is read as the acting user, so another's file
+// there gives away nothing that user could not read.
 Descriptor OpenBackedUp(const Descriptor& folder, const std::string& name, struct stat& st) {
   Descriptor file = OpenBelow(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!file || !StatOf(file, st)) return {};
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid() ||
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 ||
       static_cast<std::uint64_t>(st.st_size) > kLargestBackedUpFile) {
     errno = EPERM;
     return {};
@@ -206,8 +208,10 @@ std::size_t MoveStaged(const Descriptor& root, const std::vector<std::string>& n
     }
   }
   if (!FlushFileSystem()) throw RuntimeError(kErrorWriteFailed, "write " + kJournal);
-  if (!UnlinkAt(kJournal)) throw RuntimeError(kErrorWriteFailed, "delete " + kJournal);
+  // Empty by now; gone before the journal, so no later run takes it for
+  // the leftover of a restore that never began.
   RemoveBackupFolder(root, kStaging);
+  if (!UnlinkAt(kJournal)) throw RuntimeError(kErrorWriteFailed, "delete " + kJournal);
   FlushDirectory();
   return left;
 }
@@ -261,8 +265,8 @@ std::optional<RestorePlan> PlanRestore(const std::string& folderName) {
     const Descriptor file = OpenBackedUp(folder, item.name, st);
     const std::optional<std::uint64_t> sum = file ? Checksum(file) : std::nullopt;
     if (!sum) {
-      plan.problems.push_back(item.name + " in the backup is missing or not an ordinary file of "
-                              "this user's");
+      plan.problems.push_back(item.name + " in the backup is missing or not an ordinary file "
+                              "of one link");
       continue;
     }
     item.size = static_cast<std::uint64_t>(st.st_size);

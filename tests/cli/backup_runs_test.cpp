@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/backup_league.h"
 #include "cli/command_child.h"
 #include "cli/commands.h"
 #include "core/backup_manifest.h"
@@ -29,24 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kRoot{std::string(kBackupRootName)};
-
-std::vector<TeamRecord> Team(char neverDelete, std::string_view messageFile) {
-  std::vector<TeamRecord> team = AlphaPlayers();
-  team.resize(12);
-  team[0].NeverDelete = neverDelete;
-  team[0].MessageFile = messageFile;
-  team[0].Manager = "SOMEBODY";
-  return team;
-}
-
-void LayLeague() {
-  WriteTeamFile("LIONS.DAT", Team('N', "LIONS.MSG"), "Lions");
-  WriteTeamFile("TIGERS.DAT", Team('Y', "TIGERS.MSG"), "Tigers");
-  for (const char* name : {"LIONS.MSG", "TIGERS.MSG", "CHAMP.PVL"})
-    WriteText(name, std::string("messages of ") + name);
-  WriteText("SYSTEM.PVL", "30\r\n67\r\n");
-  WriteText("CONFIG.PVL", "Reset BBS\r\n3\r\n14\r\n200\r\n 1.5000000000E+00\r\n");
-}
 
 // Every entry by its bytes, each backup folder's by "FOLDER/NAME".
 std::map<std::string, std::string> State() {
@@ -103,20 +86,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class BackupRuns : public GameDirTest {
- protected:
-  void SetUp() override {
-    GameDirTest::SetUp();
-    Fresh("game");
-  }
-  void Fresh(const std::string& name) {
-    fs::current_path(dir);
-    fs::remove_all(name);
-    fs::create_directory(name);
-    fs::current_path(name);
-    LayLeague();
-  }
-};
+class BackupRuns : public LeagueTest {};
 
 bool FileSystemFlush(SystemCall call, std::string_view name) {
   return call == SystemCall::Flush && name == "(file system)";
@@ -228,7 +198,7 @@ TEST_F(BackupRuns, KilledAtEachCallOfTheBackupNoPartialBackupRemains) {
 // A kept team of 1 TiB (sparse): the reset stops before anything changes,
 // naming it, reads none of it whole, and leaves no backup behind.
 TEST_F(BackupRuns, AFileTooLargeToCopyStopsTheResetFirst) {
-  WriteTeamFile("HUGE.DAT", Team('Y', ""), "Huge");
+  WriteTeamFile("HUGE.DAT", LeagueTeam('Y', ""), "Huge");
   fs::resize_file("HUGE.DAT", 1ull << 40);
   const auto before = State();
   const ChildRun run = RunInChild({"reset", "--yes"});
@@ -243,7 +213,7 @@ TEST_F(BackupRuns, AFileTooLargeToCopyStopsTheResetFirst) {
   // The measure: a team of 16 records whose copy is refused the same way
   // (through the seam), run after, so the test's own memory counts no less.
   Fresh("small");
-  WriteTeamFile("HUGE.DAT", Team('Y', ""), "Huge");
+  WriteTeamFile("HUGE.DAT", LeagueTeam('Y', ""), "Huge");
   const ChildRun small = RunInChild({"reset", "--yes"}, [](SystemCall call, std::string_view name) {
     return call == SystemCall::Write && name.find(".partial-") != std::string_view::npos;
   });
