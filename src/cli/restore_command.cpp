@@ -70,10 +70,14 @@ std::string ChosenFolder(const RestoreCommandOptions& command) {
 }
 
 int RunRestore(const RestoreCommandOptions& command) {
+  // A run that changes nothing finishes nothing: the pending reset's own
+  // backup is not one yet.
+  if ((command.list || command.dryRun) && PendingReset())
+    Complain(
+        "a reset was cut short and is pending; its backup is not listed until a run that may "
+        "write (a real restore too) has finished it");
   if (command.list) return ListBackups();
   const std::string folder = ChosenFolder(command);
-  if (command.dryRun && PendingReset())
-    Complain("stumpmaint: a reset was cut short; the restore finishes it first");
   const std::optional<RestorePlan> plan = PlanRestore(folder);
   if (!plan)
     throw CommandFailure(kExitNoInput, "no backup " + folder + " in " + std::string(kBackupRootName));

@@ -120,7 +120,7 @@ std::optional<Manifest> ReadManifest(const Descriptor& folder, bool& present, bo
   torn = present;
   if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(file, bytes, 1 << 20)) return std::nullopt;
+  if (!ReadUpTo(file, bytes, kLargestBackedUpFile)) return std::nullopt;
   std::optional<Manifest> manifest =
       DecodeManifest({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   torn = !manifest;
