@@ -9,6 +9,8 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/backup_restore.h"
+#include "core/config.h"
+#include "core/dos_files.h"
 #include "core/reset_journal.h"
 
 namespace {
@@ -20,6 +22,9 @@ struct RestoreCommandOptions {
   bool dryRun = false;
   bool yes = false;
   bool force = false;
+  // CONFIG.PVL was missing before the lock: the one there now is the
+  // defaults this run's opening of the directory wrote, no later change.
+  bool configMissing = false;
 };
 
 struct Counts {
@@ -69,6 +74,21 @@ std::string ChosenFolder(const RestoreCommandOptions& command) {
   return folders.back();
 }
 
+// The plan for the chosen backup, its refusals said and thrown.
+RestorePlan CheckedPlan(const RestoreCommandOptions& command, const std::string& folder) {
+  std::optional<RestorePlan> plan = PlanRestore(folder);
+  if (!plan)
+    throw CommandFailure(kExitNoInput, "no backup " + folder + " in " + std::string(kBackupRootName));
+  if (command.configMissing)
+    for (RestoreItem& item : plan->items)
+      if (item.what == RestoreWhat::Conflict && UpperAscii(item.target) == kConfigFileName)
+        item.what = RestoreWhat::PutBack;
+  if (const std::vector<std::string> refusals = RestoreRefusals(*plan, command.force);
+      !refusals.empty())
+    NothingRestored(refusals);
+  return std::move(*plan);
+}
+
 int RunRestore(const RestoreCommandOptions& command) {
   // A run that changes nothing finishes nothing: the pending reset's own
   // backup is not one yet.
@@ -78,12 +98,7 @@ int RunRestore(const RestoreCommandOptions& command) {
         "write (a real restore too) has finished it");
   if (command.list) return ListBackups();
   const std::string folder = ChosenFolder(command);
-  const std::optional<RestorePlan> plan = PlanRestore(folder);
-  if (!plan)
-    throw CommandFailure(kExitNoInput, "no backup " + folder + " in " + std::string(kBackupRootName));
-  if (const std::vector<std::string> refusals = RestoreRefusals(*plan, command.force);
-      !refusals.empty())
-    NothingRestored(refusals);
+  const std::optional<RestorePlan> plan = CheckedPlan(command, folder);
   const std::string prefix = command.dryRun ? "would " : "";
   for (const RestoreItem& item : plan->items)
     if (item.what == RestoreWhat::NotPutBack) Complain("stumpmaint: " + item.why);
@@ -136,6 +151,12 @@ void AddRestoreCommand(CLI::App& command, CommandRun& run) {
       throw UsageFailure(
           "restore overwrites the game's files with the backup's; give --yes to do it "
           "(--dry-run shows what it would do)");
+    // Opening the directory to write creates a missing CONFIG.PVL; a
+    // restore refused must leave it missing, so it is judged before too.
+    if (!PendingReset() && !FileExists(kConfigFileName)) {
+      options->configMissing = true;
+      CheckedPlan(*options, ChosenFolder(*options));
+    }
   };
   run.body = [options](const CommandContext&) {
     if (!options->list && options->folder.empty() && !options->last)

@@ -288,6 +288,22 @@ TEST_F(RestoreRuns, ABackupWithoutAManifestGoesBackByName) {
   EXPECT_EQ(ReadText("OLD.DAT"), "played since");
 }
 
+// Opening the directory to write creates a missing CONFIG.PVL: a refused
+// restore must not, and a restore must not take that one for a change.
+TEST_F(RestoreRuns, AMissingConfigIsNeitherCreatedByARefusalNorAConflict) {
+  const auto before = Files();
+  Reset();
+  fs::remove("CONFIG.PVL");
+  WriteTeamFile("LIONS.DAT", LeagueTeam('N', ""), "New Lions");
+  const auto changed = Files();
+  EXPECT_EQ(RunInChild({"restore", "--last", "--yes"}).status, kExitProblem);
+  EXPECT_EQ(Files(), changed);
+  fs::remove("LIONS.DAT");
+  const ChildRun restore = RunInChild({"restore", "--last", "--yes"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(Files(), before);
+}
+
 struct UsageCase {
   std::vector<std::string> args;
   int status;
