@@ -263,6 +263,13 @@ std::optional<RestorePlan> PlanRestore(const std::string& folderName) {
     }
     struct stat st {};
     const Descriptor file = OpenBackedUp(folder, item.name, st);
+    if (!file && errno == ENOENT && item.recorded && item.recorded->action == BackupAction::Deleted) {
+      // Its step was skipped: the file had been replaced since the plan.
+      item.what = RestoreWhat::NotPutBack;
+      item.why = item.name + " is not in the backup (the reset left it alone); not put back";
+      plan.items.push_back(std::move(item));
+      continue;
+    }
     const std::optional<std::uint64_t> sum = file ? Checksum(file) : std::nullopt;
     if (!sum) {
       plan.problems.push_back(item.name + " in the backup is missing or not an ordinary file "

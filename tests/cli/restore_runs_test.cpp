@@ -3,6 +3,8 @@
 // directory; links the board plants lead nowhere; a file changed since is
 // not overwritten without --force; a run killed at any call is finished or
 // undone by the next; a backup of an older release goes back by name.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "cli/command_child.h"
 #include "cli/commands.h"
 #include "core/backup_restore.h"
+#include "core/game_directory.h"
 #include "core/journal.h"
 #include "core/reset_journal.h"
 #include "faults/fault_fixture.h"
@@ -182,6 +185,19 @@ TEST_F(RestoreRuns, AFileChangedSinceIsNotOverwrittenWithoutForce) {
   const ChildRun forced = RunInChild({"restore", "--last", "--yes", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(Files(), before);
+
+  // A deleted file the backup lacks (its step was skipped: the file had been
+  // replaced since the plan) is named, and the rest still goes back.
+  fs::remove(kRoot / OnlyBackup() / "LIONS.MSG");
+  fs::remove("LIONS.MSG");
+  fs::remove("CHAMP.PVL");
+  const ChildRun skipped = RunInChild({"restore", "--last", "--yes"});
+  EXPECT_EQ(skipped.status, 0) << skipped.err;
+  EXPECT_NE(skipped.err.find("LIONS.MSG is not in the backup (the reset left it alone)"),
+            std::string::npos)
+      << skipped.err;
+  EXPECT_FALSE(fs::exists("LIONS.MSG"));
+  EXPECT_EQ(ReadText("CHAMP.PVL"), "messages of CHAMP.PVL");
 }
 
 bool Changes(SystemCall call) {
@@ -326,6 +342,12 @@ TEST_F(RestoreRuns, WhatTheCommandLineTakes) {
     EXPECT_EQ(run.status, c.status) << c.args.back() << run.err;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+  // Another run holds the directory: the restore waits no longer than asked.
+  const int held = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ChildRun busy = RunInChild({"restore", "--last", "--yes", "--wait", "0"});
+  ::close(held);
+  EXPECT_EQ(busy.status, kExitDirectoryBusy) << busy.err;
   EXPECT_EQ(Files(), afterReset);
 }
 
