@@ -1,6 +1,8 @@
 #include "core/backup_manifest.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 
@@ -33,12 +35,45 @@ bool OptionalChecksum(const std::string& word, std::optional<std::uint64_t>& che
 
 }  // namespace
 
-std::uint64_t ChecksumOf(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
-  for (const std::uint8_t byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3ULL;
+void Checksummer::Mix(std::uint64_t word) {
+  hash_ = std::rotl(hash_ ^ word, 29) * 0xBF58476D1CE4E5B9ULL;
+}
+
+void Checksummer::Add(std::span<const std::uint8_t> bytes) {
+  length_ += bytes.size();
+  while (held_ > 0 && held_ < 8 && !bytes.empty()) {
+    tail_[held_++] = bytes.front();
+    bytes = bytes.subspan(1);
   }
-  return hash;
+  if (held_ == 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, tail_, 8);
+    Mix(word);
+    held_ = 0;
+  }
+  for (; bytes.size() >= 8; bytes = bytes.subspan(8)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data(), 8);
+    Mix(word);
+  }
+  for (const std::uint8_t byte : bytes) tail_[held_++] = byte;
+}
+
+std::uint64_t Checksummer::Sum() const {
+  Checksummer last = *this;
+  std::uint64_t word = 0;
+  std::memcpy(&word, last.tail_, last.held_);
+  last.Mix(word);
+  std::uint64_t h = last.hash_ ^ length_;
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBULL;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t ChecksumOf(std::span<const std::uint8_t> bytes) {
+  Checksummer sum;
+  sum.Add(bytes);
+  return sum.Sum();
 }
 
 std::string ChecksumText(std::uint64_t checksum) {

@@ -41,7 +41,22 @@ std::string EncodeManifest(const Manifest& manifest);
 // Empty for a manifest that is torn or not one.
 std::optional<Manifest> DecodeManifest(std::string_view text);
 
-// 64-bit FNV-1a, taken piece by piece.
-std::uint64_t ChecksumOf(std::span<const std::uint8_t> bytes,
-                         std::uint64_t hash = 0xcbf29ce484222325ULL);
+// A 64-bit checksum taken 8 bytes at a time, piece by piece (the same
+// whatever the pieces): a byte-at-a-time hash was most of the reset's cost.
+// Each step is a bijection of the state, so a file that differs from
+// another in one word never has its checksum. Not proof against a forger:
+// it tells a later change, and a restore reads as the acting user.
+class Checksummer {
+ public:
+  void Add(std::span<const std::uint8_t> bytes);
+  std::uint64_t Sum() const;
+
+ private:
+  void Mix(std::uint64_t word);
+  std::uint64_t hash_ = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t length_ = 0;
+  std::uint8_t tail_[8] = {};
+  std::size_t held_ = 0;
+};
+std::uint64_t ChecksumOf(std::span<const std::uint8_t> bytes);
 std::string ChecksumText(std::uint64_t checksum);

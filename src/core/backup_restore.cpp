@@ -49,14 +49,15 @@ Descriptor OpenBackedUp(const Descriptor& folder, const std::string& name, struc
 std::optional<std::uint64_t> Checksum(const Descriptor& file,
                                       const std::function<bool(std::span<const std::uint8_t>,
                                                                std::uint64_t)>& piece = {}) {
-  std::uint64_t sum = ChecksumOf({});
+  Checksummer sum;
   std::vector<std::uint8_t> bytes;
   for (std::uint64_t offset = 0;; offset += bytes.size()) {
     if (!ReadAt(file, offset, kPiece, bytes)) return std::nullopt;
-    if (bytes.empty()) return sum;
+    if (bytes.empty()) return sum.Sum();
     if (offset + bytes.size() > kLargestBackedUpFile) return std::nullopt;
-    sum = ChecksumOf(bytes, sum);
+    sum.Add(bytes);
     if (piece && !piece(bytes, offset)) return std::nullopt;
+    if (bytes.size() < kPiece) return sum.Sum();  // its end
   }
 }
 

@@ -185,21 +185,26 @@ bool Describe(const ResetStep& step, ManifestEntry& entry, mode_t& type) {
 }
 
 // Reads the file in pieces, each written on to `to` where there is one;
-// the first `keepBytes` are kept in `head`. Returns the checksum.
+// the first `keepBytes` are kept in `head`. Returns the checksum. A file
+// of the size it was listed with takes one piece and no read past it.
 std::uint64_t ReadInPieces(const Descriptor& from, const Descriptor* to, std::size_t keepBytes,
-                           std::vector<std::uint8_t>& head) {
-  std::uint64_t checksum = ChecksumOf({});
+                           std::vector<std::uint8_t>& head, std::uint64_t listedSize) {
+  Checksummer checksum;
   std::vector<std::uint8_t> piece;
   for (std::uint64_t offset = 0;; offset += piece.size()) {
-    if (!ReadAt(from, offset, kCopyPiece, piece)) BackupFailed();
-    if (piece.empty()) return checksum;
-    checksum = ChecksumOf(piece, checksum);
+    const std::size_t wanted =
+        offset <= listedSize ? static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, listedSize - offset + 1))
+                             : kCopyPiece;
+    if (!ReadAt(from, offset, wanted, piece)) BackupFailed();
+    if (piece.empty()) return checksum.Sum();
+    checksum.Add(piece);
     if (head.size() < keepBytes)
       head.insert(head.end(), piece.begin(),
                   piece.begin() + static_cast<std::ptrdiff_t>(
                                       std::min(piece.size(), keepBytes - head.size())));
     if (to && !WriteAllAt(*to, piece, offset)) BackupFailed();
     if (offset + piece.size() > kLargestBackedUpFile) TooLarge(from.name);
+    if (piece.size() < wanted) return checksum.Sum();  // its end
   }
 }
 
@@ -217,7 +222,7 @@ std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
     BackupFailed();
   }
   std::vector<std::uint8_t> none;
-  entry.checksum = ReadInPieces(from, nullptr, 0, none);
+  entry.checksum = ReadInPieces(from, nullptr, 0, none, entry.size);
   return entry;
 }
 
@@ -238,7 +243,7 @@ std::optional<ManifestEntry> CopyIntoBackup(const ResetStep& step, const Descrip
   const Descriptor to = OpenBelow(folder, step.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (!to) BackupFailed();
   std::vector<std::uint8_t> head;
-  entry.checksum = ReadInPieces(from, &to, kMostTeamBytes + 1, head);
+  entry.checksum = ReadInPieces(from, &to, kMostTeamBytes + 1, head, entry.size);
   if (step.kind == ResetStepKind::WriteText) {
     entry.leftChecksum = ChecksumOf(TextAsBytes(step.text));
   } else if (const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(head)) {
