@@ -41,22 +41,44 @@ Counts CountPlan(const RestorePlan& plan) {
   return counts;
 }
 
+std::string StateOf(const RestorePlan& plan) {
+  return !plan.problems.empty() ? "not whole" : plan.manifest ? "whole" : "no manifest";
+}
+
 std::string ListLine(const RestorePlan& plan) {
   const Counts counts = CountPlan(plan);
-  const std::string state = !plan.problems.empty() ? "not whole"
-                            : plan.manifest        ? "whole"
-                                                   : "no manifest";
+  const std::string state = StateOf(plan);
   return plan.folder + "  " + std::to_string(plan.items.size()) + " files, " +
          std::to_string(plan.bytes) + " bytes, " + state + "; a restore puts back " +
          std::to_string(counts.putBack) + ", " + std::to_string(counts.conflicts) +
          " changed since, " + std::to_string(counts.already) + " already as in it";
 }
 
-int ListBackups() {
+int ListBackups(bool json) {
   const std::vector<std::string> folders = BackupFolders();
-  if (folders.empty()) PrintLine("no backups in " + std::string(kBackupRootName));
-  for (const std::string& folder : folders)
-    if (const std::optional<RestorePlan> plan = PlanRestore(folder)) PrintLine(ListLine(*plan));
+  nlohmann::ordered_json backups = nlohmann::ordered_json::array();
+  if (folders.empty() && !json) PrintLine("no backups in " + std::string(kBackupRootName));
+  for (const std::string& folder : folders) {
+    const std::optional<RestorePlan> plan = PlanRestore(folder);
+    if (!plan) continue;
+    if (!json) {
+      PrintLine(ListLine(*plan));
+      continue;
+    }
+    const Counts counts = CountPlan(*plan);
+    backups.push_back({{"time", folder},
+                       {"files", plan->items.size()},
+                       {"bytes", plan->bytes},
+                       {"state", StateOf(*plan)},
+                       {"put_back", counts.putBack},
+                       {"changed_since", counts.conflicts},
+                       {"already", counts.already}});
+  }
+  if (json) {
+    nlohmann::ordered_json document = JsonDocument("restore-list");
+    document["backups"] = std::move(backups);
+    PrintJson(document);
+  }
   return kExitOk;
 }
 
@@ -89,14 +111,14 @@ RestorePlan CheckedPlan(const RestoreCommandOptions& command, const std::string&
   return std::move(*plan);
 }
 
-int RunRestore(const RestoreCommandOptions& command) {
+int RunRestore(const RestoreCommandOptions& command, bool json) {
   // A run that changes nothing finishes nothing: the pending reset's own
   // backup is not one yet.
   if ((command.list || command.dryRun) && PendingReset())
     Complain(
         "a reset was cut short and is pending; its backup is not listed until a run that may "
         "write (a real restore too) has finished it");
-  if (command.list) return ListBackups();
+  if (command.list) return ListBackups(json);
   const std::string folder = ChosenFolder(command);
   const std::optional<RestorePlan> plan = CheckedPlan(command, folder);
   const std::string prefix = command.dryRun ? "would " : "";
@@ -104,15 +126,19 @@ int RunRestore(const RestoreCommandOptions& command) {
     if (item.what == RestoreWhat::NotPutBack) Complain("stumpmaint: " + item.why);
   const Counts counts = CountPlan(*plan);
   const std::size_t putBack = counts.putBack + (command.force ? counts.conflicts : 0);
+  nlohmann::ordered_json restored = nlohmann::ordered_json::array();
+  const auto tell = [&](const RestoreItem& item) {
+    if (json)
+      restored.push_back(item.target);
+    else
+      PrintLine(prefix + "restore " + item.target);
+  };
   if (command.dryRun) {
     for (const RestoreItem& item : plan->items)
-      if (item.what == RestoreWhat::PutBack || item.what == RestoreWhat::Conflict)
-        PrintLine("would restore " + item.target);
+      if (item.what == RestoreWhat::PutBack || item.what == RestoreWhat::Conflict) tell(item);
   } else {
     try {
-      CarryOutRestore(*plan, command.force, [](const RestoreItem& item) {
-        PrintLine("restore " + item.target);
-      });
+      CarryOutRestore(*plan, command.force, tell);
     } catch (const RestoreNotBegun& notBegun) {
       SayResetNotes();
       NothingRestored({notBegun.line});
@@ -122,8 +148,19 @@ int RunRestore(const RestoreCommandOptions& command) {
     }
     SayResetNotes();
   }
-  PrintLine(prefix + "restore: " + std::to_string(putBack) + " files put back from " + folder +
-            ", " + std::to_string(counts.already) + " already as in the backup");
+  const std::string summary = prefix + "restore: " + std::to_string(putBack) +
+                              " files put back from " + folder + ", " +
+                              std::to_string(counts.already) + " already as in the backup";
+  if (!json) {
+    PrintLine(summary);
+    return kExitOk;
+  }
+  nlohmann::ordered_json document = JsonDocument("restore");
+  document["dry_run"] = command.dryRun;
+  document["backup"] = folder;
+  document["restored"] = std::move(restored);
+  document["summary"] = summary;
+  PrintJson(document);
   return kExitOk;
 }
 
@@ -158,9 +195,9 @@ void AddRestoreCommand(CLI::App& command, CommandRun& run) {
       CheckedPlan(*options, ChosenFolder(*options));
     }
   };
-  run.body = [options](const CommandContext&) {
+  run.body = [options](const CommandContext& context) {
     if (!options->list && options->folder.empty() && !options->last)
       throw UsageFailure("restore needs a backup's TIME, --last or --list");
-    return RunRestore(*options);
+    return RunRestore(*options, context.json);
   };
 }
