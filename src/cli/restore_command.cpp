@@ -100,7 +100,8 @@ std::string ChosenFolder(const RestoreCommandOptions& command) {
 RestorePlan CheckedPlan(const RestoreCommandOptions& command, const std::string& folder) {
   std::optional<RestorePlan> plan = PlanRestore(folder);
   if (!plan)
-    throw CommandFailure(kExitNoInput, "no backup " + folder + " in " + std::string(kBackupRootName));
+    throw CommandFailure(kExitNoInput,
+                         "no backup " + folder + " in " + std::string(kBackupRootName));
   if (command.configMissing)
     for (RestoreItem& item : plan->items)
       if (item.what == RestoreWhat::Conflict && UpperAscii(item.target) == kConfigFileName)
@@ -170,8 +171,9 @@ void AddRestoreCommand(CLI::App& command, CommandRun& run) {
   auto options = std::make_shared<RestoreCommandOptions>();
   CLI::Option* folder =
       command.add_option("TIME", options->folder, "The backup, e.g. 2026-12-28T04-00-00Z");
-  CLI::Option* list = command.add_flag(
-      "--list", options->list, "List the backups: files, bytes, whole or not, what a restore changes");
+  CLI::Option* list =
+      command.add_flag("--list", options->list,
+                       "List the backups: files, bytes, whole or not, what a restore changes");
   CLI::Option* last = command.add_flag("--last", options->last, "The newest backup");
   CLI::Option* dryRun =
       command.add_flag("--dry-run", options->dryRun, "Say what would be put back; change nothing");

@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "core/dos_names.h"
@@ -89,9 +89,12 @@ std::string EncodeManifest(const Manifest& manifest) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
     text += e.name + " " +
-            (e.link ? "link" : e.action == BackupAction::Deleted ? "deleted" : "rewritten") + " " +
-            std::to_string(e.size) + " " + Optional(e.checksum) + " " + std::to_string(e.owner) +
-            " " + std::to_string(e.group) + " " + mode + " " + Optional(e.leftChecksum) + "\n";
+            (e.link                              ? "link"
+             : e.action == BackupAction::Deleted ? "deleted"
+                                                 : "rewritten") +
+            " " + std::to_string(e.size) + " " + Optional(e.checksum) + " " +
+            std::to_string(e.owner) + " " + std::to_string(e.group) + " " + mode + " " +
+            Optional(e.leftChecksum) + "\n";
   }
   text += "end " + std::to_string(manifest.entries.size()) + " " +
           ChecksumText(ChecksumOf(AsBytes(text))) + "\n";

@@ -46,9 +46,9 @@ Descriptor OpenBackedUp(const Descriptor& folder, const std::string& name, struc
 }
 
 // The checksum of what the file holds, read in pieces; each piece handed on.
-std::optional<std::uint64_t> Checksum(const Descriptor& file,
-                                      const std::function<bool(std::span<const std::uint8_t>,
-                                                               std::uint64_t)>& piece = {}) {
+std::optional<std::uint64_t> Checksum(
+    const Descriptor& file,
+    const std::function<bool(std::span<const std::uint8_t>, std::uint64_t)>& piece = {}) {
   Checksummer sum;
   std::vector<std::uint8_t> bytes;
   for (std::uint64_t offset = 0;; offset += bytes.size()) {
@@ -76,7 +76,9 @@ std::string TargetFor(const std::map<std::string, std::vector<std::string>>& ent
   const auto found = entries.find(UpperAscii(name));
   if (found == entries.end()) return name;
   const std::vector<std::string>& real = found->second;
-  return std::find(real.begin(), real.end(), name) != real.end() ? name : *std::min_element(real.begin(), real.end());
+  return std::find(real.begin(), real.end(), name) != real.end()
+             ? name
+             : *std::min_element(real.begin(), real.end());
 }
 
 // What stands at the item's name now decides what a restore does there.
@@ -191,7 +193,8 @@ void Stage(const RestoreItem& item, const Descriptor& backup, const Descriptor& 
     ::umask(mask);
     mode &= ~mask;
   }
-  if (!ChangeMode(to, mode)) NotBegun("the staged " + item.target + " cannot be given its mode: " + Reason(errno));
+  if (!ChangeMode(to, mode))
+    NotBegun("the staged " + item.target + " cannot be given its mode: " + Reason(errno));
 }
 
 // Moves each staged file to its name (done already where it is gone),
@@ -264,7 +267,8 @@ std::optional<RestorePlan> PlanRestore(const std::string& folderName) {
     }
     struct stat st {};
     const Descriptor file = OpenBackedUp(folder, item.name, st);
-    if (!file && errno == ENOENT && item.recorded && item.recorded->action == BackupAction::Deleted) {
+    if (!file && errno == ENOENT && item.recorded &&
+        item.recorded->action == BackupAction::Deleted) {
       // Its step was skipped: the file had been replaced since the plan.
       item.what = RestoreWhat::NotPutBack;
       item.why = item.name + " is not in the backup (the reset left it alone); not put back";
@@ -273,7 +277,8 @@ std::optional<RestorePlan> PlanRestore(const std::string& folderName) {
     }
     const std::optional<std::uint64_t> sum = file ? Checksum(file) : std::nullopt;
     if (!sum) {
-      plan.problems.push_back(item.name + " in the backup is missing or not an ordinary file "
+      plan.problems.push_back(item.name +
+                              " in the backup is missing or not an ordinary file "
                               "of one link");
       continue;
     }
@@ -294,7 +299,8 @@ std::vector<std::string> RestoreRefusals(const RestorePlan& plan, bool force) {
   std::vector<std::string> lines = plan.problems;
   if (!force)
     for (const RestoreItem& item : plan.items)
-      if (item.what == RestoreWhat::Conflict) lines.push_back(item.why + " (--force overwrites it)");
+      if (item.what == RestoreWhat::Conflict)
+        lines.push_back(item.why + " (--force overwrites it)");
   return lines;
 }
 

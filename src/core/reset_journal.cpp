@@ -169,7 +169,8 @@ bool Describe(const ResetStep& step, ManifestEntry& entry, mode_t& type) {
     found = *step.found;
   } else {
     struct stat st {};
-    if (!StatAt(step.name, st, IsSettingsFileName(step.name) && step.kind != ResetStepKind::Delete)) {
+    if (!StatAt(step.name, st,
+                IsSettingsFileName(step.name) && step.kind != ResetStepKind::Delete)) {
       if (errno == ENOENT) return false;
       BackupFailed();
     }
@@ -193,15 +194,16 @@ std::uint64_t ReadInPieces(const Descriptor& from, const Descriptor* to, std::si
   std::vector<std::uint8_t> piece;
   for (std::uint64_t offset = 0;; offset += piece.size()) {
     const std::size_t wanted =
-        offset <= listedSize ? static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, listedSize - offset + 1))
-                             : kCopyPiece;
+        offset <= listedSize
+            ? static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, listedSize - offset + 1))
+            : kCopyPiece;
     if (!ReadAt(from, offset, wanted, piece)) BackupFailed();
     if (piece.empty()) return checksum.Sum();
     checksum.Add(piece);
     if (head.size() < keepBytes)
       head.insert(head.end(), piece.begin(),
-                  piece.begin() + static_cast<std::ptrdiff_t>(
-                                      std::min(piece.size(), keepBytes - head.size())));
+                  piece.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(piece.size(), keepBytes - head.size())));
     if (to && !WriteAllAt(*to, piece, offset)) BackupFailed();
     if (offset + piece.size() > kLargestBackedUpFile) TooLarge(from.name);
     if (piece.size() < wanted) return checksum.Sum();  // its end
@@ -213,7 +215,8 @@ std::uint64_t ReadInPieces(const Descriptor& from, const Descriptor* to, std::si
 std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
   ManifestEntry entry;
   mode_t type = 0;
-  if (!Describe(step, entry, type)) return std::nullopt;  // gone since the plan: its step is skipped
+  if (!Describe(step, entry, type))
+    return std::nullopt;  // gone since the plan: its step is skipped
   entry.link = type == S_IFLNK;
   if (type != S_IFREG || entry.size > kLargestBackedUpFile) return entry;  // moved unread
   const Descriptor from = OpenAt(step.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
@@ -549,7 +552,8 @@ std::string BackupFolderName() {
   if (!root) return name;
   const auto taken = [&](const std::string& folder) {
     return static_cast<bool>(OpenBelow(root, folder, O_RDONLY | O_NOFOLLOW | O_PATH)) ||
-           static_cast<bool>(OpenBelow(root, StagingFolderName(folder), O_RDONLY | O_NOFOLLOW | O_PATH));
+           static_cast<bool>(
+               OpenBelow(root, StagingFolderName(folder), O_RDONLY | O_NOFOLLOW | O_PATH));
   };
   for (int n = 2; taken(name); ++n) name = std::string(stamp) + "-" + std::to_string(n);
   return name;
@@ -570,9 +574,8 @@ namespace {
 void MakeBackup(const ResetIntent& intent, const Descriptor& folder) {
   Manifest manifest;
   for (const ResetStep& step : intent.steps) {
-    std::optional<ManifestEntry> entry = step.kind == ResetStepKind::Delete
-                                             ? DescribeDeleted(step)
-                                             : CopyIntoBackup(step, folder);
+    std::optional<ManifestEntry> entry =
+        step.kind == ResetStepKind::Delete ? DescribeDeleted(step) : CopyIntoBackup(step, folder);
     if (entry) manifest.entries.push_back(std::move(*entry));
   }
   WriteManifest(folder, manifest);
@@ -607,7 +610,8 @@ void BeginReset(const ResetIntent& intent) {
   // Whatever stops it, nothing it began is left.
   const auto removeBackup = [&] {
     if (folder) RemoveBackupFolder(root, staging);
-    if (root) UnlinkBelow(OpenAt(".", O_RDONLY | O_DIRECTORY), kBackupRoot, true);  // only when empty
+    if (root)
+      UnlinkBelow(OpenAt(".", O_RDONLY | O_DIRECTORY), kBackupRoot, true);  // only when empty
   };
   try {
     if (!intent.backupFolder.empty()) {

@@ -68,8 +68,8 @@ void OldBackups(int count) {
   fs::create_directory(kRoot);
   fs::permissions(kRoot, fs::perms::owner_all);
   for (int i = 1; i <= count; ++i) {
-    const fs::path folder = kRoot / ("2020-01-" + std::string(i < 10 ? "0" : "") +
-                                     std::to_string(i) + "T04-00-00Z");
+    const fs::path folder =
+        kRoot / ("2020-01-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "T04-00-00Z");
     fs::create_directory(folder);
     WriteText(folder / "OLD.DAT", "an older release's backup, no manifest");
   }
@@ -164,19 +164,22 @@ TEST_F(BackupRuns, KilledAtEachCallOfTheBackupNoPartialBackupRemains) {
     SCOPED_TRACE("killed at call " + std::to_string(n) + " of " + std::to_string(calls));
     Fresh("game");
     OldBackups(2);
-    const ChildRun killed = RunInChild({"reset", "--yes", "--keep", "3"}, KillAtCall(n, backupCall));
+    const ChildRun killed =
+        RunInChild({"reset", "--yes", "--keep", "3"}, KillAtCall(n, backupCall));
     ASSERT_EQ(killed.status, 128 + SIGKILL);
     const bool wasDecided = Decided();
     const std::vector<std::string> atKill = Folders();
-    const bool staged = std::any_of(atKill.begin(), atKill.end(),
-                                    [](const std::string& f) { return f.starts_with(".partial-"); });
+    const bool staged = std::any_of(atKill.begin(), atKill.end(), [](const std::string& f) {
+      return f.starts_with(".partial-");
+    });
     const ChildRun next = RunInChild({"config", "--grace-days", "14"});
     ASSERT_EQ(next.status, 0) << next.err;
     if (!wasDecided) {
       EXPECT_EQ(Count(next.err, "a backup a reset cut short before it began"), staged ? 1u : 0u)
           << next.err;
       EXPECT_EQ(GameFiles(State()), initial);
-      EXPECT_EQ(Folders(), (std::vector<std::string>{"2020-01-01T04-00-00Z", "2020-01-02T04-00-00Z"}));
+      EXPECT_EQ(Folders(),
+                (std::vector<std::string>{"2020-01-01T04-00-00Z", "2020-01-02T04-00-00Z"}));
       continue;
     }
     EXPECT_EQ(GameFiles(State()), finished);
@@ -226,7 +229,8 @@ TEST_F(BackupRuns, AFileTooLargeToCopyStopsTheResetFirst) {
 TEST_F(BackupRuns, AnyFailureBeforeTheResetIsDecidedRemovesTheBackup) {
   const auto before = State();
   const ChildRun run = RunInChild({"reset", "--yes"}, [](SystemCall call, std::string_view name) {
-    if (call == SystemCall::Write && name.find(std::string(kManifestName)) != std::string_view::npos)
+    if (call == SystemCall::Write &&
+        name.find(std::string(kManifestName)) != std::string_view::npos)
       throw std::bad_alloc();
     return false;
   });

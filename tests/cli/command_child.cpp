@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Scratch(const char* what) {
-  return fs::temp_directory_path() / (std::string("child-") + what + "-" + std::to_string(::getpid()));
+  return fs::temp_directory_path() /
+         (std::string("child-") + what + "-" + std::to_string(::getpid()));
 }
 
 }  // namespace

@@ -168,8 +168,9 @@ FaultHook AtCall(int n, bool kill, bool onlyChanges) {
 
 // The calls a whole reset makes.
 int CountCalls(bool onlyChanges) {
-  return CountedCalls({"reset", "--yes"},
-                      [=](SystemCall call, std::string_view) { return !onlyChanges || Changes(call); });
+  return CountedCalls({"reset", "--yes"}, [=](SystemCall call, std::string_view) {
+    return !onlyChanges || Changes(call);
+  });
 }
 
 TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {

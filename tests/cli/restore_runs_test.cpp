@@ -97,7 +97,8 @@ TEST_F(RestoreRuns, EveryFileComesBackAsTheResetFoundIt) {
   const ChildRun restore = RunInChild({"restore", "--last", "--yes"});
   ASSERT_EQ(restore.status, 0) << restore.err;
   auto expected = before;
-  expected["CHAMP.PVL"].replace(expected["CHAMP.PVL"].rfind(' '), std::string::npos, " 65534:65534");
+  expected["CHAMP.PVL"].replace(expected["CHAMP.PVL"].rfind(' '), std::string::npos,
+                                " 65534:65534");
   EXPECT_EQ(Files(), expected);
   EXPECT_NE(restore.err.find("CHAMP.PVL goes back as 65534:65534, not 0:0"), std::string::npos)
       << restore.err;
@@ -250,11 +251,10 @@ TEST_F(RestoreRuns, KilledAtAnyCallTheNextRunFinishesOrUndoesIt) {
 TEST_F(RestoreRuns, AFailureBeforeItIsDecidedChangesNothing) {
   Reset();
   const auto afterReset = Files();
-  const ChildRun failed = RunInChild({"restore", "--last", "--yes"},
-                                     [](SystemCall call, std::string_view name) {
-                                       return call == SystemCall::Write &&
-                                              name.find("TIGERS.DAT") != std::string_view::npos;
-                                     });
+  const ChildRun failed =
+      RunInChild({"restore", "--last", "--yes"}, [](SystemCall call, std::string_view name) {
+        return call == SystemCall::Write && name.find("TIGERS.DAT") != std::string_view::npos;
+      });
   EXPECT_EQ(failed.status, kExitProblem);
   EXPECT_NE(failed.err.find("Nothing was restored:"), std::string::npos) << failed.err;
   EXPECT_EQ(Files(), afterReset);
@@ -287,8 +287,9 @@ TEST_F(RestoreRuns, ABackupWithoutAManifestGoesBackByName) {
   ::chmod((kRoot / folder / "OLD.DAT").c_str(), 0600);
   const ChildRun list = RunInChild({"restore", "--list"});
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, folder + "  1 files, 19 bytes, no manifest; a restore puts back 1, 0 changed "
-                               "since, 0 already as in it\n");
+  EXPECT_EQ(list.out, folder +
+                          "  1 files, 19 bytes, no manifest; a restore puts back 1, 0 changed "
+                          "since, 0 already as in it\n");
   const mode_t mask = ::umask(0002);
   const ChildRun restore = RunInChild({"restore", folder, "--yes"});
   ::umask(mask);
@@ -332,7 +333,8 @@ TEST_F(RestoreRuns, WhatTheCommandLineTakes) {
       {{"restore"}, kExitUsage, "restore needs a backup's TIME, --last or --list"},
       {{"restore", "--last"}, kExitUsage, "give --yes to do it"},
       {{"restore", "--list", "--last"}, kExitUsage, "exclude each other"},
-      {{"restore", "2020-01-01T00-00-00Z", "--yes"}, kExitNoInput,
+      {{"restore", "2020-01-01T00-00-00Z", "--yes"},
+       kExitNoInput,
        "no backup 2020-01-01T00-00-00Z in .stumpmaint-reset"},
       {{"restore", "../../etc", "--yes"}, kExitNoInput, "no backup ../../etc"},
   };

@@ -10,11 +10,12 @@
 namespace {
 
 Manifest Sample() {
-  ManifestEntry kept{"TIGERS.DAT", BackupAction::Rewritten, false, 14280, 0x0123456789abcdefULL,
-                     1000, 100, 0640, 0xfedcba9876543210ULL};
+  ManifestEntry kept{
+      "TIGERS.DAT", BackupAction::Rewritten, false, 14280, 0x0123456789abcdefULL, 1000, 100,
+      0640,         0xfedcba9876543210ULL};
   ManifestEntry gone{"LIONS.MSG", BackupAction::Deleted, false, 33, 42, 0, 0, 0600, std::nullopt};
-  ManifestEntry link{"CHAMP.PVL", BackupAction::Deleted, true, 9, std::nullopt, 7, 7, 0777,
-                     std::nullopt};
+  ManifestEntry link{"CHAMP.PVL", BackupAction::Deleted, true, 9, std::nullopt, 7, 7,
+                     0777,        std::nullopt};
   return {{kept, gone, link}};
 }
 
