@@ -213,7 +213,8 @@ void CheckOutcome(const std::filesystem::path& dir, int files) {
     if (name == ".plain-backup" || name == ".stumpmaint-reset") {
       std::filesystem::path folder = entry.path();
       if (name == ".stumpmaint-reset") folder = std::filesystem::directory_iterator(folder)->path();
-      backedUp += static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
+      for (const auto& file : std::filesystem::directory_iterator(folder))
+        backedUp += file.path().filename() != ".manifest";  // the reset's own account of them
       continue;
     }
     const int number = std::atoi(name.c_str() + 1);

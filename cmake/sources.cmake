@@ -17,6 +17,8 @@ set(stump_text_deps)
 # Team record and file, CONFIG.PVL, the DOS-name file layer, and the rules of
 # the game (player styles, squad make-up).
 set(stump_core_sources
+  core/backup_manifest.cpp
+  core/backup_restore.cpp
   core/config.cpp
   core/derived_figures.cpp
   core/directory_lock.cpp
@@ -121,6 +123,7 @@ set(stump_cli_sources
   cli/output.cpp
   cli/read_commands.cpp
   cli/reset_command.cpp
+  cli/restore_command.cpp
   cli/settings_commands.cpp
   cli/team_commands.cpp
   cli/team_json.cpp

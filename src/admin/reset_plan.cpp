@@ -25,7 +25,8 @@ constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG
 
 PlannedFile Planned(const std::string& name, const struct stat& st) {
   return {name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          st.st_mode, st.st_uid, st.st_nlink, std::nullopt};
+          st.st_mode, st.st_uid, st.st_nlink, std::nullopt,
+          {static_cast<std::uint64_t>(st.st_size), st.st_uid, st.st_gid, st.st_mode}};
 }
 PlannedFile Planned(const GameEntry& entry) {
   PlannedFile file = Planned(entry.realName, entry.st);
@@ -190,7 +191,7 @@ struct Checker {
 };
 
 ResetStep Step(ResetStepKind kind, const PlannedFile& file, std::string text = {}) {
-  return {kind, file.name, file.device, file.inode, std::move(text)};
+  return {kind, file.name, file.device, file.inode, std::move(text), file.found};
 }
 
 std::string ChampionshipText(std::int16_t length) {
@@ -208,6 +209,7 @@ struct IntentOf {
 IntentOf BuildIntent(const ResetPlan& plan, const ResetOptions& options) {
   IntentOf built;
   if (options.backup) built.intent.backupFolder = BackupFolderName();
+  built.intent.keep = options.keep;
   auto add = [&](ResetStep step, std::size_t action, bool message) {
     built.intent.steps.push_back(std::move(step));
     built.actionOfStep.emplace_back(action, message);
@@ -310,7 +312,7 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const Res
       if (done && plan.actions[told].kind == ResetActionKind::SkipNonTeam)
         done(plan.actions[told], false);
   };
-  CarryOutResetSteps(built.intent, options.keep, [&](std::size_t step, ResetStepOutcome outcome) {
+  CarryOutResetSteps(built.intent, [&](std::size_t step, ResetStepOutcome outcome) {
     const auto [action, message] = built.actionOfStep[step];
     tellUpTo(action);
     if (!message) told = std::max(told, action + 1);

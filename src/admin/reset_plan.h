@@ -34,6 +34,7 @@ struct PlannedFile {
   uid_t owner = 0;
   nlink_t links = 1;
   std::optional<FileFlags> flags;  // as listed; empty: asked of the file
+  FoundFile found{};                // for the backup's manifest
 };
 
 struct ResetAction {

@@ -45,6 +45,8 @@ constexpr CommandEntry kCommands[] = {
      AddImportCommand},
     {"reset", "The complete game reset: state files, SYSTEM.PVL, every team, day 0",
      kPrintsJson | kMayWrite, AddResetCommand},
+    {"restore", "Put a reset's backup back, or list the backups", kPrintsJson | kMayWrite,
+     AddRestoreCommand},
     {"config", "Print CONFIG.PVL's values, or set the BBS name and day limits",
      kPrintsJson | kMayWrite, AddConfigCommand},
     {"length", "Print the game length, or set normal or championship mode",

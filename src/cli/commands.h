@@ -73,6 +73,7 @@ void AddCheckCommand(CLI::App& command, CommandRun& run);
 void AddExportCommand(CLI::App& command, CommandRun& run);
 void AddImportCommand(CLI::App& command, CommandRun& run);
 void AddResetCommand(CLI::App& command, CommandRun& run);
+void AddRestoreCommand(CLI::App& command, CommandRun& run);
 void AddConfigCommand(CLI::App& command, CommandRun& run);
 void AddLengthCommand(CLI::App& command, CommandRun& run);
 void AddTeamCommand(CLI::App& command, CommandRun& run);

@@ -24,6 +24,7 @@ enum class SystemCall {
   Link,
   MakeDirectory,
   ListDirectory,  // reading the directory's entries (named ".")
+  ChangeAttributes,  // fchown, fchmod
 };
 
 // name is the entry the call works on, as the caller spelt it (a journal is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/backup_restore.h"
 #include "core/config.h"
 #include "core/dos_files.h"
 #include "core/dos_names.h"
@@ -52,6 +53,7 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait, const RunScope& 
     opened.recoveryNotes = RecoverJournalsOf(names).notes;
   }
   opened.finishedReset = FinishInterruptedReset();
+  FinishInterruptedRestore();
   LoadConfig();
   return opened;
 }

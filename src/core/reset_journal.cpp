@@ -16,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "core/backup_manifest.h"
 #include "core/byte_codec.h"
 #include "core/dos_names.h"
 #include "core/dos_text.h"
@@ -29,7 +30,10 @@
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'R', 'S', 'T'};
-constexpr std::uint32_t kVersion = 1;
+// 2 adds the keep count and the staged backup folder; 1 is still finished.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::size_t kCopyPiece = 64 * 1024;
+constexpr std::string_view kStagingPrefix = ".partial-";
 
 const std::string kJournal(kResetJournalName);
 const std::string kBackupRoot(kBackupRootName);
@@ -62,6 +66,8 @@ Descriptor OwnPrivateFolderOrNone(Descriptor dir) {
   return dir;
 }
 
+}  // namespace
+
 // The backup root, made when missing; empty (errno set) when it is no
 // folder of ours.
 Descriptor OpenBackupRoot(bool create) {
@@ -71,7 +77,7 @@ Descriptor OpenBackupRoot(bool create) {
 
 // fresh: made now, never one that was there.
 Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
-                            bool fresh = false) {
+                            bool fresh) {
   if (create && !MakeDirectoryBelow(root, folder, 0700) && (fresh || errno != EEXIST)) return {};
   return OwnPrivateFolderOrNone(OpenBelow(root, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
@@ -102,31 +108,160 @@ bool IsBackupFolderName(std::string_view name) {
                             std::all_of(suffix.begin() + 1, suffix.end(), digit));
 }
 
-void PruneBackups(const Descriptor& root, int keep) {
-  std::optional<std::vector<std::string>> names = ListBelow(root);
-  if (!names) return;
+void AddResetNote(const std::string& line) { Note(line); }
+
+namespace {
+
+// Oldest first; a folder's suffix sorts it after the plain name of its second.
+std::vector<std::string> BackupFoldersBelow(const Descriptor& root) {
   std::vector<std::string> folders;
+  std::optional<std::vector<std::string>> names = ListBelow(root);
+  if (!names) return folders;
   for (std::string& name : *names)
     if (IsBackupFolderName(name)) folders.push_back(std::move(name));
-  // Oldest first; a folder's suffix sorts it after the plain name of its second.
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() && a.compare(0, 20, b, 0, 20) == 0 ? a.size() < b.size() : a < b;
   });
+  return folders;
+}
+
+// A folder without a manifest (an older release's) is a backup as much as
+// one with: only the name counts.
+void PruneBackups(const Descriptor& root, int keep) {
+  const std::vector<std::string> folders = BackupFoldersBelow(root);
   const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + kept < folders.size(); ++i) RemoveBackupFolder(root, folders[i]);
 }
 
-// The copy of a file the reset rewrites, made before anything changes.
-bool CopyIntoBackup(const ResetStep& step, const Descriptor& folder) {
-  const Descriptor from = OpenOrdinaryFile(step.name, O_RDONLY);
-  if (!from) return errno == ENOENT;  // gone since the plan: its step is skipped
-  std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(from, bytes, SIZE_MAX)) return false;
-  const Descriptor to = OpenBelow(folder, step.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  return to && WriteAllAt(to, bytes, 0);
+// Staging folders a reset left before it was decided: never a backup.
+void RemoveStagingFolders() {
+  const Descriptor root = OpenBackupRoot(false);
+  if (!root) return;
+  const std::optional<std::vector<std::string>> names = ListBelow(root);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!name.starts_with(kStagingPrefix) ||
+        !IsBackupFolderName(std::string_view(name).substr(kStagingPrefix.size())))
+      continue;
+    RemoveBackupFolder(root, name);
+    Note("removed " + kBackupRoot + "/" + name + ", a backup a reset cut short before it began");
+  }
 }
 
 [[noreturn]] void NotBegun(const std::string& line, int error) { throw ResetNotBegun{line, error}; }
+
+[[noreturn]] void BackupFailed() {
+  NotBegun("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
+}
+
+[[noreturn]] void TooLarge(const std::string& name) {
+  NotBegun("the backup could not be made: " + name + " is larger than " +
+               std::to_string(kLargestBackedUpFile >> 20) + " MiB, which no game file is",
+           kErrorWriteFailed);
+}
+
+// The file as the plan found it (one stat fewer for each of thousands),
+// else as it is now; false when it is gone.
+bool Describe(const ResetStep& step, ManifestEntry& entry, mode_t& type) {
+  FoundFile found;
+  if (step.found) {
+    found = *step.found;
+  } else {
+    struct stat st {};
+    if (!StatAt(step.name, st,
+                IsSettingsFileName(step.name) && step.kind != ResetStepKind::Delete)) {
+      if (errno == ENOENT) return false;
+      BackupFailed();
+    }
+    found = {static_cast<std::uint64_t>(st.st_size), st.st_uid, st.st_gid, st.st_mode};
+  }
+  entry.name = step.name;
+  entry.size = found.size;
+  entry.owner = found.owner;
+  entry.group = found.group;
+  entry.mode = found.mode & 07777;
+  type = found.mode & S_IFMT;
+  return true;
+}
+
+// Reads the file in pieces, each written on to `to` where there is one;
+// the first `keepBytes` are kept in `head`. Returns the checksum. A file
+// of the size it was listed with takes one piece and no read past it.
+std::uint64_t ReadInPieces(const Descriptor& from, const Descriptor* to, std::size_t keepBytes,
+                           std::vector<std::uint8_t>& head, std::uint64_t listedSize) {
+  Checksummer checksum;
+  std::vector<std::uint8_t> piece;
+  for (std::uint64_t offset = 0;; offset += piece.size()) {
+    const std::size_t wanted =
+        offset <= listedSize
+            ? static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, listedSize - offset + 1))
+            : kCopyPiece;
+    if (!ReadAt(from, offset, wanted, piece)) BackupFailed();
+    if (piece.empty()) return checksum.Sum();
+    checksum.Add(piece);
+    if (head.size() < keepBytes)
+      head.insert(head.end(), piece.begin(),
+                  piece.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(piece.size(), keepBytes - head.size())));
+    if (to && !WriteAllAt(*to, piece, offset)) BackupFailed();
+    if (offset + piece.size() > kLargestBackedUpFile) TooLarge(from.name);
+    if (piece.size() < wanted) return checksum.Sum();  // its end
+  }
+}
+
+// What the manifest says of a file the reset moves into the folder, read
+// as it is now: a link is the link itself.
+std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
+  ManifestEntry entry;
+  mode_t type = 0;
+  if (!Describe(step, entry, type))
+    return std::nullopt;  // gone since the plan: its step is skipped
+  entry.link = type == S_IFLNK;
+  if (type != S_IFREG || entry.size > kLargestBackedUpFile) return entry;  // moved unread
+  const Descriptor from = OpenAt(step.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!from) {
+    if (errno == ENOENT) return std::nullopt;
+    BackupFailed();
+  }
+  std::vector<std::uint8_t> none;
+  entry.checksum = ReadInPieces(from, nullptr, 0, none, entry.size);
+  return entry;
+}
+
+// The copy of a file the reset rewrites, made in pieces before anything
+// changes; its entry holds the checksum of what the step will leave.
+std::optional<ManifestEntry> CopyIntoBackup(const ResetStep& step, const Descriptor& folder) {
+  const Descriptor from = OpenOrdinaryFile(step.name, O_RDONLY);
+  if (!from) {
+    if (errno == ENOENT) return std::nullopt;  // gone since the plan: its step is skipped
+    BackupFailed();
+  }
+  ManifestEntry entry;
+  mode_t type = 0;
+  if (!Describe(step, entry, type)) return std::nullopt;
+  // The pieces stop at the bound too, should it have grown since.
+  if (entry.size > kLargestBackedUpFile) TooLarge(step.name);
+  entry.action = BackupAction::Rewritten;
+  const Descriptor to = OpenBelow(folder, step.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (!to) BackupFailed();
+  std::vector<std::uint8_t> head;
+  entry.checksum = ReadInPieces(from, &to, kMostTeamBytes + 1, head, entry.size);
+  if (step.kind == ResetStepKind::WriteText) {
+    entry.leftChecksum = ChecksumOf(TextAsBytes(step.text));
+  } else if (const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(head)) {
+    entry.leftChecksum = ChecksumOf(*cleared);
+  } else {
+    entry.leftChecksum = entry.checksum;  // no team: the step leaves it
+  }
+  return entry;
+}
+
+void WriteManifest(const Descriptor& folder, const Manifest& manifest) {
+  const std::string text = EncodeManifest(manifest);
+  const Descriptor to =
+      OpenBelow(folder, kManifestName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (!to || !WriteAllAt(to, TextAsBytes(text), 0)) BackupFailed();
+}
 
 // The journal, if it is ours: an ordinary file with one link, owned by
 // the acting user. Torn: ours, but its checksum fails.
@@ -334,6 +469,7 @@ std::vector<std::uint8_t> EncodeResetIntent(const ResetIntent& intent) {
   std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
   PutU32(out, kVersion);
   PutText(out, intent.backupFolder);
+  PutU32(out, static_cast<std::uint32_t>(intent.keep));
   PutU32(out, static_cast<std::uint32_t>(intent.steps.size()));
   for (const ResetStep& step : intent.steps) {
     out.push_back(static_cast<std::uint8_t>(step.kind));
@@ -353,10 +489,17 @@ std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes
   ByteReader sum{bytes.last(8)};
   if (sum.Number(8) != Fnv1a64(body)) return std::nullopt;
   ByteReader in{body, kMagic.size()};
-  if (in.Number(4) != kVersion) return std::nullopt;
+  const std::uint64_t version = in.Number(4);
+  if (version != 1 && version != kVersion) return std::nullopt;
   ResetIntent intent;
   intent.backupFolder = in.Text();
   if (!intent.backupFolder.empty() && !IsBackupFolderName(intent.backupFolder)) return std::nullopt;
+  intent.staged = version == kVersion;
+  if (intent.staged) {
+    const std::uint64_t keep = in.Number(4);
+    if (keep < 1 || keep > 1000) return std::nullopt;
+    intent.keep = static_cast<int>(keep);
+  }
   const std::uint64_t count = in.Number(4);
   if (count > kMostResetSteps) return std::nullopt;
   for (std::uint64_t i = 0; in.ok && i < count; ++i) {
@@ -417,28 +560,40 @@ std::string BackupFolderName() {
   std::string name = stamp;
   const Descriptor root = OpenAt(kBackupRoot, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (!root) return name;
-  for (int n = 2; static_cast<bool>(OpenBelow(root, name, O_RDONLY | O_NOFOLLOW | O_PATH)); ++n)
-    name = std::string(stamp) + "-" + std::to_string(n);
+  const auto taken = [&](const std::string& folder) {
+    return static_cast<bool>(OpenBelow(root, folder, O_RDONLY | O_NOFOLLOW | O_PATH)) ||
+           static_cast<bool>(
+               OpenBelow(root, StagingFolderName(folder), O_RDONLY | O_NOFOLLOW | O_PATH));
+  };
+  for (int n = 2; taken(name); ++n) name = std::string(stamp) + "-" + std::to_string(n);
   return name;
 }
 
-void BeginReset(const ResetIntent& intent) {
-  Descriptor root;
-  Descriptor folder;
-  const auto undo = [&](const std::string& line, int error) {
-    if (folder) RemoveBackupFolder(root, intent.backupFolder);
-    if (root) UnlinkBelow(OpenAt(".", O_RDONLY | O_DIRECTORY), kBackupRoot, true);  // only when empty
-    NotBegun(line, error);
-  };
-  if (!intent.backupFolder.empty()) {
-    root = OpenBackupRoot(true);
-    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true, true);
-    if (!root || !folder) undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
-    for (const ResetStep& step : intent.steps)
-      if (step.kind != ResetStepKind::Delete && !CopyIntoBackup(step, folder))
-        undo("the backup could not be made: " + Reason(errno), kErrorWriteFailed);
+std::string StagingFolderName(const std::string& backupFolder) {
+  return std::string(kStagingPrefix) + backupFolder;
+}
+
+std::vector<std::string> BackupFolders() {
+  const Descriptor root = OpenBackupRoot(false);
+  return root ? BackupFoldersBelow(root) : std::vector<std::string>{};
+}
+
+namespace {
+
+// The backup under its staging name, the manifest last.
+void MakeBackup(const ResetIntent& intent, const Descriptor& folder) {
+  Manifest manifest;
+  for (const ResetStep& step : intent.steps) {
+    std::optional<ManifestEntry> entry =
+        step.kind == ResetStepKind::Delete ? DescribeDeleted(step) : CopyIntoBackup(step, folder);
+    if (entry) manifest.entries.push_back(std::move(*entry));
   }
+  WriteManifest(folder, manifest);
+}
+
+void WriteJournal(const ResetIntent& intent) {
   const std::vector<std::uint8_t> encoded = EncodeResetIntent(intent);
+  const auto undo = [](const std::string& line, int error) { NotBegun(line, error); };
   if (intent.steps.size() > kMostResetSteps || encoded.size() > kMostResetJournalBytes)
     undo("its journal would be longer than a reset's may be", kErrorWriteFailed);
   {
@@ -458,13 +613,49 @@ void BeginReset(const ResetIntent& intent) {
   }
 }
 
-std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep, const ResetStepReport& report) {
+}  // namespace
+
+void BeginReset(const ResetIntent& intent) {
   Descriptor root;
   Descriptor folder;
+  const std::string staging = StagingFolderName(intent.backupFolder);
+  // Whatever stops it, nothing it began is left.
+  const auto removeBackup = [&] {
+    if (folder) RemoveBackupFolder(root, staging);
+    if (root)
+      UnlinkBelow(OpenAt(".", O_RDONLY | O_DIRECTORY), kBackupRoot, true);  // only when empty
+  };
+  try {
+    if (!intent.backupFolder.empty()) {
+      root = OpenBackupRoot(true);
+      if (!root) BackupFailed();
+      folder = OpenBackupFolder(root, staging, true, true);
+      if (!folder) BackupFailed();
+      MakeBackup(intent, folder);
+    }
+    WriteJournal(intent);
+  } catch (...) {
+    removeBackup();
+    throw;
+  }
+}
+
+std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report) {
+  Descriptor root;
+  Descriptor folder;
+  bool staged = false;
+  const std::string where = kBackupRoot + "/" + intent.backupFolder;
   if (!intent.backupFolder.empty()) {
     root = OpenBackupRoot(true);
-    if (root) folder = OpenBackupFolder(root, intent.backupFolder, true);
-    if (!folder) StepFailed(kErrorAccessDenied, "open " + kBackupRoot + "/" + intent.backupFolder);
+    if (!root) StepFailed(kErrorAccessDenied, "open " + where);
+    if (intent.staged) {
+      folder = OpenBackupFolder(root, StagingFolderName(intent.backupFolder), false);
+      staged = static_cast<bool>(folder);
+      if (!folder && errno != ENOENT) StepFailed(kErrorAccessDenied, "open " + where);
+    }
+    // Named already (every step was done), or made under its name at once.
+    if (!folder) folder = OpenBackupFolder(root, intent.backupFolder, !intent.staged);
+    if (!folder) StepFailed(kErrorAccessDenied, "open " + where);
   }
   std::size_t left = 0;
   for (std::size_t i = 0; i < intent.steps.size(); ++i) {
@@ -472,17 +663,23 @@ std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep, const ResetS
     if (outcome != ResetStepOutcome::AlreadyDone) ++left;
     if (report) report(i, outcome);
   }
+  // Whole now: it takes its own name.
+  if (staged && !RenameBelow(root, StagingFolderName(intent.backupFolder), intent.backupFolder))
+    StepFailed(AccessError(errno), "rename " + where);
   if (!FlushFileSystem()) StepFailed(kErrorWriteFailed, "write " + kJournal);
   if (!UnlinkAt(kJournal)) StepFailed(kErrorWriteFailed, "delete " + kJournal);
   FlushDirectory();
-  if (root) PruneBackups(root, keep);
+  if (root) PruneBackups(root, intent.keep);
   return left;
 }
 
 std::optional<std::size_t> FinishInterruptedReset() {
   StopPendingResetView();
   const JournalOnDisk journal = ReadResetJournal();
-  if (!journal.present) return std::nullopt;
+  if (!journal.present) {
+    RemoveStagingFolders();
+    return std::nullopt;
+  }
   if (!journal.ours) {
     Note(kJournal + " is not this utility's own; left alone");
     return std::nullopt;
@@ -491,10 +688,11 @@ std::optional<std::size_t> FinishInterruptedReset() {
     // Torn before its flush: the reset it began to write never started.
     UnlinkAt(kJournal);
     FlushDirectory();
+    RemoveStagingFolders();
     return std::nullopt;
   }
   try {
-    return CarryOutResetSteps(journal.intent, kDefaultBackupsKept);
+    return CarryOutResetSteps(journal.intent);
   } catch (const RuntimeError& error) {
     Note("an interrupted reset could not be finished (" + error.location + "); it stays pending");
     throw;

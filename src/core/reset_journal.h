@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/system_calls.h"
+
 inline constexpr std::string_view kResetJournalName = ".stumpmaint-reset.journal";
 // Holds one folder per reset, named for its UTC time: what it deleted
 // (moved there) and the old bytes of what it rewrote.
@@ -37,18 +39,35 @@ enum class ResetStepKind : std::uint8_t {
   WriteText = 3,  // SYSTEM.PVL's or CONFIG.PVL's new text
 };
 
+// A file as the plan found it, for the backup's manifest.
+struct FoundFile {
+  std::uint64_t size = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;  // type and permission bits
+};
+
 struct ResetStep {
   ResetStepKind kind = ResetStepKind::Delete;
   std::string name;  // real name in the game directory
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::string text;  // WriteText
+  std::optional<FoundFile> found{};  // not journalled; empty: looked at anew
 };
 
 struct ResetIntent {
   std::string backupFolder;  // inside kBackupRootName; empty: no backup
   std::vector<ResetStep> steps;
+  int keep = kDefaultBackupsKept;  // the newest backups the finished reset leaves
+  // The folder is made under StagingFolderName(backupFolder) and takes its
+  // own name once every step is done; a journal of the first format made
+  // it under its own name at once.
+  bool staged = true;
 };
+
+// ".partial-2026-12-28T04-00-00Z": never taken for a backup, never counted.
+std::string StagingFolderName(const std::string& backupFolder);
 
 // Every entry of the game directory with a DOS name and the extension
 // (any case), a link never followed, sorted as the team listing sorts:
@@ -105,28 +124,49 @@ struct ResetNotBegun {
   int runtimeError;
 };
 
-// Makes the backup (copies of the files that WriteText and ClearTeam
-// rewrite; the folder for the deleted ones) and the journal, then one
-// flush. On failure everything it made is removed and ResetNotBegun thrown.
+// Makes the backup under its staging name (copies, in pieces, of the files
+// that WriteText and ClearTeam rewrite; the folder for the deleted ones; the
+// manifest last) and the journal, then one flush. A file to copy larger
+// than kLargestBackedUpFile stops it. On any failure everything it made is
+// removed: ResetNotBegun, or whatever else was thrown.
 void BeginReset(const ResetIntent& intent);
 
 // A step's outcome as the run tells it.
 enum class ResetStepOutcome { Done, AlreadyDone, Skipped };
 using ResetStepReport = std::function<void(std::size_t index, ResetStepOutcome outcome)>;
 
-// Carries out every step (each skipped one named in TakeResetNotes), then
-// the flush, the journal removed, the directory flushed, and the backups
-// past the newest `keep` pruned. A step that fails is its run-time error,
-// and the journal stays for the next run. Returns the steps that were not
-// done already.
-std::size_t CarryOutResetSteps(const ResetIntent& intent, int keep,
-                               const ResetStepReport& report = {});
+// Carries out every step (each skipped one named in TakeResetNotes), the
+// backup folder named, then the flush, the journal removed, the directory
+// flushed, and the backups past the intent's newest `keep` pruned. A step
+// that fails is its run-time error, and the journal stays for the next
+// run. Returns the steps that were not done already.
+std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report = {});
 
 // For a run that may write, before anything else: finishes a reset cut
 // short, returning how many of its steps were left; empty when none was
 // pending. A journal of ours that is torn (the reset never began) is
 // removed; one that is not ours is left alone and named (TakeResetNotes).
+// With none pending, a staging folder a reset cut short before it was
+// decided is removed and named.
 std::optional<std::size_t> FinishInterruptedReset();
+
+// The backup root's folders with a backup's name, oldest first.
+std::vector<std::string> BackupFolders();
+
+// The backup root, made when asked and missing, and a folder in it: each
+// only when it is a folder of the acting user that nobody else may write,
+// never through a link; else empty, errno set.
+Descriptor OpenBackupRoot(bool create);
+Descriptor OpenBackupFolder(const Descriptor& root, const std::string& folder, bool create,
+                            bool fresh = false);
+// Removes every entry of a folder in the root and the folder, never
+// following a link.
+void RemoveBackupFolder(const Descriptor& root, const std::string& folder);
+// "2026-12-28T04-00-00Z", or with "-2", "-3" ...: nothing that could lead
+// out of the backup root.
+bool IsBackupFolderName(std::string_view name);
+// Kept with the reset's notes, for the caller to say (TakeResetNotes).
+void AddResetNote(const std::string& line);
 
 // What the reset had to say on standard error (a step skipped, a reset that
 // could not be finished), kept until the caller says it: the screens' run

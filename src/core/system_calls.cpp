@@ -439,6 +439,31 @@ bool RenameInto(std::string_view from, const Descriptor& directory, std::string_
   return true;
 }
 
+bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat2(directory.fd, source.c_str(), directory.fd, target.c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+bool RenameOutOf(const Descriptor& directory, std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat(directory.fd, source.c_str(), GameDirectoryFd(), target.c_str()) == 0;
+}
+
+bool ChangeOwner(const Descriptor& file, uid_t owner, gid_t group) {
+  if (Failing(SystemCall::ChangeAttributes, file.name)) return false;
+  return ::fchown(file.fd, owner, group) == 0;
+}
+
+bool ChangeMode(const Descriptor& file, mode_t mode) {
+  if (Failing(SystemCall::ChangeAttributes, file.name)) return false;
+  return ::fchmod(file.fd, mode) == 0;
+}
+
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
   if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
   ++counts.opens;

@@ -172,6 +172,14 @@ struct OneListingPerRun {
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode);
 bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder = false);
 bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to);
+// One entry of the folder renamed within it, never over one there.
+bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to);
+// An entry of the folder moved into the game directory, over what has the
+// name there (a link is replaced, never followed).
+bool RenameOutOf(const Descriptor& directory, std::string_view from, std::string_view to);
+// fchown (-1 leaves one as it is) and fchmod of an open file.
+bool ChangeOwner(const Descriptor& file, uid_t owner, gid_t group);
+bool ChangeMode(const Descriptor& file, mode_t mode);
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory);
 // syncfs: everything on the game directory's file system made durable at
 // once (the fault seam names it "(file system)").

@@ -9,6 +9,8 @@ rm -rf "$work" && mkdir -p "$work/game" && cd "$work" || exit 1
 touch game/BAILS.DAT game/badgers.dat game/NOTES.TXT game/lions.json HERE.DAT here.json
 mkdir game/DIR.DAT
 ln -s BAILS.DAT game/LINK.DAT
+mkdir -p game/.stumpmaint-reset/2026-12-21T04-00-00Z game/.stumpmaint-reset/2026-12-28T04-00-00Z \
+  game/.stumpmaint-reset/.partial-2027-01-04T04-00-00Z
 
 source "$completion"
 failures=0
@@ -50,6 +52,9 @@ offers 'stumpmaint config --max-games ' ''
 offers 'stumpmaint team BAILS.DAT --never-delete ' 'n y'
 offers 'stumpmaint -C g' 'game'
 offers 'stumpmaint help sh' 'show'
+offers 'stumpmaint -C game restore ' '2026-12-21T04-00-00Z 2026-12-28T04-00-00Z'
+offers 'stumpmaint -C game restore 2026-12-2' '2026-12-21T04-00-00Z 2026-12-28T04-00-00Z'
+offers 'stumpmaint -C game restore 2026-12-21T04-00-00Z ' ''
 
 # The commands and each one's options as the binary's help lists them.
 commands=$("$stumpmaint" --help | sed -n '/^Commands:/,/^$/p' | awk 'NR > 1 && NF {print $1}' | xargs)

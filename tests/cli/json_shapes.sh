@@ -2,7 +2,7 @@
 # Every JSON document of the command line against the JSON Schema of its
 # shape (tests/cli/schemas), in the states that change a shape: a file that
 # is no team, a team with problems, both game lengths, the reset planned and
-# done.
+# done, its backup listed and put back.
 #   json_shapes.sh STUMPMAINT DEMO_TEAMS WORK SCHEMAS
 set -u
 stumpmaint=$1 demo_teams=$2 work=$3 schemas=$4
@@ -37,6 +37,9 @@ json team-file export WICKET.DAT
 json new new NEWT --slots 13 --json
 json reset reset --dry-run --json
 json reset reset --yes --json
+json restore-list restore --list --json
+json restore restore --last --dry-run --json
+json restore restore --last --yes --json
 
 exec python3 - "$schemas" "${documents[@]}" <<'PYTHON'
 import json, sys

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_child.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "core/fault_points.h"
@@ -40,54 +41,14 @@ struct RunResult {
 };
 
 // The command line run in this process, as main runs it.
-int RunHere(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {"stumpmaint"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int status = 0;
-  try {
-    const Invocation invocation =
-        ParseCommandLine(static_cast<int>(words.size()), argv.data(), "test");
-    status = invocation.exitStatus ? *invocation.exitStatus : invocation.command();
-  } catch (...) {
-    status = 122;
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  return status;
-}
+int RunHere(const std::vector<std::string>& args) { return RunCommandLine(args); }
 
 // One run of the command line in a child, in the current directory, with
 // the fault hook set there (and, where asked, as another user).
 RunResult RunStumpmaint(const std::vector<std::string>& args, const FaultHook& hook = {},
                   uid_t asUser = 0) {
-  const fs::path out = fs::temp_directory_path() / ("reset-out-" + std::to_string(::getpid()));
-  const fs::path err = fs::temp_directory_path() / ("reset-err-" + std::to_string(::getpid()));
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(120);
-    if (asUser != 0 && (::setgid(asUser) != 0 || ::setuid(asUser) != 0)) ::_exit(121);
-    SetFaultHook(hook);
-    ::_exit(RunHere(args));
-  }
-  RunResult run;
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) {
-    ADD_FAILURE() << "no child";
-    return run;
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadText(out);
-  run.err = ReadText(err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
+  ChildRun run = RunInChild(args, hook, asUser);
+  return {run.status, std::move(run.out), std::move(run.err)};
 }
 
 // A file's bytes, short enough to read in a failure.
@@ -209,27 +170,11 @@ FaultHook AtCall(int n, bool kill, bool onlyChanges) {
   };
 }
 
-// The calls a whole reset makes; its child leaves the count in a file.
+// The calls a whole reset makes.
 int CountCalls(bool onlyChanges) {
-  const fs::path tally = fs::temp_directory_path() / ("reset-calls-" + std::to_string(::getpid()));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int count = 0;
-    SetFaultHook([&](SystemCall call, std::string_view) {
-      if (!onlyChanges || Changes(call)) ++count;
-      return false;
-    });
-    const int fd = ::open("/dev/null", O_WRONLY);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    const int status = RunHere({"reset", "--yes"});
-    WriteText(tally, std::to_string(status == 0 ? count : -1));
-    ::_exit(0);
-  }
-  ::waitpid(child, nullptr, 0);
-  const int count = std::stoi(ReadText(tally));
-  fs::remove(tally);
-  return count;
+  return CountedCalls({"reset", "--yes"}, [=](SystemCall call, std::string_view) {
+    return !onlyChanges || Changes(call);
+  });
 }
 
 TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {

@@ -37,7 +37,7 @@ TEST_F(ResetJournal, AFileReplacedSinceThePlanIsSkippedAndNamed) {
   const Bytes kept = ReadBytes("KEPT.DAT");
 
   BeginReset(intent);
-  EXPECT_EQ(CarryOutResetSteps(intent, kDefaultBackupsKept), 2u);
+  EXPECT_EQ(CarryOutResetSteps(intent), 2u);
 
   EXPECT_EQ(ReadBytes("KEPT.DAT"), kept);
   EXPECT_EQ(ReadText("GONE.DAT"), "a stranger");

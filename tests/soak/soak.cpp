@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,11 +174,18 @@ NodeResult RecordNode(const std::string& file, int record, const std::vector<std
   return result;
 }
 
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
 // Steps CONFIG.PVL's day as the game does: reads the text, cuts the file
-// to nothing, writes the whole text with the day one on.
+// to nothing, writes the whole text with the day one on. Each write and
+// each day seen put back far goes into the day log, for the check that
+// a save wrote back only a day it could have read.
 NodeResult DayNode() {
   NodeResult result;
   long lastWritten = -1;
+  std::FILE* log = std::fopen("../day.log", "w");
   while (!stopping) {
     const int fd = ::open("CONFIG.PVL", O_RDWR);
     if (fd < 0) continue;
@@ -195,7 +203,10 @@ NodeResult DayNode() {
     const long day = std::strtol(lines[3].c_str(), nullptr, 10);
     if (lastWritten >= 0 && day < lastWritten) {
       result.dayStepsSeenLost += static_cast<std::uint64_t>(lastWritten - day);
-      if (day < lastWritten - 1) ++result.dayWentBackFar;
+      if (day < lastWritten - 1) {
+        ++result.dayWentBackFar;
+        if (log) std::fprintf(log, "seen %lld %ld\n", Now(), day);
+      }
     }
     const std::string text = lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" +
                              std::to_string(day + 1) + "\r\n" + lines[4] + "\r\n";
@@ -205,13 +216,47 @@ NodeResult DayNode() {
       if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
         ++result.writes;
         lastWritten = day + 1;
+        if (log) std::fprintf(log, "wrote %lld %ld\n", Now(), lastWritten);
       }
       if (Clock::now() - cut >= std::chrono::milliseconds(150)) ++result.longGaps;
     }
     ::close(fd);
     Pace(10000);  // a hundred days a second: several steps in every settings save
   }
+  if (log) std::fclose(log);
   return result;
+}
+
+// Whether every day the node saw put back far is one some run of the
+// utility could have read: one the file held at some time while that run
+// ran, and before the node saw it. How far back that is depends on how
+// long the machine left a run between its last look and its write; that a
+// save writes back only what it read does not.
+std::uint64_t DaysNoRunCouldHaveRead(const std::vector<std::pair<long long, long long>>& runs,
+                                     long startDay) {
+  std::ifstream log("../day.log");
+  std::vector<std::pair<long long, long>> writes;  // time, day
+  std::vector<std::pair<long long, long>> seen;
+  std::string what;
+  long long at = 0;
+  long day = 0;
+  while (log >> what >> at >> day) (what == "wrote" ? writes : seen).emplace_back(at, day);
+  std::uint64_t unexplained = 0;
+  for (const auto& [seenAt, back] : seen) {
+    // When the file last took that day from the node, and when it next changed.
+    long long from = back == startDay ? LLONG_MIN : LLONG_MAX;
+    long long until = back == startDay && !writes.empty() ? writes.front().first : LLONG_MAX;
+    for (std::size_t i = 0; i < writes.size() && writes[i].first <= seenAt; ++i)
+      if (writes[i].second == back) {
+        from = writes[i].first;
+        until = i + 1 < writes.size() ? writes[i + 1].first : LLONG_MAX;
+      }
+    const bool explained = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
+      return run.first <= until && run.second >= from && run.first <= seenAt;
+    });
+    if (!explained) ++unexplained;
+  }
+  return unexplained;
 }
 
 struct Node {
@@ -452,6 +497,7 @@ int main(int argc, char** argv) {
   std::uint64_t notTheBoards = 0;  // CONFIG.PVL after a config save
   std::uint64_t sessions = 0, saves = 0, kills = 0, flushes = 0, bytesWritten = 0, takenBack = 0, unjudged = 0;
   std::map<std::string, std::uint64_t> takenBackOf;
+  std::vector<std::pair<long long, long long>> runs;  // each run's start and end
   const auto began = Clock::now();
   const auto done = [&] {
     if (options.seconds > 0)
@@ -484,7 +530,9 @@ int main(int argc, char** argv) {
         options.killOneIn && mostCalls.count(calledAs) && random() % options.killOneIn == 0;
     const int killAt =
         kill ? static_cast<int>(random() % static_cast<unsigned>(mostCalls[calledAs])) + 1 : 0;
+    const long long runStart = Now();
     const Run run = screens ? RunScreens(kind, number, killAt) : RunCommand(args, killAt);
+    runs.emplace_back(runStart, Now());
     if (screens) ++sessions;
     if (run.killed) {
       ++kills;
@@ -561,8 +609,9 @@ int main(int argc, char** argv) {
   const long finalDay = config.empty() ? -1 : std::strtol(config[3].c_str(), nullptr, 10);
   const long dayLost = 100 + static_cast<long>(day.writes) - finalDay;
   // Only a cut that stood for all of a save's wait excuses these.
-  if (day.dayWentBackFar && !day.longGaps)
-    Fail("the day went back by more than one step " + std::to_string(day.dayWentBackFar) + " times");
+  if (const std::uint64_t unexplained = DaysNoRunCouldHaveRead(runs, 100))
+    Fail("the day went back " + std::to_string(unexplained) +
+         " times to a day no run could have read");
   if (notTheBoards && !day.longGaps)
     Fail("CONFIG.PVL held another board's text after " + std::to_string(notTheBoards) +
          " config saves");
