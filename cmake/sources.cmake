@@ -39,7 +39,7 @@ set(stump_core_sources
   core/team_file.cpp
   core/team_merge.cpp
   core/team_record.cpp)
-set(stump_core_headers core/byte_codec.h core/runtime_error.h)
+set(stump_core_headers core/byte_codec.h core/journal_write.h core/runtime_error.h)
 set(stump_core_deps stump_text)
 
 # The 80x25 cell model, keys, line and number entry, the scripted console.

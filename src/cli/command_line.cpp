@@ -17,6 +17,7 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/file_rules.h"
+#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 
@@ -197,6 +198,7 @@ struct ChosenCommand {
 int RunChosen(const ChosenCommand& chosen) {
   // A command is over in moments: it reads the directory once.
   const OneListingPerRun oneListing;
+  UsePendingResetView();
   try {
     if (chosen.run->openNamedFiles) chosen.run->openNamedFiles();
     if (const StartProblem problem = ActAsDirectoryOwner(); problem.status)

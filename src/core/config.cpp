@@ -8,7 +8,6 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
-#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/settled_text.h"
 
@@ -16,7 +15,14 @@ namespace {
 
 // The values as this run last read or wrote them: one of BbsConfig that
 // differs is one this run set.
-BbsConfigValues& LastSeen() { return Program().configSeen; }
+// The board's settings in memory, and CONFIG.PVL as last read or written.
+struct ConfigState {
+  BbsConfigValues bbsConfig;
+  BbsConfigValues configSeen;
+};
+ConfigState configState;
+
+BbsConfigValues& LastSeen() { return configState.configSeen; }
 
 constexpr std::string_view kCreatedConfig = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
 constexpr std::size_t kMaxBbsName = 255;
@@ -122,6 +128,10 @@ BbsConfigValues SaveOverDisk(const std::function<BbsConfigValues(const BbsConfig
 }
 
 }  // namespace
+
+BbsConfigValues& BbsConfig = configState.bbsConfig;
+
+void ResetConfigState() { configState = {}; }
 
 BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
   BbsConfigValues merged = onDisk;

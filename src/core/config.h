@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dos_names.h"  // kConfigFileName, kChampionshipFileName
 #include "core/team_record.h"
 
-inline constexpr const char* kConfigFileName = "CONFIG.PVL";
-// Present only in championship mode; its text is the admin layer's to read.
-inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
 
 struct BbsConfigValues {
   std::string BbsName = "Your BBS Name";  // at most 255 characters
@@ -35,7 +33,9 @@ struct ConfigValuesSet {
 };
 BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set);
 
-extern BbsConfigValues& BbsConfig;  // a member of ProgramState
+extern BbsConfigValues& BbsConfig;
+// BbsConfig, and what CONFIG.PVL remembers of this run, as at the start.
+void ResetConfigState();
 
 // CONFIG.PVL as the game leaves it once its rewrite is done: five lines,
 // the last ended. A shorter text may be one the game is writing: no base

@@ -12,7 +12,6 @@
 #include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/journal.h"
-#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 
@@ -113,7 +112,7 @@ std::vector<ListedFile> FindDosFiles(std::string_view extension) {
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
     const bool ordinary = entry.type == DT_REG || (entry.type == DT_UNKNOWN && IsOrdinaryEntry(real));
     // A file a pending reset deletes is shown gone, as it will be.
-    if (ordinary && !PendingResetDeletes(real)) files.push_back({UpperAscii(real), real});
+    if (ordinary && !PendingDeletes(real)) files.push_back({UpperAscii(real), real});
   }
   std::sort(journals.begin(), journals.end());
   for (ListedFile& file : files)

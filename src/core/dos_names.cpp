@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "core/config.h"
 #include "core/dos_text.h"
 
 namespace {

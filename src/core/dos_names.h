@@ -16,6 +16,10 @@ bool IsValidDosName(std::string_view name);
 // The same DOS name: equal without regard to case.
 bool SameDosName(std::string_view a, std::string_view b);
 
+inline constexpr const char* kConfigFileName = "CONFIG.PVL";
+// Present only in championship mode; its text is the admin layer's to read.
+inline constexpr const char* kChampionshipFileName = "SYSTEM.PVL";
+
 // CONFIG.PVL and SYSTEM.PVL in any case. Sysops share them between the
 // nodes of a board by symbolic links, so for these two a link that leads to
 // an ordinary file is followed: it is read and written through (the

@@ -50,6 +50,9 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait, const RunScope& 
   } else {
     std::vector<std::string> names = scope.names;
     if (!InScope(scope, kConfigFileName)) names.emplace_back(kConfigFileName);
+    // A journal outlives its file only where a save created it; that one
+    // bears the name as it was given.
+    for (std::string& name : names) name = FindDosFile(name).value_or(name);
     opened.recoveryNotes = RecoverJournalsOf(names).notes;
   }
   opened.finishedReset = FinishInterruptedReset();

@@ -11,11 +11,9 @@
 #include <utility>
 
 #include "core/byte_codec.h"
-#include "core/dos_files.h"
 #include "core/dos_names.h"
 #include "core/file_rules.h"
 #include "core/journal_recovery.h"
-#include "core/reset_journal.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 #include "core/team_record.h"
@@ -455,13 +453,10 @@ RecoveryReport RecoverJournals() {
   return report;
 }
 
-RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names) {
+RecoveryReport RecoverJournalsOf(const std::vector<std::string>& realNames) {
   RecoveryReport report;
-  for (const std::string& name : names) {
-    const std::optional<std::string> real = FindDosFile(name);
-    // A journal outlives its file only where a save created it; that one
-    // bears the name as it was typed.
-    const std::string journal = JournalName(real.value_or(name));
+  for (const std::string& name : realNames) {
+    const std::string journal = JournalName(name);
     struct stat st {};
     if (StatAt(journal, st) && !S_ISDIR(st.st_mode)) RecoverOne(journal, report);
   }
@@ -477,15 +472,25 @@ Descriptor OpenToRead(const std::string& fileName, struct stat* seen = nullptr) 
   return file;
 }
 
+PendingView& Pending() {
+  static PendingView view;
+  return view;
+}
+
 // A reset cut short is shown finished, as the next writing run will leave it.
 std::vector<std::uint8_t> AsTheNextRunLeaves(const std::string& fileName,
                                              std::vector<std::uint8_t> bytes) {
-  std::optional<std::vector<std::uint8_t>> leaves = AsPendingResetLeaves(fileName, std::move(bytes));
+  if (!Pending().leaves) return bytes;
+  std::optional<std::vector<std::uint8_t>> leaves = Pending().leaves(fileName, std::move(bytes));
   if (!leaves) throw RuntimeError(kErrorFileNotFound, "open " + fileName);
   return std::move(*leaves);
 }
 
 }  // namespace
+
+void SetPendingView(PendingView view) { Pending() = std::move(view); }
+
+bool PendingDeletes(std::string_view name) { return Pending().deletes && Pending().deletes(name); }
 
 std::vector<std::uint8_t> ReadWithoutJournal(const std::string& fileName, std::size_t maxBytes) {
   struct stat st {};

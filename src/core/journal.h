@@ -27,28 +27,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct JournalExtent {
-  std::uint64_t offset = 0;
-  std::vector<std::uint8_t> bytes;
-};
+#include "core/journal_write.h"
 
-// What a save makes of one file: these bytes at these offsets, then the
-// length cut or extended to newLength. Extents lie within newLength.
-struct JournalWrite {
-  std::string fileName;  // real name in the current directory, no path
-  std::uint64_t newLength = 0;
-  std::vector<JournalExtent> extents;
-  // The base, which the save records itself: the old length, the old bytes
-  // under each extent and the first of those the new length cuts off.
-  std::uint64_t oldLength = 0;
-  std::vector<JournalExtent> base{};
-};
 
 // The most a save makes a file: a team's 16 records, or a settings text
 // at the most the utility reads of one.
@@ -122,9 +109,9 @@ struct RecoveryReport {
 // ".NAME.creating" that a crash left (an ordinary file of one link, the
 // acting user's) removed.
 RecoveryReport RecoverJournals();
-// The same for the journals of these files alone (DOS names, found in any
-// case), for a run that works on them only: no listing of the directory.
-RecoveryReport RecoverJournalsOf(const std::vector<std::string>& names);
+// The same for the journals of these files alone (real names), for a run
+// that works on them only: no listing of the directory.
+RecoveryReport RecoverJournalsOf(const std::vector<std::string>& realNames);
 
 // What the file will hold once its pending journal (if any, and usable) is
 // recovered, read under a shared flock, at most maxBytes (16 records at
@@ -142,6 +129,20 @@ std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName,
 // look for one (open, stat, shared flock, read, close).
 std::vector<std::uint8_t> ReadWithoutJournal(const std::string& fileName,
                                              std::size_t maxBytes = kMostTeamBytes);
+
+// What a transaction above the journal that a crash left pending (the
+// complete reset cut short) makes of the files, for a reader that does not
+// finish it: whether it deletes a file, and the bytes it leaves of one
+// (none: it deletes it). Both reads above and the DOS-name listing show
+// files so. None by default; the one place the journal meets the reset.
+struct PendingView {
+  std::function<bool(std::string_view name)> deletes;
+  std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name,
+                                                         std::vector<std::uint8_t> bytes)>
+      leaves;
+};
+void SetPendingView(PendingView view);
+bool PendingDeletes(std::string_view name);
 
 // The game directory under DOS's read-only rule: one with no write bit for
 // anyone takes no new file and gives up none.

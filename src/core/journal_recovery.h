@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/journal.h"
+#include "core/journal_write.h"
 
 struct RecoveryPlan {
   std::vector<JournalExtent> writes;    // the new bytes of the units to finish

@@ -1,16 +1,11 @@
 #include "core/program_state.h"
 
-namespace {
+#include "core/config.h"
+#include "core/reset_journal.h"
+#include "core/team_file.h"
 
-ProgramState state;
-
-}  // namespace
-
-SquadArray& Squad = state.squad;
-int& SquadCount = state.squadCount;
-std::string& TeamFileName = state.teamFileName;
-BbsConfigValues& BbsConfig = state.bbsConfig;
-
-ProgramState& Program() { return state; }
-
-void ResetProgramState() { state = ProgramState{}; }
+void ResetProgramState() {
+  ResetTeamState();
+  ResetConfigState();
+  ResetResetState();
+}

@@ -22,7 +22,6 @@
 #include "core/dos_text.h"
 #include "core/file_rules.h"
 #include "core/journal.h"
-#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/system_calls.h"
 #include "core/team_file.h"
@@ -40,7 +39,22 @@ const std::string kBackupRoot(kBackupRootName);
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::vector<std::string>& Notes() { return Program().resetNotes; }
+// What a run has learnt of the pending reset.
+struct PendingResetState {
+  bool loaded = false;
+  bool stopped = false;
+  bool said = false;
+  std::optional<PendingResetView> view;
+};
+
+// The reset's memory of this run.
+struct ResetState {
+  std::vector<std::string> notes;
+  PendingResetState pending;
+};
+ResetState resetState;
+
+std::vector<std::string>& Notes() { return resetState.notes; }
 
 // Kept for the caller, which says them once the terminal is its own again.
 void Note(const std::string& line) { Notes().push_back("stumpmaint: " + line); }
@@ -408,7 +422,7 @@ void ClearRecord(TeamRecord& r, bool first) {
   r.LastPlayed = 0;
 }
 
-PendingResetState& Pending() { return Program().pendingReset; }
+PendingResetState& Pending() { return resetState.pending; }
 
 // Said once, by the first read that the pending reset changes the view of.
 const ResetStep* PendingStepFor(std::string_view name) {
@@ -742,3 +756,7 @@ std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string&
   }
   return bytes;
 }
+
+void UsePendingResetView() { SetPendingView({PendingResetDeletes, AsPendingResetLeaves}); }
+
+void ResetResetState() { resetState = {}; }

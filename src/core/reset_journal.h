@@ -183,14 +183,6 @@ std::string FinishedResetNote(std::size_t left);
 struct PendingResetView {
   std::vector<ResetStep> steps;
 };
-// What a run has learnt of the pending reset, kept with the rest of the
-// run's state (core/program_state.h).
-struct PendingResetState {
-  bool loaded = false;
-  bool stopped = false;
-  bool said = false;
-  std::optional<PendingResetView> view;
-};
 const PendingResetView* PendingReset();
 void StopPendingResetView();
 // What a read of the named file (real name) gives once the pending reset is
@@ -198,3 +190,11 @@ void StopPendingResetView();
 std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string& name,
                                                               std::vector<std::uint8_t> bytes);
 bool PendingResetDeletes(std::string_view name);
+// Shows the reads and the listing of the journal's layer the files as the
+// pending reset leaves them (SetPendingView): for every run, which finishes
+// the reset only once it may write.
+void UsePendingResetView();
+
+// The reset's memory of this run (its notes, the pending reset read) as at
+// the start of a run.
+void ResetResetState();

@@ -1,5 +1,7 @@
 #include "core/team_file.h"
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,9 +13,29 @@
 #include "core/dos_files.h"
 #include "core/dos_text.h"
 #include "core/journal.h"
-#include "core/program_state.h"
 #include "core/runtime_error.h"
 #include "core/team_merge.h"
+
+namespace {
+
+// The screens' team and what the team file remembers of this run's reads
+// and writes.
+struct TeamState {
+  SquadArray squad{};
+  int squadCount = 0;
+  std::string teamFileName;
+  bool teamLoaded = false;
+  std::map<std::string, SeenTeam> teamsSeen;  // by DOS name, upper case
+};
+TeamState teamState;
+
+}  // namespace
+
+SquadArray& Squad = teamState.squad;
+int& SquadCount = teamState.squadCount;
+std::string& TeamFileName = teamState.teamFileName;
+
+void ResetTeamState() { teamState = {}; }
 
 namespace {
 
@@ -154,14 +176,14 @@ TeamRecord FileRecordOrZero(const std::vector<std::uint8_t>& file, int i) {
 
 // The screens' memory of TeamFileName, copied for a save and put back.
 std::optional<SeenTeam> TakeSeen() {
-  const auto& seen = Program().teamsSeen;
+  const auto& seen = teamState.teamsSeen;
   const auto it = seen.find(SeenKey(TeamFileName));
   if (it == seen.end()) return std::nullopt;
   return it->second;
 }
 
 void PutSeen(std::optional<SeenTeam> team) {
-  if (team) Program().teamsSeen[SeenKey(TeamFileName)] = std::move(*team);
+  if (team) teamState.teamsSeen[SeenKey(TeamFileName)] = std::move(*team);
 }
 
 TeamSaveOutcome SaveScreensTeam(int count, bool countFollowsTeam) {
@@ -174,13 +196,7 @@ TeamSaveOutcome SaveScreensTeam(int count, bool countFollowsTeam) {
 
 }  // namespace
 
-bool TeamLoaded() { return Program().teamLoaded; }
-
-bool HoldsTeam(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kTeamRecordSize) return false;
-  const TeamRecord first = RecordAt(bytes, 0);
-  return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
-}
+bool TeamLoaded() { return teamState.teamLoaded; }
 
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   if (!HoldsTeam(bytes)) return -1;
@@ -213,7 +229,7 @@ TeamSaveOutcome SaveTeamInWork(TeamInWork& team) {
 void LoadTeam() {
   int size = 0;
   TeamInWork team = ReadTeam(TeamFileName, size);
-  Program().teamLoaded = size >= 0;
+  teamState.teamLoaded = size >= 0;
   Squad = team.squad;
   SquadCount = team.squadCount;
   PutSeen(std::move(team.seen));

@@ -11,8 +11,6 @@
 
 #include "core/team_record.h"
 
-inline constexpr int kMaxSquad = 16;
-inline constexpr std::string_view kEmptySlotName = "[Empty Slot]";
 
 // Elements 1 to 16, as the screens number them.
 struct SquadArray {
@@ -23,12 +21,14 @@ struct SquadArray {
   }
 };
 
-// Program-wide state, members of ProgramState (core/program_state.h): the
-// team in memory, the count of slots that reads and writes use, and the file
-// name as the sysop typed it (at most 12 characters).
+// Program-wide state: the team in memory, the count of slots that reads
+// and writes use, and the file name as the sysop typed it (at most 12
+// characters). ResetTeamState puts them, and what the team file remembers
+// of this run's reads and writes, back as at the start of a run.
 extern SquadArray& Squad;
 extern int& SquadCount;
 extern std::string& TeamFileName;
+void ResetTeamState();
 
 // Whether the file last loaded is a team file: at least one whole record and
 // a SquadSize of 0 to 16 (at 0 the team is record 1 alone, with no slots).
@@ -36,8 +36,7 @@ extern std::string& TeamFileName;
 // write the loaded file.
 bool TeamLoaded();
 
-// The same rule for a file's first bytes.
-bool HoldsTeam(std::span<const std::uint8_t> bytes);
+// The same rule for a file's first bytes: HoldsTeam (core/team_record.h).
 
 // What a load puts into a squad from a file's bytes: record 1 and the
 // records up to SquadSize that the file has; every other element is all

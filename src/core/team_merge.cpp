@@ -5,7 +5,6 @@
 
 #include "core/derived_figures.h"
 #include "core/record_fields.h"
-#include "core/team_file.h"
 
 namespace {
 

@@ -65,3 +65,9 @@ Real6& Real6::operator=(double value) {
   }
   return *this;
 }
+
+bool HoldsTeam(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kTeamRecordSize) return false;
+  const TeamRecord first = RecordAt(bytes, 0);
+  return first.SquadSize >= 0 && first.SquadSize <= kMaxSquad;
+}

@@ -193,3 +193,11 @@ inline TeamRecord RecordAt(std::span<const std::uint8_t> bytes, std::size_t inde
 inline void AppendRecord(std::vector<std::uint8_t>& bytes, const TeamRecord& r) {
   bytes.insert(bytes.end(), RecordBytes(r), RecordBytes(r) + kTeamRecordSize);
 }
+
+// The most players a team holds, and the name of a slot that holds none.
+inline constexpr int kMaxSquad = 16;
+inline constexpr std::string_view kEmptySlotName = "[Empty Slot]";
+
+// A team file's first bytes: at least one whole record, and a SquadSize of
+// 0 to 16 in record 1 (at 0 the team is record 1 alone, with no slots).
+bool HoldsTeam(std::span<const std::uint8_t> bytes);

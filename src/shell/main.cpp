@@ -45,6 +45,7 @@ int RunInteractive(std::string& note) {
         std::fprintf(stderr, "%s\n", problem.line.c_str());
         return problem.status;
       }
+      UsePendingResetView();  // for reads before the reset is finished
       const GameDirectory directory = OpenGameDirectory();
       for (const std::string& line : GameDirectoryNotes(directory)) note += line + "\n";
       if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;

@@ -9,6 +9,7 @@
 #include "core/dos_text.h"
 #include "core/fault_points.h"
 #include "core/program_state.h"
+#include "core/reset_journal.h"
 #include "core/settled_text.h"
 #include "core/system_calls.h"
 #include "core/team_file.h"
@@ -26,6 +27,7 @@ void GameDirTest::SetUp() {
   // A short settings text is waited on in pauses that cost no real time.
   SetSettlePause([](std::chrono::milliseconds) {});
   ResetProgramState();
+  UsePendingResetView();
 }
 
 void GameDirTest::TearDown() {
