@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "admin/game_reset.h"
 #include "bench_team.h"
 #include "console/scripted_console.h"
-#include "core/config.h"
+#include "core/team/config.h"
 #include "core/program_state.h"
-#include "core/system_calls.h"
-#include "core/team_file.h"
+#include "core/files/system_calls.h"
+#include "core/team/team_file.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "console/console.h"
 #include "console/scripted_console.h"
 #include "console/terminal.h"
-#include "core/config.h"
-#include "core/cp437.h"
+#include "core/team/config.h"
+#include "core/text/cp437.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "shell/main_menu.h"
 
 namespace {

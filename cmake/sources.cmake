@@ -7,40 +7,60 @@
 # source of its own is listed in its library's _headers.
 set(stump_src ${CMAKE_CURRENT_LIST_DIR}/../src)
 
-# The text rules below everything: DOS text, code page 437, number formats.
+# core, bottom to top, a folder a layer (each uses only those above it in
+# this list): the text rules; the system calls and the rules of the files
+# and names the utility may touch; the team record; saving in place under a
+# journal, and the DOS-name file layer on it; the team file and the
+# settings; the complete reset's transaction and its backups; and on top
+# the opening of the game directory and the run's state.
 set(stump_text_sources
-  core/cp437.cpp
-  core/dos_text.cpp
-  core/number_format.cpp)
+  core/text/cp437.cpp
+  core/text/dos_text.cpp
+  core/text/number_format.cpp)
+set(stump_text_headers core/text/byte_codec.h)
 set(stump_text_deps)
 
-# Team record and file, CONFIG.PVL, the DOS-name file layer, and the rules of
-# the game (player styles, squad make-up).
+set(stump_files_sources
+  core/files/directory_lock.cpp
+  core/files/dos_names.cpp
+  core/files/fault_points.cpp
+  core/files/file_rules.cpp
+  core/files/settled_text.cpp
+  core/files/system_calls.cpp)
+set(stump_files_headers core/files/runtime_error.h)
+set(stump_files_deps stump_text)
+
+set(stump_record_sources
+  core/record/derived_figures.cpp
+  core/record/player_style.cpp
+  core/record/record_fields.cpp
+  core/record/team_record.cpp)
+set(stump_record_deps stump_text)
+
+set(stump_journal_sources
+  core/journal/dos_files.cpp
+  core/journal/journal.cpp
+  core/journal/journal_recovery.cpp)
+set(stump_journal_headers core/journal/journal_write.h)
+set(stump_journal_deps stump_files stump_record)
+
+set(stump_team_sources
+  core/team/config.cpp
+  core/team/squad_rules.cpp
+  core/team/team_file.cpp
+  core/team/team_merge.cpp)
+set(stump_team_deps stump_journal)
+
+set(stump_reset_sources
+  core/reset/backup_manifest.cpp
+  core/reset/backup_restore.cpp
+  core/reset/reset_journal.cpp)
+set(stump_reset_deps stump_team)
+
 set(stump_core_sources
-  core/backup_manifest.cpp
-  core/backup_restore.cpp
-  core/config.cpp
-  core/derived_figures.cpp
-  core/directory_lock.cpp
-  core/dos_files.cpp
-  core/dos_names.cpp
   core/game_directory.cpp
-  core/fault_points.cpp
-  core/file_rules.cpp
-  core/journal.cpp
-  core/journal_recovery.cpp
-  core/player_style.cpp
-  core/program_state.cpp
-  core/record_fields.cpp
-  core/reset_journal.cpp
-  core/settled_text.cpp
-  core/squad_rules.cpp
-  core/system_calls.cpp
-  core/team_file.cpp
-  core/team_merge.cpp
-  core/team_record.cpp)
-set(stump_core_headers core/byte_codec.h core/journal_write.h core/runtime_error.h)
-set(stump_core_deps stump_text)
+  core/program_state.cpp)
+set(stump_core_deps stump_reset)
 
 # The 80x25 cell model, keys, line and number entry, the scripted console.
 set(stump_console_sources
@@ -133,7 +153,7 @@ set(stump_cli_deps stump_view_work stump_create_work stump_records_work stump_ad
 
 # Bottom to top; every library but the terminal backend and main().
 set(stump_libraries
-  stump_text stump_core stump_console stump_screens
+  stump_text stump_files stump_record stump_journal stump_team stump_reset stump_core stump_console stump_screens
   stump_view_work stump_view_screens stump_edit_screens stump_create_work stump_create_screens
   stump_records_work stump_records_screens stump_admin_work stump_admin_screens
   stump_menu stump_cli)

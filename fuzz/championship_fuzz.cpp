@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "admin/championship_file.h"
-#include "core/config.h"
-#include "core/runtime_error.h"
+#include "core/team/config.h"
+#include "core/files/runtime_error.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

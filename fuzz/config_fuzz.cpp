@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/config.h"
+#include "core/team/config.h"
 #include "core/program_state.h"
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 #include "fuzz_support.h"
 
 namespace {

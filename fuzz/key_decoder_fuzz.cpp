@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 #include "console/key_decoder.h"
 #include "fuzz_support.h"
 

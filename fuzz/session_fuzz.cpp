@@ -17,10 +17,10 @@
 #include "admin/championship_file.h"
 #include "console/console.h"
 #include "console/scripted_console.h"
-#include "core/config.h"
-#include "core/runtime_error.h"
+#include "core/team/config.h"
+#include "core/files/runtime_error.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "fuzz_support.h"
 #include "shell/main_menu.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/program_state.h"
-#include "core/record_fields.h"
-#include "core/team_file.h"
+#include "core/record/record_fields.h"
+#include "core/team/team_file.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dos_files.h"
-#include "core/runtime_error.h"
+#include "core/journal/dos_files.h"
+#include "core/files/runtime_error.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 namespace {
 

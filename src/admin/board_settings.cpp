@@ -7,8 +7,8 @@
 #include "admin/game_reset.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "core/config.h"
-#include "core/dos_files.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
 #include "screens/screen_parts.h"
 
 namespace {

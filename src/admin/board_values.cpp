@@ -1,8 +1,8 @@
 #include "admin/board_values.h"
 
 #include "admin/championship_file.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
 
 namespace {
 constexpr std::size_t kBbsNameCapacity = 255;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/config.h"
+#include "core/team/config.h"
 
 // The board's name keeps its first 255 characters.
 void SetBbsName(BbsConfigValues& config, std::string_view name);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
-#include "core/runtime_error.h"
-#include "core/settled_text.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/files/runtime_error.h"
+#include "core/files/settled_text.h"
 
 std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text) {
   PvlReader reader(text);

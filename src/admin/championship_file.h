@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
+#include "core/team/config.h"
 
 struct ChampionshipFile {
   std::int16_t ChampionshipLength = 0;
@@ -17,7 +17,7 @@ struct ChampionshipFile {
 // SYSTEM.PVL as a finished rewrite leaves it: two lines, the last ended.
 bool IsWholeChampionshipText(std::string_view text);
 
-// Read again while it is not whole (core/settled_text.h), then two whole
+// Read again while it is not whole (core/files/settled_text.h), then two whole
 // numbers separated by blanks or line ends; missing ones read as 0, text
 // that is not a number is run-time error 106.
 ChampionshipFile ReadChampionshipFile();

@@ -3,8 +3,8 @@
 #include "admin/reset_plan.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "core/config.h"
-#include "core/team_file.h"
+#include "core/team/config.h"
+#include "core/team/team_file.h"
 #include "screens/screen_parts.h"
 #include "screens/team_choice.h"
 

@@ -9,15 +9,15 @@
 #include <map>
 
 #include "admin/championship_file.h"
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
-#include "core/file_rules.h"
-#include "core/journal.h"
-#include "core/runtime_error.h"
-#include "core/settled_text.h"
-#include "core/system_calls.h"
-#include "core/team_file.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/files/file_rules.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
+#include "core/files/settled_text.h"
+#include "core/files/system_calls.h"
+#include "core/team/team_file.h"
 
 namespace {
 

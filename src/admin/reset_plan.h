@@ -1,5 +1,5 @@
 // The complete reset without its screens: what it will do, whether all of it
-// can be done, and doing it as one transaction (core/reset_journal.h).
+// can be done, and doing it as one transaction (core/reset/reset_journal.h).
 // Planning and checking change nothing, so a reset that cannot finish never
 // starts; the plan reads what the reset will act on (through pending
 // journals) and works on values, never on the loaded team.
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/reset_journal.h"
+#include "core/reset/reset_journal.h"
 
 enum class ResetActionKind {
   DeleteStateFile,      // CHAMP.PVL, RESIGN.PVL, WORLD.MSG, RECORD.PVL

@@ -14,12 +14,12 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
-#include "core/file_rules.h"
-#include "core/reset_journal.h"
-#include "core/runtime_error.h"
-#include "core/system_calls.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/files/file_rules.h"
+#include "core/reset/reset_journal.h"
+#include "core/files/runtime_error.h"
+#include "core/files/system_calls.h"
 
 namespace {
 

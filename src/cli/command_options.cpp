@@ -6,8 +6,8 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/cp437.h"
-#include "core/reset_journal.h"
+#include "core/text/cp437.h"
+#include "core/reset/reset_journal.h"
 
 namespace {
 

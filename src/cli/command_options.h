@@ -38,5 +38,5 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
 // on standard error, and the work goes on.
 GameDirectory OpenForWriting(double waitSeconds, const RunScope& scope = WholeDirectory());
 
-// The complete reset's notes (core/reset_journal.h) on standard error.
+// The complete reset's notes (core/reset/reset_journal.h) on standard error.
 void SayResetNotes();

@@ -10,9 +10,9 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/reset_journal.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
+#include "core/reset/reset_journal.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/backup_restore.h"
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/reset_journal.h"
+#include "core/reset/backup_restore.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
+#include "core/reset/reset_journal.h"
 
 namespace {
 

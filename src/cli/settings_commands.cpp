@@ -11,13 +11,13 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "core/config.h"
-#include "core/cp437.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
-#include "core/journal.h"
-#include "core/runtime_error.h"
-#include "core/settled_text.h"
+#include "core/team/config.h"
+#include "core/text/cp437.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
+#include "core/files/settled_text.h"
 
 namespace {
 

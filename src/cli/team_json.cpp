@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/cp437.h"
-#include "core/dos_text.h"
-#include "core/player_style.h"
-#include "core/record_fields.h"
-#include "core/team_file.h"
-#include "core/team_record.h"
+#include "core/text/cp437.h"
+#include "core/text/dos_text.h"
+#include "core/record/player_style.h"
+#include "core/record/record_fields.h"
+#include "core/team/team_file.h"
+#include "core/record/team_record.h"
 
 // Keys in the order they were put: the record's layout order.
 using json = nlohmann::ordered_json;

@@ -14,12 +14,12 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/team_json.h"
-#include "core/dos_files.h"
-#include "core/dos_text.h"
-#include "core/file_rules.h"
-#include "core/journal.h"
-#include "core/runtime_error.h"
-#include "core/team_file.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/files/file_rules.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
+#include "core/team/team_file.h"
 
 namespace {
 

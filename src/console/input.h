@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/dos_text.h"  // the number and case rules typed entries follow
+#include "core/text/dos_text.h"  // the number and case rules typed entries follow
 
 // Reads lines until one holds something other than blanks (each empty line
 // moves the cursor down a row), then returns its first blank-delimited word;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "console/console.h"
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "core/cp437.h"
+#include "core/text/cp437.h"
 
 // term.h defines macros that clash with ordinary names.
 #undef lines

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/backup_restore.h"
-#include "core/config.h"
-#include "core/dos_files.h"
-#include "core/dos_names.h"
-#include "core/journal.h"
-#include "core/reset_journal.h"
+#include "core/reset/backup_restore.h"
+#include "core/team/config.h"
+#include "core/journal/dos_files.h"
+#include "core/files/dos_names.h"
+#include "core/journal/journal.h"
+#include "core/reset/reset_journal.h"
 
 namespace {
 

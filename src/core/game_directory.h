@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/directory_lock.h"
+#include "core/files/directory_lock.h"
 
 enum class GameDirectoryStatus {
   Ready,           // locked, recovered, CONFIG.PVL read

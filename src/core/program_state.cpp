@@ -1,8 +1,8 @@
 #include "core/program_state.h"
 
-#include "core/config.h"
-#include "core/reset_journal.h"
-#include "core/team_file.h"
+#include "core/team/config.h"
+#include "core/reset/reset_journal.h"
+#include "core/team/team_file.h"
 
 void ResetProgramState() {
   ResetTeamState();

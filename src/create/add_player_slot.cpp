@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "create/player_slot.h"
 #include "screens/screen_parts.h"
 

@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/player_style.h"
-#include "core/team_file.h"
+#include "core/record/player_style.h"
+#include "core/team/team_file.h"
 #include "create/new_team.h"
 #include "screens/player_questions.h"
 #include "screens/screen_parts.h"

@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/runtime_error.h"
-#include "core/team_file.h"
+#include "core/files/runtime_error.h"
+#include "core/team/team_file.h"
 #include "create/team_erasure.h"
 #include "screens/screen_parts.h"
 #include "screens/team_choice.h"

@@ -1,7 +1,7 @@
 // One more empty slot for the loaded team, without a screen: the work of A.
 #pragma once
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 // What adding a slot did: nothing when the squad is full, else slot n added
 // and written (records 1 and n only) with what the save found.

@@ -1,7 +1,7 @@
 #include "create/team_creation.h"
 
-#include "core/dos_text.h"
-#include "core/player_style.h"
+#include "core/text/dos_text.h"
+#include "core/record/player_style.h"
 
 std::string MessageFileName(std::string_view base) { return UpperAscii(base) + ".MSG"; }
 

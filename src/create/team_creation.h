@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dos_files.h"
-#include "core/team_file.h"
+#include "core/journal/dos_files.h"
+#include "core/team/team_file.h"
 
 // The team-wide values C asks for before the players; they go into record 1.
 struct NewTeamHistory {

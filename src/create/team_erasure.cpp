@@ -1,7 +1,7 @@
 #include "create/team_erasure.h"
 
-#include "core/dos_files.h"
-#include "core/dos_text.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
 
 bool EraseCandidateExists(std::string_view name) {
   return IsValidDosName(name) && CanOpenForUpdate(name);

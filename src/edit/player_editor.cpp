@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/number_format.h"
-#include "core/player_style.h"
-#include "core/team_file.h"
+#include "core/text/number_format.h"
+#include "core/record/player_style.h"
+#include "core/team/team_file.h"
 #include "screens/player_questions.h"
 #include "screens/screen_parts.h"
 

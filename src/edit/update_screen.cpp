@@ -6,9 +6,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/number_format.h"
-#include "core/player_style.h"
-#include "core/team_file.h"
+#include "core/text/number_format.h"
+#include "core/record/player_style.h"
+#include "core/team/team_file.h"
 #include "edit/player_editor.h"
 #include "screens/screen_parts.h"
 #include "view/squad_check.h"

@@ -6,8 +6,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/number_format.h"
-#include "core/team_file.h"
+#include "core/text/number_format.h"
+#include "core/team/team_file.h"
 #include "records/team_edits.h"
 #include "screens/screen_parts.h"
 

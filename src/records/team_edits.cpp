@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/dos_text.h"
+#include "core/text/dos_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 // B: the manager in upper case, cut to 60 characters; no name is "[Vacant]".
 void SetManager(TeamRecord& team, std::string_view name);

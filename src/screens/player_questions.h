@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/player_style.h"
+#include "core/record/player_style.h"
 
 // Asked at column 1 of the row until the entry is one of the choices. The
 // style's range test applies to the byte actually stored, so 257 is style 1.

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 // The title in green, a row of hyphens in yellow below it, as long as the
 // title unless told, both after `indent` blanks; text goes on in white.

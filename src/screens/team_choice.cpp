@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/dos_files.h"
-#include "core/team_file.h"
+#include "core/journal/dos_files.h"
+#include "core/team/team_file.h"
 #include "screens/screen_parts.h"
 
 void ShowTeamsOnDisk() {

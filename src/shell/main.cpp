@@ -8,10 +8,10 @@
 #include "cli/commands.h"
 #include "console/console.h"
 #include "console/terminal.h"
-#include "core/file_rules.h"
+#include "core/files/file_rules.h"
 #include "core/game_directory.h"
-#include "core/reset_journal.h"
-#include "core/runtime_error.h"
+#include "core/reset/reset_journal.h"
+#include "core/files/runtime_error.h"
 #include "shell/main_menu.h"
 
 namespace {

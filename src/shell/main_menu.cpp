@@ -5,7 +5,7 @@
 #include "admin/board_settings.h"
 #include "console/console.h"
 #include "console/input.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "create/add_player_slot.h"
 #include "create/create_team.h"
 #include "create/erase_team_file.h"

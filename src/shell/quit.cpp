@@ -1,7 +1,7 @@
 #include "shell/quit.h"
 
 #include "console/console.h"
-#include "core/config.h"
+#include "core/team/config.h"
 
 namespace {
 constexpr std::string_view kContactAddress = "sysop-tools@stumpshire.invalid";

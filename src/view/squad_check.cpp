@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/squad_rules.h"
-#include "core/team_file.h"
+#include "core/team/squad_rules.h"
+#include "core/team/team_file.h"
 #include "screens/screen_parts.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "screens/screen_parts.h"
 #include "view/team_tables.h"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/number_format.h"
-#include "core/player_style.h"
+#include "core/text/number_format.h"
+#include "core/record/player_style.h"
 
 namespace {
 

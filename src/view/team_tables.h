@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 
 // Where each table's lines come in colour on the screen.
 inline constexpr std::size_t kTableHeaderLine = 1;   // white: season, club

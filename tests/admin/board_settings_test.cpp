@@ -6,9 +6,9 @@
 #include "admin/board_settings.h"
 #include "admin/championship_file.h"
 #include "console/console.h"
-#include "core/config.h"
-#include "core/runtime_error.h"
-#include "core/settled_text.h"
+#include "core/team/config.h"
+#include "core/files/runtime_error.h"
+#include "core/files/settled_text.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

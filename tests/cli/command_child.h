@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fault_points.h"
+#include "core/files/fault_points.h"
 #include "support/crash_points.h"  // KillAtCall
 
 struct ChildRun {

@@ -9,7 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 #include "support/game_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/settled_text.h"
+#include "core/files/settled_text.h"
 #include "support/game_dir.h"
 
 namespace {

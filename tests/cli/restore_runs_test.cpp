@@ -18,10 +18,10 @@
 #include "cli/backup_league.h"
 #include "cli/command_child.h"
 #include "cli/commands.h"
-#include "core/backup_restore.h"
+#include "core/reset/backup_restore.h"
 #include "core/game_directory.h"
-#include "core/journal.h"
-#include "core/reset_journal.h"
+#include "core/journal/journal.h"
+#include "core/reset/reset_journal.h"
 #include "faults/fault_fixture.h"
 #include "support/game_dir.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "core/fault_points.h"
-#include "core/team_file.h"
+#include "core/files/fault_points.h"
+#include "core/team/team_file.h"
 #include "support/crash_points.h"
 #include "support/game_dir.h"
 

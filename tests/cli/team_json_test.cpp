@@ -12,8 +12,8 @@
 #include "cli/commands.h"
 #include "cli/team_json.h"
 #include "cli/transfer_commands.h"
-#include "core/runtime_error.h"
-#include "core/team_file.h"
+#include "core/files/runtime_error.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "create_test_support.h"
 #include "support/game_dir.h"
 #include "support/player_builder.h"

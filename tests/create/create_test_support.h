@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "core/team_record.h"
+#include "core/record/team_record.h"
 
 // One question: the row it must stand on when the answer is typed, its text,
 // and the line typed.

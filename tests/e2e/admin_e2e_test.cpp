@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "core/reset_journal.h"
+#include "core/reset/reset_journal.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/team_record.h"
+#include "core/record/team_record.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/journal.h"
+#include "core/journal/journal.h"
 #include "e2e/tmux_harness.h"
 #include "support/game_dir.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/number_format.h"
-#include "core/team_file.h"
+#include "core/text/number_format.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

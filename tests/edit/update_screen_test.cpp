@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <ostream>
 
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 #include "fault_fixture.h"
 #include "shell/main_menu.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "core/team/config.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 
 inline constexpr const char* kAlphaFile = "ALPHA.DAT";

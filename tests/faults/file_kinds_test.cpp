@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "core/game_directory.h"
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 #include "create/create_team.h"
 #include "fault_fixture.h"
 #include "shell/main_menu.h"

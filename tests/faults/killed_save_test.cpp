@@ -3,8 +3,8 @@
 // bytes or the new ones, never a mix of them, and no journal.
 #include <string>
 
-#include "core/dos_files.h"
-#include "core/journal.h"
+#include "core/journal/dos_files.h"
+#include "core/journal/journal.h"
 #include "fault_fixture.h"
 #include "support/crash_points.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 #include "fault_fixture.h"
 #include "shell/main_menu.h"
 

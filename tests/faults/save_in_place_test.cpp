@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/fault_points.h"
+#include "core/files/fault_points.h"
 #include "core/game_directory.h"
-#include "core/journal.h"
-#include "core/runtime_error.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
 #include "fault_fixture.h"
 #include "shell/main_menu.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/journal.h"
-#include "core/record_fields.h"
+#include "core/journal/journal.h"
+#include "core/record/record_fields.h"
 #include "support/game_dir.h"
 
 namespace fs = std::filesystem;

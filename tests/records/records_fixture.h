@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/config.h"
+#include "core/team/config.h"
 #include "core/game_directory.h"
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"

@@ -37,12 +37,12 @@
 #include "core/game_directory.h"
 #include "core/program_state.h"
 #include "shell/main_menu.h"
-#include "core/fault_points.h"
-#include "core/journal.h"
-#include "core/record_fields.h"
-#include "core/system_calls.h"
-#include "core/team_file.h"
-#include "core/team_record.h"
+#include "core/files/fault_points.h"
+#include "core/journal/journal.h"
+#include "core/record/record_fields.h"
+#include "core/files/system_calls.h"
+#include "core/team/team_file.h"
+#include "core/record/team_record.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/fault_points.h"
+#include "core/files/fault_points.h"
 
 using CallSeen = std::function<void(int n, SystemCall call, std::string_view name)>;
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/fault_points.h"
+#include "core/files/fault_points.h"
 
 // Which calls are crash points; every call when empty.
 using CallFilter = std::function<bool(SystemCall call, std::string_view name)>;

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "core/dos_text.h"
-#include "core/record_fields.h"
+#include "core/text/dos_text.h"
+#include "core/record/record_fields.h"
 
 using json = nlohmann::json;
 

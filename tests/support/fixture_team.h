@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/team_record.h"
+#include "core/record/team_record.h"
 
 struct FixtureTeam {
   std::vector<TeamRecord> records;

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/config.h"
-#include "core/dos_text.h"
-#include "core/fault_points.h"
+#include "core/team/config.h"
+#include "core/text/dos_text.h"
+#include "core/files/fault_points.h"
 #include "core/program_state.h"
-#include "core/reset_journal.h"
-#include "core/settled_text.h"
-#include "core/system_calls.h"
-#include "core/team_file.h"
+#include "core/reset/reset_journal.h"
+#include "core/files/settled_text.h"
+#include "core/files/system_calls.h"
+#include "core/team/team_file.h"
 
 void GameDirTest::SetUp() {
   previousDir = std::filesystem::current_path();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/scripted_console.h"
-#include "core/team_record.h"
+#include "core/record/team_record.h"
 
 class GameDirTest : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/team_record.h"
+#include "core/record/team_record.h"
 
 // A player's career with the bat, and in the field.
 struct Batting {

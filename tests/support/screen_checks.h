@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/runtime_error.h"
+#include "core/files/runtime_error.h"
 
 using Rows = std::vector<std::string>;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/team_file.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

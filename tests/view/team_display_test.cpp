@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/runtime_error.h"
-#include "core/team_file.h"
+#include "core/files/runtime_error.h"
+#include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
 

@@ -1,0 +1,485 @@
+#include "core/files/system_calls.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "core/files/fault_points.h"
+
+namespace {
+
+SystemCallCounts counts;
+Descriptor gameDirectory;
+
+// The one listing of a run that holds OneListingPerRun.
+struct RunListing {
+  bool kept = false;  // a OneListingPerRun lives
+  std::optional<std::vector<DirectoryEntry>> entries;
+};
+RunListing runListing;
+
+// An entry the run made: its kind is looked up by whoever needs it.
+void Listed(std::string_view name) {
+  if (!runListing.entries || name.find('/') != std::string_view::npos) return;
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  if (std::none_of(entries.begin(), entries.end(),
+                   [name](const DirectoryEntry& e) { return e.name == name; }))
+    entries.push_back({std::string(name), DT_UNKNOWN});
+}
+
+void Unlisted(std::string_view name) {
+  if (runListing.entries)
+    std::erase_if(*runListing.entries, [name](const DirectoryEntry& e) { return e.name == name; });
+}
+
+std::string NameOf(std::string_view name) { return std::string(name); }
+
+// The seam: a failed call is not made and reads as EIO.
+bool Failing(SystemCall call, std::string_view name) {
+  if (!FaultInjected(call, name)) return false;
+  errno = EIO;
+  return true;
+}
+
+// What one write call hands the kernel of what is left.
+std::size_t Piece(std::size_t left) {
+  const std::size_t most = MostBytesPerWrite();
+  return most == 0 ? left : std::min(left, most);
+}
+
+// The call until it is not interrupted; -1 with errno set on failure.
+template <typename Call>
+auto Retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+Descriptor::Descriptor(int f, std::string n) : fd(f), name(std::move(n)) {}
+
+Descriptor::Descriptor(Descriptor&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), name(std::move(other.name)) {}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    fd = std::exchange(other.fd, -1);
+    name = std::move(other.name);
+  }
+  return *this;
+}
+
+Descriptor::~Descriptor() {
+  if (fd >= 0) ::close(fd);
+}
+
+SystemCallCounts CallCounts() { return counts; }
+void ResetCallCounts() { counts = {}; }
+
+Descriptor OpenPath(const std::string& path, int flags, mode_t mode) {
+  if (Failing(SystemCall::Open, path)) return {};
+  ++counts.opens;
+  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  return fd < 0 ? Descriptor() : Descriptor(fd, path);
+}
+
+Descriptor OpenDirectoryPath(const std::string& path) {
+  return OpenPath(path, O_RDONLY | O_DIRECTORY);
+}
+
+bool UseGameDirectory(Descriptor directory) {
+  if (directory && ::fchdir(directory.fd) != 0) return false;
+  gameDirectory = std::move(directory);
+  runListing.entries.reset();
+  return true;
+}
+
+int GameDirectoryFd() { return gameDirectory ? gameDirectory.fd : AT_FDCWD; }
+
+Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
+  std::string entry = NameOf(name);
+  if (Failing(SystemCall::Open, entry)) return {};
+  ++counts.opens;
+  const int fd =
+      Retried([&] { return ::openat(GameDirectoryFd(), entry.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd < 0) return Descriptor();
+  if (flags & O_CREAT) Listed(entry);
+  return Descriptor(fd, std::move(entry));
+}
+
+Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags, mode_t mode) {
+  std::string entry = NameOf(name);
+  if (Failing(SystemCall::Open, entry)) return {};
+  ++counts.opens;
+  const int fd =
+      Retried([&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC, mode); });
+  return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
+}
+
+bool ReadLinkOf(const Descriptor& link, std::string& text) {
+  if (Failing(SystemCall::Read, link.name)) return false;
+  ++counts.reads;
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlinkat(link.fd, "", buffer.data(), buffer.size());
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) == buffer.size()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  text.assign(buffer.data(), static_cast<std::size_t>(n));
+  return true;
+}
+
+bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
+  std::array<std::uint8_t, 65536> chunk{};
+  for (std::size_t got = 0; got < maxBytes;) {
+    if (Failing(SystemCall::Read, file.name)) return false;
+    ++counts.reads;
+    const std::size_t want = std::min(chunk.size(), maxBytes - got);
+    const ssize_t n = Retried([&] { return ::read(file.fd, chunk.data(), want); });
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+            std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  std::size_t got = 0;
+  while (got < size) {
+    if (Failing(SystemCall::Read, file.name)) return false;
+    ++counts.reads;
+    const ssize_t n = Retried([&] {
+      return ::pread(file.fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+    });
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    if (Failing(SystemCall::Write, file.name)) return false;
+    ++counts.writes;
+    const std::size_t piece = Piece(bytes.size() - done);
+    const ssize_t n = Retried([&] { return ::write(file.fd, bytes.data() + done, piece); });
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    if (Failing(SystemCall::Write, file.name)) return false;
+    ++counts.writes;
+    const std::size_t piece = Piece(bytes.size() - done);
+    const ssize_t n = Retried([&] {
+      return ::pwrite(file.fd, bytes.data() + done, piece, static_cast<off_t>(offset + done));
+    });
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Truncate(const Descriptor& file, std::uint64_t length) {
+  if (Failing(SystemCall::Truncate, file.name)) return false;
+  ++counts.truncates;
+  return Retried([&] { return ::ftruncate(file.fd, static_cast<off_t>(length)); }) == 0;
+}
+
+bool Flush(const Descriptor& file) {
+  if (Failing(SystemCall::Flush, file.name)) return false;
+  ++counts.flushes;
+  return Retried([&] { return ::fsync(file.fd); }) == 0;
+}
+
+bool Close(Descriptor& file) {
+  const int fd = std::exchange(file.fd, -1);
+  return fd >= 0 && ::close(fd) == 0;
+}
+
+bool FlushDirectory() {
+  Descriptor current;
+  const Descriptor* directory = &gameDirectory;
+  if (!gameDirectory) {
+    current = OpenAt(".", O_RDONLY | O_DIRECTORY);
+    if (!current) return true;
+    directory = &current;
+  }
+  if (Failing(SystemCall::Flush, ".")) return false;
+  ++counts.flushes;
+  return Retried([&] { return ::fsync(directory->fd); }) == 0 || errno == EINVAL ||
+         errno == ENOTSUP || errno == EROFS;
+}
+
+bool StatOf(const Descriptor& file, struct stat& st) {
+  if (Failing(SystemCall::Stat, file.name)) return false;
+  ++counts.stats;
+  return ::fstat(file.fd, &st) == 0;
+}
+
+bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode) {
+  if (Failing(SystemCall::Write, file.name)) return false;
+  return ::fchown(file.fd, static_cast<uid_t>(-1), group) == 0 && ::fchmod(file.fd, mode) == 0;
+}
+
+bool StatAt(std::string_view name, struct stat& st, bool followLink) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Stat, entry)) return false;
+  ++counts.stats;
+  return ::fstatat(GameDirectoryFd(), entry.c_str(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) ==
+         0;
+}
+
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Stat, entry)) return false;
+  ++counts.stats;
+  struct statx x {};
+  if (::statx(GameDirectoryFd(), entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0)
+    return false;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  immutable = (x.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (x.stx_attributes & STATX_ATTR_IMMUTABLE);
+  appendOnly = (x.stx_attributes_mask & STATX_ATTR_APPEND) && (x.stx_attributes & STATX_ATTR_APPEND);
+  return true;
+}
+
+bool AccessAt(std::string_view name, int mode) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Stat, entry)) return false;
+  ++counts.stats;
+  return ::faccessat(GameDirectoryFd(), entry.c_str(), mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Lock(const Descriptor& file, int operation) {
+  if (Failing(SystemCall::Lock, file.name)) return false;
+  ++counts.locks;
+  return Retried([&] { return ::flock(file.fd, operation); }) == 0;
+}
+
+FileLock::FileLock(const Descriptor& f, int operation) : file(f) { Lock(file, operation); }
+
+FileLock::~FileLock() {
+  ++counts.locks;
+  ::flock(file.fd, LOCK_UN);
+}
+
+bool UnlinkAt(std::string_view name) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Unlink, entry)) return false;
+  ++counts.unlinks;
+  if (::unlinkat(GameDirectoryFd(), entry.c_str(), 0) != 0) return false;
+  Unlisted(entry);
+  return true;
+}
+
+bool RenameAt(std::string_view from, std::string_view to, unsigned flags) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, target)) return false;
+  ++counts.renames;
+  if (::renameat2(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), flags) != 0)
+    return false;
+  if (!(flags & RENAME_EXCHANGE)) Unlisted(source);
+  Listed(target);
+  return true;
+}
+
+bool LinkAt(std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Link, target)) return false;
+  ++counts.links;
+  if (::linkat(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), 0) != 0)
+    return false;
+  Listed(target);
+  return true;
+}
+
+bool MakeDirectoryAt(std::string_view name, mode_t mode) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::MakeDirectory, entry)) return false;
+  if (::mkdirat(GameDirectoryFd(), entry.c_str(), mode) != 0) return false;
+  Listed(entry);
+  return true;
+}
+
+namespace {
+
+// The entries of an open directory; fdopendir takes the descriptor.
+std::optional<std::vector<DirectoryEntry>> ListOpened(Descriptor directory) {
+  if (!directory) return std::nullopt;
+  ++counts.listings;
+  const int fd = std::exchange(directory.fd, -1);
+  DIR* stream = ::fdopendir(fd);
+  if (!stream) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<DirectoryEntry> entries;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type});
+  }
+  ::closedir(stream);
+  return entries;
+}
+
+std::vector<std::string> NamesOf(const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+}  // namespace
+
+const std::vector<DirectoryEntry>* ListEntries() {
+  static std::optional<std::vector<DirectoryEntry>> fresh;  // without OneListingPerRun
+  if (runListing.entries) return &*runListing.entries;
+  fresh.reset();
+  if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
+  std::optional<std::vector<DirectoryEntry>>& held = runListing.kept ? runListing.entries : fresh;
+  held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  return held ? &*held : nullptr;
+}
+
+std::optional<std::vector<std::string>> ListDirectory() {
+  const std::vector<DirectoryEntry>* entries = ListEntries();
+  if (!entries) return std::nullopt;
+  return NamesOf(*entries);
+}
+
+Descriptor WatchCreations() {
+  if (Failing(SystemCall::Open, "(watch)")) return {};
+  ++counts.opens;
+  Descriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC), "(watch)");
+  if (!watch) return watch;
+  ++counts.stats;
+  // The directory itself, by its descriptor, never again by a path.
+  const std::string target = GameDirectoryFd() == AT_FDCWD
+                                 ? std::string(".")
+                                 : "/proc/self/fd/" + std::to_string(GameDirectoryFd());
+  // A name moved in is new as much as one created.
+  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0)
+    return {};
+  return watch;
+}
+
+std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
+  if (!watch || Failing(SystemCall::Read, watch.name)) return std::nullopt;
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    ++counts.reads;
+    const ssize_t n = Retried([&] { return ::read(watch.fd, buffer, sizeof buffer); });
+    if (n < 0) {
+      if (errno == EAGAIN) return names;
+      return std::nullopt;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_Q_OVERFLOW) return std::nullopt;
+      if (event->len > 0) names.emplace_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+OneListingPerRun::OneListingPerRun() { runListing = {true, std::nullopt}; }
+OneListingPerRun::~OneListingPerRun() { runListing = {}; }
+
+bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::MakeDirectory, entry)) return false;
+  return ::mkdirat(directory.fd, entry.c_str(), mode) == 0;
+}
+
+bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder) {
+  const std::string entry = NameOf(name);
+  if (Failing(SystemCall::Unlink, entry)) return false;
+  ++counts.unlinks;
+  return ::unlinkat(directory.fd, entry.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  if (::renameat2(GameDirectoryFd(), source.c_str(), directory.fd, target.c_str(),
+                  RENAME_NOREPLACE) != 0)
+    return false;
+  Unlisted(source);
+  return true;
+}
+
+bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat2(directory.fd, source.c_str(), directory.fd, target.c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+bool RenameOutOf(const Descriptor& directory, std::string_view from, std::string_view to) {
+  const std::string source = NameOf(from), target = NameOf(to);
+  if (Failing(SystemCall::Rename, source)) return false;
+  ++counts.renames;
+  return ::renameat(directory.fd, source.c_str(), GameDirectoryFd(), target.c_str()) == 0;
+}
+
+bool ChangeOwner(const Descriptor& file, uid_t owner, gid_t group) {
+  if (Failing(SystemCall::ChangeAttributes, file.name)) return false;
+  return ::fchown(file.fd, owner, group) == 0;
+}
+
+bool ChangeMode(const Descriptor& file, mode_t mode) {
+  if (Failing(SystemCall::ChangeAttributes, file.name)) return false;
+  return ::fchmod(file.fd, mode) == 0;
+}
+
+std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
+  if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
+  ++counts.opens;
+  const std::optional<std::vector<DirectoryEntry>> entries =
+      ListOpened(Descriptor(::dup(directory.fd), directory.name));
+  if (!entries) return std::nullopt;
+  return NamesOf(*entries);
+}
+
+bool FlushFileSystem() {
+  if (Failing(SystemCall::Flush, "(file system)")) return false;
+  const int fd = GameDirectoryFd() == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                : GameDirectoryFd();
+  if (fd < 0) return false;
+  ++counts.flushes;
+  const bool flushed = ::syncfs(fd) == 0;
+  if (fd != GameDirectoryFd()) ::close(fd);
+  return flushed;
+}

@@ -1,0 +1,378 @@
+#include "core/team/team_file.h"
+
+#include <map>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "core/record/derived_figures.h"
+#include "core/journal/dos_files.h"
+#include "core/text/dos_text.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
+#include "core/team/team_merge.h"
+
+namespace {
+
+// The screens' team and what the team file remembers of this run's reads
+// and writes.
+struct TeamState {
+  SquadArray squad{};
+  int squadCount = 0;
+  std::string teamFileName;
+  bool teamLoaded = false;
+  std::map<std::string, SeenTeam> teamsSeen;  // by DOS name, upper case
+};
+TeamState teamState;
+
+}  // namespace
+
+SquadArray& Squad = teamState.squad;
+int& SquadCount = teamState.squadCount;
+std::string& TeamFileName = teamState.teamFileName;
+
+void ResetTeamState() { teamState = {}; }
+
+namespace {
+
+constexpr std::size_t kMostRead = kMaxSquad * kTeamRecordSize;
+
+std::string SeenKey(std::string_view fileName) { return UpperAscii(fileName); }
+
+void ClearSquad(SquadArray& squad) {
+  for (TeamRecord& r : squad.elements) std::memset(RecordBytes(r), 0, kTeamRecordSize);
+}
+
+std::vector<std::uint8_t> SquadBytes(const SquadArray& squad, int count) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * kTeamRecordSize);
+  for (int i = 0; i < count; ++i) AppendRecord(bytes, squad.elements[static_cast<std::size_t>(i)]);
+  return bytes;
+}
+
+void PutIntoSquad(SquadArray& squad, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i * kTeamRecordSize < bytes.size() && i < squad.elements.size(); ++i)
+    squad.elements[i] = RecordAt(bytes, i);
+}
+
+SeenTeam Seen(std::vector<std::uint8_t> file, const SquadArray& squad) {
+  return {std::move(file), SquadBytes(squad, kMaxSquad)};
+}
+
+// A load of the file into a team of its own; size -1 for no team (the
+// squad all zero then, so nothing can write this file back as one).
+TeamInWork ReadTeam(std::string_view fileName, int& size) {
+  TeamInWork team;
+  team.fileName = fileName;
+  std::vector<std::uint8_t> bytes = ReadFileForUpdate(team.fileName, kMostRead);
+  size = LoadTeamInto(team.squad, bytes);
+  if (size < 0) ClearSquad(team.squad);
+  team.squadCount = std::max(size, 0);
+  team.seen = Seen(std::move(bytes), team.squad);
+  return team;
+}
+
+struct OnDisk {
+  std::string realName;
+  std::vector<std::uint8_t> bytes;  // at most the bytes asked for
+};
+
+OnDisk ReadForSave(const std::string& fileName, std::size_t maxBytes) {
+  const std::optional<std::string> real = FindDosFile(fileName);
+  // Not brought back: the sysop or the game meant it gone.
+  if (!real) throw RuntimeError(kErrorFileNotFound, "write " + fileName);
+  return {*real, ReadFileForUpdate(*real, maxBytes)};
+}
+
+// The base of each record: the file's as last seen, and where the file had
+// no such record, the element as it stood in memory then (so a record only
+// the game has written since is no change of ours).
+std::vector<std::uint8_t> MergeBase(const SeenTeam& seen) {
+  std::vector<std::uint8_t> base = seen.memory;
+  base.resize(std::max(base.size(), seen.file.size()));
+  const std::size_t whole = seen.file.size() / kTeamRecordSize * kTeamRecordSize;
+  std::copy(seen.file.begin(), seen.file.begin() + static_cast<std::ptrdiff_t>(whole),
+            base.begin());
+  return base;
+}
+
+bool SameAsSeen(const SeenTeam& seen, const OnDisk& disk, std::size_t readUpTo) {
+  const auto end = seen.file.begin() +
+                   static_cast<std::ptrdiff_t>(std::min(seen.file.size(), readUpTo));
+  return std::equal(seen.file.begin(), end, disk.bytes.begin(), disk.bytes.end());
+}
+
+// The squad's first count records, merged into what the disk holds now
+// where that is no longer what this run last saw (the merge goes into the
+// squad too). Where the count follows the team, it becomes the merged
+// SquadSize, at least record 1: the game may have added a player meanwhile.
+std::vector<std::uint8_t> MergedWithDisk(SquadArray& squad, const SeenTeam* seen,
+                                         const OnDisk& disk, std::size_t readUpTo, int& count,
+                                         bool countFollowsTeam, TeamSaveOutcome& outcome) {
+  outcome.shownName = UpperAscii(disk.realName);
+  std::vector<std::uint8_t> mine = SquadBytes(squad, kMaxSquad);
+  // Never read: nothing to compare with.
+  if (!seen || SameAsSeen(*seen, disk, readUpTo)) {
+    mine.resize(static_cast<std::size_t>(count) * kTeamRecordSize);
+    return mine;
+  }
+  const std::vector<std::uint8_t> base = MergeBase(*seen);
+  if (countFollowsTeam) {
+    const TeamMergeResult first = MergeTeamFile(base, mine, disk.bytes, 1);
+    if (first.isTeam) {
+      const TeamRecord team = RecordAt(first.bytes, 0);
+      count = std::clamp<int>(team.SquadSize, 1, kMaxSquad);
+    }
+  }
+  TeamMergeResult merged = MergeTeamFile(base, mine, disk.bytes, static_cast<std::size_t>(count));
+  if (!merged.isTeam) throw RuntimeError(kErrorAccessDenied, "write " + disk.realName);
+  PutIntoSquad(squad, merged.bytes);
+  outcome.merged = true;
+  outcome.conflicts = std::move(merged.conflicts);
+  return std::move(merged.bytes);
+}
+
+// The whole team saved as count records, or, where the count follows the
+// team, as the merged team's SquadSize, which squadCount then takes. seen
+// becomes what the save wrote.
+TeamSaveOutcome SaveWhole(const std::string& fileName, SquadArray& squad, int& squadCount,
+                          std::optional<SeenTeam>& seen, int count, bool countFollowsTeam) {
+  const OnDisk disk = ReadForSave(fileName, kMostRead);
+  TeamSaveOutcome outcome;
+  std::vector<std::uint8_t> mine = MergedWithDisk(squad, seen ? &*seen : nullptr, disk, kMostRead,
+                                                  count, countFollowsTeam, outcome);
+  if (outcome.merged && countFollowsTeam) squadCount = squad[1].SquadSize;
+  const JournalWrite write = FieldChangesBetween(disk.realName, disk.bytes, mine);
+  WriteThroughJournal(write);
+  seen = Seen(AfterWrite(disk.bytes, write), squad);
+  return outcome;
+}
+
+bool SameSlot(const SquadArray& squad, int i, const std::vector<std::uint8_t>& memory) {
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  return memory.size() >= at + kTeamRecordSize &&
+         std::memcmp(RecordBytes(squad[i]), memory.data() + at, kTeamRecordSize) == 0;
+}
+
+void PutSlot(std::vector<std::uint8_t>& memory, int i, const TeamRecord& r) {
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  if (memory.size() >= at + kTeamRecordSize)
+    std::memcpy(memory.data() + at, RecordBytes(r), kTeamRecordSize);
+}
+
+// Record i as the file holds it, a part record's missing bytes zero.
+TeamRecord FileRecordOrZero(const std::vector<std::uint8_t>& file, int i) {
+  TeamRecord r{};
+  std::memset(RecordBytes(r), 0, kTeamRecordSize);
+  const std::size_t at = static_cast<std::size_t>(i - 1) * kTeamRecordSize;
+  if (at < file.size())
+    std::memcpy(RecordBytes(r), file.data() + at, std::min(kTeamRecordSize, file.size() - at));
+  return r;
+}
+
+// The screens' memory of TeamFileName, copied for a save and put back.
+std::optional<SeenTeam> TakeSeen() {
+  const auto& seen = teamState.teamsSeen;
+  const auto it = seen.find(SeenKey(TeamFileName));
+  if (it == seen.end()) return std::nullopt;
+  return it->second;
+}
+
+void PutSeen(std::optional<SeenTeam> team) {
+  if (team) teamState.teamsSeen[SeenKey(TeamFileName)] = std::move(*team);
+}
+
+TeamSaveOutcome SaveScreensTeam(int count, bool countFollowsTeam) {
+  std::optional<SeenTeam> seen = TakeSeen();
+  TeamSaveOutcome outcome =
+      SaveWhole(TeamFileName, Squad, SquadCount, seen, count, countFollowsTeam);
+  PutSeen(std::move(seen));
+  return outcome;
+}
+
+}  // namespace
+
+bool TeamLoaded() { return teamState.teamLoaded; }
+
+int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
+  if (!HoldsTeam(bytes)) return -1;
+  // Record 1, then the squad's records as far as the file has them. Every
+  // other element is zero, as at start: nothing an earlier team or a
+  // creation left there can count in the squad check.
+  ClearSquad(squad);
+  const std::size_t size = static_cast<std::size_t>(RecordAt(bytes, 0).SquadSize);
+  const std::size_t read = std::min({std::max<std::size_t>(size, 1),
+                                     bytes.size() / kTeamRecordSize, squad.elements.size()});
+  for (std::size_t i = 0; i < read; ++i) squad.elements[i] = RecordAt(bytes, i);
+  return squad[1].SquadSize;
+}
+
+std::optional<TeamInWork> LoadTeamToWork(std::string_view fileName) {
+  int size = 0;
+  TeamInWork team = ReadTeam(fileName, size);
+  if (size < 0) return std::nullopt;
+  return team;
+}
+
+TeamSaveOutcome SaveTeamInWork(TeamInWork& team) {
+  std::optional<SeenTeam> seen = std::move(team.seen);
+  TeamSaveOutcome outcome = SaveWhole(team.fileName, team.squad, team.squadCount, seen,
+                                      std::max(team.squadCount, 1), true);
+  team.seen = std::move(*seen);
+  return outcome;
+}
+
+void LoadTeam() {
+  int size = 0;
+  TeamInWork team = ReadTeam(TeamFileName, size);
+  teamState.teamLoaded = size >= 0;
+  Squad = team.squad;
+  SquadCount = team.squadCount;
+  PutSeen(std::move(team.seen));
+}
+
+TeamSaveOutcome SaveTeam(int count) {
+  count = std::clamp(count, 0, kMaxSquad);
+  std::optional<SeenTeam> seen = TakeSeen();
+  // A slot past the squad that the sysop left alone is written as the
+  // file's own record, zero past the file's end: the load never read it.
+  SquadArray saved = Squad;
+  const int squadEnd = std::max(SquadCount, 1);
+  std::vector<int> keptFromFile;
+  for (int i = squadEnd + 1; seen && i <= count; ++i)
+    if (SameSlot(Squad, i, seen->memory)) {
+      saved[i] = FileRecordOrZero(seen->file, i);
+      keptFromFile.push_back(i);
+    }
+  TeamSaveOutcome outcome = SaveWhole(TeamFileName, saved, SquadCount, seen, count, false);
+  for (int i = 1; i <= kMaxSquad; ++i)
+    if (std::find(keptFromFile.begin(), keptFromFile.end(), i) == keptFromFile.end())
+      Squad[i] = saved[i];
+  // What memory held of those slots is the next save's base, not the file's.
+  for (int i : keptFromFile) PutSlot(seen->memory, i, Squad[i]);
+  PutSeen(std::move(seen));
+  return outcome;
+}
+
+TeamSaveOutcome SaveLoadedTeam() { return SaveScreensTeam(std::max(SquadCount, 1), true); }
+
+TeamSaveOutcome SaveAddedSlot(int n) {
+  n = std::clamp(n, 1, kMaxSquad);
+  const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
+  const OnDisk disk = ReadForSave(TeamFileName, head);
+  TeamSaveOutcome outcome;
+  std::optional<SeenTeam> seen = TakeSeen();
+  // Where the file had no record n, the fresh slot is the base: a record
+  // the game has written there since is no change of ours.
+  if (seen) PutSlot(seen->memory, n, Squad[n]);
+  const std::vector<std::uint8_t> mine =
+      MergedWithDisk(Squad, seen ? &*seen : nullptr, disk, head, n, false, outcome);
+  struct stat st {};
+  const std::uint64_t length =
+      StatAt(disk.realName, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  // Fields of records 1 and n, and after a merge of any other the disk lacks.
+  JournalWrite write = FieldChangesBetween(disk.realName, disk.bytes, mine);
+  std::vector<std::uint8_t> file = AfterWrite(disk.bytes, write);
+  write.newLength = std::max<std::uint64_t>(length, head);
+  WriteThroughJournal(write);
+  PutSeen(Seen(std::move(file), Squad));
+  return outcome;
+}
+
+void ClearTeamBestBowling(TeamRecord& r) {
+  r.TeamBestBowlTextA = "";
+  r.TeamBestBowlValueA = 0.0;
+  r.TeamBestBowlValueB = 0.0;
+  r.TeamBestBowlTextB = "";
+  r.TeamBestBowlTextC = "";
+}
+
+void ClearTeamBestBatting(TeamRecord& r) {
+  r.TeamBestBatTextA = "";
+  r.TeamBestBatValueA = 0.0;
+  r.TeamBestBatMark = ' ';
+  r.TeamBestBatValueB = 0.0;
+  r.TeamBestBatTextB = "";
+  r.TeamBestBatTextC = "";
+}
+
+void ClearPartnership(TeamRecord& r) {
+  r.PartnerValueA = 0;
+  r.PartnerValueB = 0;
+  r.PartnerTextA = "";
+  r.PartnerTextB = "";
+  r.PartnerMark = ' ';
+}
+
+void BlankPlayerFields(TeamRecord& r) {
+  // Field by field, as texts are assigned everywhere else: bytes past a
+  // text's new length stay as they were.
+  r.GamesPlayed = 0;
+  r.PlayerName = kEmptySlotName;
+  r.Style = 1;
+  r.BowlingType = "";
+  r.BestBowlLocation = "";
+  r.BestBowlAgainst = "";
+  r.BestBowlWickets = 0.0;
+  r.BestBowlRuns = 0.0;
+  r.HighScoreAgainst = "";
+  r.HighScore = 0.0;
+  r.HighScoreLocation = "";
+  r.HighScoreNotOut = ' ';
+  for (Real6* value : {&r.OversBowled, &r.WicketsTaken, &r.BowlingExtra, &r.RunsConceded,
+                       &r.EconomyRate, &r.BowlingAverage, &r.AtBats, &r.TotalRuns,
+                       &r.BattingAverage, &r.StrikeRate, &r.BallsFaced, &r.NotOuts})
+    *value = 0.0;
+  r.Catches = 0;
+  r.Stumpings = 0;
+  r.FiveWicketBags = 0;
+  r.Fifties = 0;
+  r.Hundreds = 0;
+  r.BattingRole = "Opener";
+}
+
+void BlankPlayerRecord(int i) { BlankSlotFields(Squad[i]); }
+
+TeamRecord BlankRecord() {
+  TeamRecord r{};
+  std::memset(RecordBytes(r), 0, kTeamRecordSize);
+  BlankSlotFields(r);
+  return r;
+}
+
+void BlankSlotFields(TeamRecord& r) {
+  BlankPlayerFields(r);
+  ClearTeamBestBowling(r);
+  ClearTeamBestBatting(r);
+  r.TimesBattedSecond = 0.0;
+  r.TeamFlag = ' ';
+  r.TeamTally = 0;
+  r.TeamGamesPlayed = 0.0;
+  r.GamesWon = 0;
+  r.GamesLost = 0;
+  r.GamesTied = 0;
+  r.TeamLowAgainst = "";
+  r.TeamLowTotal = 0.0;
+  r.TeamLowLocation = "";
+  r.TeamLowWickets = 0.0;
+  r.TeamLowOvers = 0.0;
+  r.TeamLowBalls = 0;
+  r.TeamHighTotal = 0.0;
+  r.TeamHighWickets = 0.0;
+  r.TeamHighOvers = 0.0;
+  r.TeamHighBalls = 0;
+  r.TeamHighLocation = "";
+  r.TeamHighAgainst = "";
+  r.TimesWonBattingFirst = 0;
+  r.TimesWonBattingSecond = 0;
+  ClearPartnership(r);
+  r.TimesBattedFirst = 0;
+}
+
+void RecomputeBatting(int i) { RecomputeBattingOf(Squad[i]); }
+
+void RecomputeBowling(int i) { RecomputeBowlingOf(Squad[i]); }

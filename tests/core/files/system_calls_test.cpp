@@ -1,0 +1,104 @@
+#include "core/files/system_calls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/fault_points.h"
+#include "core/journal/journal.h"
+#include "core/files/runtime_error.h"
+#include "support/game_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SystemCallsTest : public GameDirTest {
+ protected:
+  void TearDown() override {
+    SetFaultHook({});
+    UseGameDirectory({});
+    GameDirTest::TearDown();
+  }
+};
+
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+JournalWrite WholeFile(const std::string& name, const Bytes& bytes) {
+  return {name, bytes.size(), {{0, bytes}}};
+}
+
+TEST_F(SystemCallsTest, ADescriptorClosesOnceWhereverItWasMoved) {
+  WriteText("A.TXT", "a");
+  WriteText("B.TXT", "b");
+  Descriptor a = OpenAt("A.TXT", O_RDONLY);
+  Descriptor b = OpenAt("B.TXT", O_RDONLY);
+  ASSERT_TRUE(a && b);
+  const int aFd = a.fd, bFd = b.fd;
+  b = std::move(a);  // b's own descriptor goes, a's lives on in b
+  EXPECT_FALSE(IsOpen(bFd));
+  EXPECT_TRUE(IsOpen(aFd));
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b.name, "A.TXT");
+  {
+    const Descriptor moved(std::move(b));
+    EXPECT_TRUE(IsOpen(aFd));
+  }
+  EXPECT_FALSE(IsOpen(aFd));
+}
+
+TEST_F(SystemCallsTest, EveryNameIsRelativeToTheGameDirectoryOnceOneIsUsed) {
+  fs::create_directory("game");
+  WriteText("game/F.TXT", "inside");
+  WriteText("F.TXT", "outside");
+  ASSERT_TRUE(UseGameDirectory(OpenDirectoryPath("game")));
+  EXPECT_EQ(fs::current_path(), dir / "game");
+  // Renaming the path away changes nothing: the descriptor is the directory.
+  fs::rename(dir / "game", dir / "moved");
+  std::vector<std::uint8_t> bytes;
+  const Descriptor f = OpenAt("F.TXT", O_RDONLY);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(ReadUpTo(f, bytes, 100));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
+  ASSERT_TRUE(RenameAt("F.TXT", "G.TXT", RENAME_NOREPLACE));
+  EXPECT_TRUE(fs::exists(dir / "moved/G.TXT"));
+  EXPECT_TRUE(fs::exists(dir / "F.TXT"));
+}
+
+TEST_F(SystemCallsTest, AFaultFailsOnlyTheCallsOfItsKindAndName) {
+  WriteBytes("A.DAT", Bytes(10, 1));
+  WriteBytes("B.DAT", Bytes(10, 1));
+  SetFaultHook(FailCall(SystemCall::Write, "B.DAT"));
+  EXPECT_NO_THROW(WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 2))));
+  EXPECT_THROW(WriteThroughJournal(WholeFile("B.DAT", Bytes(10, 2))), RuntimeError);
+  SetFaultHook({});
+  EXPECT_EQ(ReadBytes("A.DAT"), Bytes(10, 2));
+  // The journal had the new bytes: what reads go through already sees them.
+  EXPECT_EQ(ReadThroughJournal("B.DAT"), Bytes(10, 2));
+}
+
+TEST_F(SystemCallsTest, CountsShowASaveFlushesAndAReadDoesNot) {
+  WriteBytes("A.DAT", Bytes(10, 1));
+  ResetCallCounts();
+  static_cast<void>(ReadThroughJournal("A.DAT"));
+  const SystemCallCounts read = CallCounts();
+  EXPECT_EQ(read.flushes, 0u);
+  EXPECT_EQ(read.writes, 0u);
+  EXPECT_GE(read.opens, 1u);
+  EXPECT_GE(read.stats, 1u);
+
+  ResetCallCounts();
+  WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 2)));
+  const SystemCallCounts save = CallCounts();
+  // The journal, the directory that holds it, the file, the directory again.
+  EXPECT_EQ(save.flushes, 4u);
+  EXPECT_EQ(save.unlinks, 1u);
+  SetFaultHook(FailCall(SystemCall::Flush));
+  ResetCallCounts();
+  EXPECT_THROW(WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 3))), RuntimeError);
+  EXPECT_EQ(CallCounts().flushes, 0u) << "a failed call is not made";
+}
+
+}  // namespace
