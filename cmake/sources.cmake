@@ -127,11 +127,11 @@ set(stump_admin_screens_sources
 set(stump_admin_screens_deps stump_admin_work stump_screens)
 
 # The top: the main menu and every command it dispatches to.
-set(stump_menu_sources
+set(stump_shell_sources
   shell/main_menu.cpp
   shell/quit.cpp
   shell/splash.cpp)
-set(stump_menu_deps
+set(stump_shell_deps
   stump_view_screens stump_edit_screens stump_create_screens stump_records_screens
   stump_admin_screens)
 
@@ -156,14 +156,14 @@ set(stump_libraries
   stump_text stump_files stump_record stump_journal stump_team stump_reset stump_core stump_console stump_screens
   stump_view_work stump_view_screens stump_edit_screens stump_create_work stump_create_screens
   stump_records_work stump_records_screens stump_admin_work stump_admin_screens
-  stump_menu stump_cli)
+  stump_shell stump_cli)
 
 # The only sources that see curses, and the program's entry.
 set(stump_terminal_sources console/terminal_backend.cpp)
 set(stump_terminal_headers console/terminal.h)
 set(stump_terminal_deps stump_console)
 set(stump_main_sources shell/main.cpp)
-set(stump_main_deps stump_cli stump_menu stump_terminal)
+set(stump_main_deps stump_cli stump_shell stump_terminal)
 
 # Every part of the program, the layers that tests/layering.cmake checks.
 set(stump_targets ${stump_libraries} stump_terminal stump_main)
@@ -192,7 +192,7 @@ function(stump_screenless_faults out)
         continue()
       endif()
       list(APPEND seen ${current})
-      if(current MATCHES "^stump_(console|screens|menu)$|_screens$")
+      if(current MATCHES "^stump_(console|screens|shell)$|_screens$")
         list(APPEND faults "${chain}")
         continue()
       endif()

@@ -206,7 +206,7 @@ int RunChosen(const ChosenCommand& chosen) {
     std::optional<GameDirectory> directory;  // held until the command is done
     if ((chosen.entry->flags & kMayWrite) && (!chosen.run->writes || chosen.run->writes())) {
       if (chosen.run->beforeSetup) chosen.run->beforeSetup();
-      directory = OpenForWriting(*chosen.waitSeconds, chosen.run->touches
+      directory = OpenGameDirectoryToWrite(*chosen.waitSeconds, chosen.run->touches
                                                            ? OnlyFiles(chosen.run->touches())
                                                            : WholeDirectory());
       chosen.context->finishedReset = directory->finishedReset.has_value();

@@ -109,7 +109,7 @@ void SayResetNotes() {
   for (const std::string& line : TakeResetNotes()) Complain(line);
 }
 
-GameDirectory OpenForWriting(double waitSeconds, const RunScope& scope) {
+GameDirectory OpenGameDirectoryToWrite(double waitSeconds, const RunScope& scope) {
   GameDirectory directory;
   try {
     directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(

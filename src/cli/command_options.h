@@ -36,7 +36,7 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
 // then the start-up of the interactive program. Another run holding it all
 // the while is CommandFailure 75; a directory that cannot be locked is said
 // on standard error, and the work goes on.
-GameDirectory OpenForWriting(double waitSeconds, const RunScope& scope = WholeDirectory());
+GameDirectory OpenGameDirectoryToWrite(double waitSeconds, const RunScope& scope = WholeDirectory());
 
 // The complete reset's notes (core/reset/reset_journal.h) on standard error.
 void SayResetNotes();

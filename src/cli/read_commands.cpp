@@ -21,15 +21,15 @@
 
 namespace {
 
-struct TeamOnDisk {
+struct LoadedTeam {
   SquadArray squad{};  // as the menu's load leaves Squad
   int count = 0;
   std::size_t wholeRecords = 0;
 };
 
 // The menu's load, into a squad of the command's own.
-std::optional<TeamOnDisk> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
-  TeamOnDisk team;
+std::optional<LoadedTeam> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
+  LoadedTeam team;
   team.count = LoadTeamInto(team.squad, bytes);
   if (team.count < 0) return std::nullopt;
   team.wholeRecords = bytes.size() / kTeamRecordSize;
@@ -160,7 +160,7 @@ int RunList(const CommandContext& context) {
   const auto make = [](const ListedFile& file, TeamBytes bytes) {
     ListedTeam team{&file, !bytes, std::nullopt};
     if (bytes)
-      if (const std::optional<TeamOnDisk> loaded = LoadTeamFrom(*bytes)) team.header = loaded->squad[1];
+      if (const std::optional<LoadedTeam> loaded = LoadTeamFrom(*bytes)) team.header = loaded->squad[1];
     return team;
   };
   const auto emit = [&](const ListedTeam& team) {
@@ -205,7 +205,7 @@ nlohmann::ordered_json PlayersJson(const std::vector<const TeamRecord*>& players
 
 int RunShow(const std::string& name, const CommandContext& context) {
   const std::string real = RealFileName(name);
-  const std::optional<TeamOnDisk> team = LoadTeamFrom(ReadThroughJournal(real));
+  const std::optional<LoadedTeam> team = LoadTeamFrom(ReadThroughJournal(real));
   if (!team) throw NotATeamFile(name);
   const TeamRecord header = team->squad[1];
   if (context.json) {
@@ -234,7 +234,7 @@ int RunShow(const std::string& name, const CommandContext& context) {
 }
 
 // The lines that follow "NAME:" for the team's problems; none when it has none.
-std::vector<std::string> TeamProblems(const TeamOnDisk& team) {
+std::vector<std::string> TeamProblems(const LoadedTeam& team) {
   std::vector<std::string> lines;
   for (const BrokenRule& rule : BrokenSquadRules(team.squad)) {
     lines.emplace_back(rule.title);
@@ -249,29 +249,43 @@ std::vector<std::string> TeamProblems(const TeamOnDisk& team) {
   return lines;
 }
 
-// One team's verdict: "ok", "problems", "not_a_team" or "gone".
+// One team's verdict.
+enum class CheckState { Ok, Problems, NotATeam, Gone };
+
+// As the JSON and the text say it.
+std::string_view StateName(CheckState state) {
+  switch (state) {
+    case CheckState::Ok: return "ok";
+    case CheckState::Problems: return "problems";
+    case CheckState::NotATeam: return "not_a_team";
+    case CheckState::Gone: return "gone";
+  }
+  return "";
+}
+
 struct CheckedTeam {
   std::string shown;
-  std::string state;
+  CheckState state;
   std::vector<std::string> problems;  // UTF-8
 };
 
 CheckedTeam CheckTeam(const std::string& shown, const TeamBytes& bytes) {
-  if (!bytes) return {shown, "gone", {}};
-  const std::optional<TeamOnDisk> team = LoadTeamFrom(*bytes);
-  if (!team) return {shown, "not_a_team", {}};
+  if (!bytes) return {shown, CheckState::Gone, {}};
+  const std::optional<LoadedTeam> team = LoadTeamFrom(*bytes);
+  if (!team) return {shown, CheckState::NotATeam, {}};
   std::vector<std::string> problems;
   for (const std::string& line : TeamProblems(*team)) problems.push_back(Cp437ToUtf8(line));
-  return {shown, problems.empty() ? "ok" : "problems", std::move(problems)};
+  return {shown, problems.empty() ? CheckState::Ok : CheckState::Problems, std::move(problems)};
 }
 
 void PrintChecked(const CheckedTeam& team) {
-  if (team.state == "problems") {
+  if (team.state == CheckState::Problems) {
     PrintLine(team.shown + ":");
     for (const std::string& line : team.problems) PrintLine(line);
     PrintLine("");
   } else {
-    PrintLine(team.shown + ": " + (team.state == "not_a_team" ? std::string(kNotATeam) : team.state));
+    PrintLine(team.shown + ": " +
+              (team.state == CheckState::NotATeam ? std::string(kNotATeam) : std::string(StateName(team.state))));
   }
 }
 
@@ -290,9 +304,9 @@ int RunCheck(const std::vector<std::string>& names, const CommandContext& contex
   std::optional<JsonArrayPrinter> json;
   if (context.json) json.emplace(JsonDocument("check"), "teams");
   const auto emit = [&](const CheckedTeam& team) {
-    anyProblem = anyProblem || team.state == "problems" || team.state == "not_a_team";
+    anyProblem = anyProblem || team.state == CheckState::Problems || team.state == CheckState::NotATeam;
     if (json)
-      json->Add({{"file", team.shown}, {"state", team.state}, {"problems", team.problems}});
+      json->Add({{"file", team.shown}, {"state", StateName(team.state)}, {"problems", team.problems}});
     else
       PrintChecked(team);
   };

@@ -254,6 +254,17 @@ void FinishDosFile(DosFile& file) {
   FlushDirectory();
 }
 
+namespace {
+
+bool IsReadOnlyFile(std::string_view name) {
+  // For a linked settings file the mark is the file's, not the link's.
+  const std::optional<std::string> real = FindDosFile(name);
+  struct stat st {};
+  return real && StatAt(*real, st, true) && ReadOnlyMode(st);
+}
+
+}  // namespace
+
 bool DeleteDosFile(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real || !DirectoryTakesWrites() || IsReadOnlyFile(*real)) return false;
@@ -268,12 +279,6 @@ void DeleteOrFail(std::string_view name) {
 
 bool CanReadDirectory() { return ListDirectory().has_value(); }
 
-bool IsReadOnlyFile(std::string_view name) {
-  // For a linked settings file the mark is the file's, not the link's.
-  const std::optional<std::string> real = FindDosFile(name);
-  struct stat st {};
-  return real && StatAt(*real, st, true) && ReadOnlyMode(st);
-}
 
 std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {
   return ReadLocked(OpenExisting(name, O_RDONLY), maxBytes);

@@ -108,12 +108,9 @@ bool DeleteDosFile(std::string_view name);
 // run with the run-time error report, as every unguarded file step does.
 void DeleteOrFail(std::string_view name);
 
-// What the complete reset checks before it changes anything: whether the
-// directory can be listed, whether it takes deletions (DirectoryTakesWrites:
-// DeleteDosFile refuses every file while it does not), and whether an
-// existing file is read-only.
+// Whether the directory can be listed at all: the complete reset's first
+// check.
 bool CanReadDirectory();
-bool IsReadOnlyFile(std::string_view name);
 
 // Read-only, at most maxBytes: for looking at a file without the right to
 // change it. A missing file is run-time error 2, an unreadable one error 5.

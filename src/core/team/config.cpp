@@ -159,11 +159,6 @@ void SaveConfig() {
   LastSeen() = merged;
 }
 
-void SaveCurrentDay() {
-  ConfigValuesSet day;
-  day.CurrentDay = BbsConfig.CurrentDay;
-  Adopt(SaveOverDisk([&day](const BbsConfigValues& onDisk) { return MergeConfig(onDisk, day); }));
-}
 
 std::string ConfigTextWithDay(std::int16_t day) {
   BbsConfigValues values = PeekConfig();

@@ -46,14 +46,11 @@ bool IsWholeConfigText(std::string_view text);
 // field that is not a number is run-time error 106.
 void LoadConfig();
 void SaveConfig();
-// The complete reset's day 0, written at once with every other value as
-// the file holds it; values this run set stay pending for the quit.
-void SaveCurrentDay();
 // CONFIG.PVL's text as PeekConfig reads it, with CurrentDay set: what the
 // complete reset writes. A number field that is not a number: error 106.
 std::string ConfigTextWithDay(std::int16_t day);
 // This run's values once CONFIG.PVL holds the text (the complete reset's),
-// as SaveCurrentDay leaves them.
+// with every value this run set still pending for the quit.
 void AdoptWrittenConfig(std::string_view text);
 
 // The day an end day is counted from: this run's, where it set one, else

@@ -65,8 +65,8 @@ SeenTeam Seen(std::vector<std::uint8_t> file, const SquadArray& squad) {
 
 // A load of the file into a team of its own; size -1 for no team (the
 // squad all zero then, so nothing can write this file back as one).
-TeamInWork ReadTeam(std::string_view fileName, int& size) {
-  TeamInWork team;
+StandaloneTeam ReadTeam(std::string_view fileName, int& size) {
+  StandaloneTeam team;
   team.fileName = fileName;
   std::vector<std::uint8_t> bytes = ReadFileForUpdate(team.fileName, kMostRead);
   size = LoadTeamInto(team.squad, bytes);
@@ -76,12 +76,12 @@ TeamInWork ReadTeam(std::string_view fileName, int& size) {
   return team;
 }
 
-struct OnDisk {
+struct FileAsRead {
   std::string realName;
   std::vector<std::uint8_t> bytes;  // at most the bytes asked for
 };
 
-OnDisk ReadForSave(const std::string& fileName, std::size_t maxBytes) {
+FileAsRead ReadForSave(const std::string& fileName, std::size_t maxBytes) {
   const std::optional<std::string> real = FindDosFile(fileName);
   // Not brought back: the sysop or the game meant it gone.
   if (!real) throw RuntimeError(kErrorFileNotFound, "write " + fileName);
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> MergeBase(const SeenTeam& seen) {
   return base;
 }
 
-bool SameAsSeen(const SeenTeam& seen, const OnDisk& disk, std::size_t readUpTo) {
+bool SameAsSeen(const SeenTeam& seen, const FileAsRead& disk, std::size_t readUpTo) {
   const auto end = seen.file.begin() +
                    static_cast<std::ptrdiff_t>(std::min(seen.file.size(), readUpTo));
   return std::equal(seen.file.begin(), end, disk.bytes.begin(), disk.bytes.end());
@@ -111,7 +111,7 @@ bool SameAsSeen(const SeenTeam& seen, const OnDisk& disk, std::size_t readUpTo) 
 // squad too). Where the count follows the team, it becomes the merged
 // SquadSize, at least record 1: the game may have added a player meanwhile.
 std::vector<std::uint8_t> MergedWithDisk(SquadArray& squad, const SeenTeam* seen,
-                                         const OnDisk& disk, std::size_t readUpTo, int& count,
+                                         const FileAsRead& disk, std::size_t readUpTo, int& count,
                                          bool countFollowsTeam, TeamSaveOutcome& outcome) {
   outcome.shownName = UpperAscii(disk.realName);
   std::vector<std::uint8_t> mine = SquadBytes(squad, kMaxSquad);
@@ -141,7 +141,7 @@ std::vector<std::uint8_t> MergedWithDisk(SquadArray& squad, const SeenTeam* seen
 // becomes what the save wrote.
 TeamSaveOutcome SaveWhole(const std::string& fileName, SquadArray& squad, int& squadCount,
                           std::optional<SeenTeam>& seen, int count, bool countFollowsTeam) {
-  const OnDisk disk = ReadForSave(fileName, kMostRead);
+  const FileAsRead disk = ReadForSave(fileName, kMostRead);
   TeamSaveOutcome outcome;
   std::vector<std::uint8_t> mine = MergedWithDisk(squad, seen ? &*seen : nullptr, disk, kMostRead,
                                                   count, countFollowsTeam, outcome);
@@ -211,14 +211,14 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   return squad[1].SquadSize;
 }
 
-std::optional<TeamInWork> LoadTeamToWork(std::string_view fileName) {
+std::optional<StandaloneTeam> LoadStandaloneTeam(std::string_view fileName) {
   int size = 0;
-  TeamInWork team = ReadTeam(fileName, size);
+  StandaloneTeam team = ReadTeam(fileName, size);
   if (size < 0) return std::nullopt;
   return team;
 }
 
-TeamSaveOutcome SaveTeamInWork(TeamInWork& team) {
+TeamSaveOutcome SaveStandaloneTeam(StandaloneTeam& team) {
   std::optional<SeenTeam> seen = std::move(team.seen);
   TeamSaveOutcome outcome = SaveWhole(team.fileName, team.squad, team.squadCount, seen,
                                       std::max(team.squadCount, 1), true);
@@ -228,7 +228,7 @@ TeamSaveOutcome SaveTeamInWork(TeamInWork& team) {
 
 void LoadTeam() {
   int size = 0;
-  TeamInWork team = ReadTeam(TeamFileName, size);
+  StandaloneTeam team = ReadTeam(TeamFileName, size);
   teamState.teamLoaded = size >= 0;
   Squad = team.squad;
   SquadCount = team.squadCount;
@@ -263,7 +263,7 @@ TeamSaveOutcome SaveLoadedTeam() { return SaveScreensTeam(std::max(SquadCount, 1
 TeamSaveOutcome SaveAddedSlot(int n) {
   n = std::clamp(n, 1, kMaxSquad);
   const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
-  const OnDisk disk = ReadForSave(TeamFileName, head);
+  const FileAsRead disk = ReadForSave(TeamFileName, head);
   TeamSaveOutcome outcome;
   std::optional<SeenTeam> seen = TakeSeen();
   // Where the file had no record n, the fresh slot is the base: a record

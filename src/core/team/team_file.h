@@ -57,7 +57,7 @@ struct SeenTeam {
 };
 
 // A team file as a command works on it, apart from the screens' Squad.
-struct TeamInWork {
+struct StandaloneTeam {
   std::string fileName;
   SquadArray squad{};
   int squadCount = 0;
@@ -66,7 +66,7 @@ struct TeamInWork {
 
 // LoadTeam's load into a team of the caller's own; nullopt for a file that
 // is no team. Squad, SquadCount and TeamFileName are left alone.
-std::optional<TeamInWork> LoadTeamToWork(std::string_view fileName);
+std::optional<StandaloneTeam> LoadStandaloneTeam(std::string_view fileName);
 
 // What a save found on disk: whether another program (the game recording a
 // match) had changed the file since this run last read or wrote it, so the
@@ -93,7 +93,7 @@ TeamSaveOutcome SaveTeam(int count);
 TeamSaveOutcome SaveLoadedTeam();
 
 // SaveLoadedTeam for a team of a command's own.
-TeamSaveOutcome SaveTeamInWork(TeamInWork& team);
+TeamSaveOutcome SaveStandaloneTeam(StandaloneTeam& team);
 
 // The added slot n: records 1 and n only (after a merge, any record of 1..n
 // the disk lacks too), merged as above; the records past n are neither read

@@ -210,15 +210,15 @@ TEST_F(TeamFileTest, ATeamInWorkMergesAsTheScreensTeamDoesAndLeavesItAlone) {
   for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
   WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
   WriteBytes("NOTEAM.DAT", Bytes(10, 1));
-  EXPECT_FALSE(LoadTeamToWork("noteam.dat"));
+  EXPECT_FALSE(LoadStandaloneTeam("noteam.dat"));
 
-  std::optional<TeamInWork> team = LoadTeamToWork("team1.dat");
+  std::optional<StandaloneTeam> team = LoadStandaloneTeam("team1.dat");
   ASSERT_TRUE(team);
   EXPECT_EQ(team->squadCount, 12);
   players.push_back(MakePlayer("Player 13"));  // the game adds a player meanwhile
   WriteTeamFile("TEAM1.DAT", players, "Little Barwick", 13);
   team->squad[1].GamesLeftToday = 4;
-  const TeamSaveOutcome outcome = SaveTeamInWork(*team);
+  const TeamSaveOutcome outcome = SaveStandaloneTeam(*team);
 
   EXPECT_TRUE(outcome.merged);
   EXPECT_TRUE(outcome.conflicts.empty());
@@ -299,7 +299,7 @@ TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfThe
     const char* name;
     std::function<void()> save;  // sets Manager of record 1, then saves
   };
-  std::optional<TeamInWork> team;
+  std::optional<StandaloneTeam> team;
   const Path paths[] = {
       {"SaveLoadedTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveLoadedTeam(); }},
       {"SaveTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveTeam(SquadCount); }},
@@ -310,11 +310,11 @@ TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfThe
          BlankPlayerRecord(13);
          SaveAddedSlot(13);
        }},
-      {"SaveTeamInWork",
+      {"SaveStandaloneTeam",
        [&team] {
-         team = LoadTeamToWork("TEAM1.DAT");
+         team = LoadStandaloneTeam("TEAM1.DAT");
          team->squad[1].Manager = "NEW BOSS";
-         SaveTeamInWork(*team);
+         SaveStandaloneTeam(*team);
        }},
   };
   for (const Path& path : paths) {
