@@ -22,6 +22,11 @@ namespace {
 constexpr std::string_view kFormat = "stumpshire-team";
 constexpr int kVersion = 1;
 constexpr std::string_view kBytesKey = "_bytes";
+// The document's keys in their order: what export writes and all that
+// import takes.
+enum TopKey { kFormatKey, kVersionKey, kFileKey, kRecordsKey };
+constexpr std::array<std::string_view, 4> kTopKeys = {"format", "version", "file", "records"};
+std::string Key(TopKey key) { return std::string(kTopKeys[key]); }
 
 // The value the field's bytes show, as export writes it: a text up to its
 // length (at most its capacity), in UTF-8.
@@ -183,8 +188,11 @@ std::string EncodeTeamJson(std::span<const std::uint8_t> bytes, std::string_view
       object[std::string(kBytesKey)] = Hex({RecordBytes(r), kTeamRecordSize});
     records.push_back(std::move(object));
   }
-  json top = {{"format", kFormat}, {"version", kVersion}, {"file", Cp437BytesToUtf8(fileName)},
-              {"records", std::move(records)}};
+  json top = json::object();
+  top[Key(kFormatKey)] = kFormat;
+  top[Key(kVersionKey)] = kVersion;
+  top[Key(kFileKey)] = Cp437BytesToUtf8(fileName);
+  top[Key(kRecordsKey)] = std::move(records);
   return top.dump(kJsonIndent) + "\n";
 }
 
@@ -193,16 +201,16 @@ DecodedTeam DecodeTeamJson(std::string_view text, TeamValues values) {
   if (top.is_discarded()) return {{}, "not JSON"};
   if (!top.is_object()) return {{}, "not a JSON object"};
   // Another command's document, handed to import by mistake.
-  if (const auto format = top.find("format");
+  if (const auto format = top.find(Key(kFormatKey));
       format != top.end() && format->is_string() && format->get_ref<const std::string&>().starts_with("stumpmaint-"))
     return {{}, "not an export document (it is the output of " +
                     format->get_ref<const std::string&>().substr(11) + ")"};
   for (const auto& [key, value] : top.items())
-    if (key != "format" && key != "version" && key != "file" && key != "records")
+    if (std::find(kTopKeys.begin(), kTopKeys.end(), key) == kTopKeys.end())
       return {{}, "unknown key " + key};
-  if (top.value("format", json()) != kFormat) return {{}, "format is not \"stumpshire-team\""};
-  if (top.value("version", json()) != kVersion) return {{}, "version is not 1"};
-  const auto records = top.find("records");
+  if (top.value(Key(kFormatKey), json()) != kFormat) return {{}, "format is not \"stumpshire-team\""};
+  if (top.value(Key(kVersionKey), json()) != kVersion) return {{}, "version is not 1"};
+  const auto records = top.find(Key(kRecordsKey));
   if (records == top.end() || !records->is_array() || records->empty())
     return {{}, "records is not an array of at least one record"};
   // A team holds at most 16 players: more would only be bytes the game never reads.

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -103,25 +102,16 @@ void RequireTeamFileName(const std::string& name) {
     throw UsageFailure("'" + name + "' is not a team file name (NAME.DAT)");
 }
 
-// A directory, link, FIFO or device of the name in any letter case: not a
-// team file to replace, and a second spelling beside it would be a second
-// file.
-bool TakenByOtherThanFile(const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    const std::string entryName = entry.path().filename().string();
-    if (entryName.size() != name.size() || UpperAscii(entryName) != UpperAscii(name)) continue;
-    if (!entry.is_regular_file(error) || entry.is_symlink(error)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ImportTeam(std::string_view text, const std::string& name, TeamValues values) {
   RequireTeamFileName(name);
   const DecodedTeam team = DecodeTeamJson(text, values);
   if (!team.ok()) throw CommandFailure(kExitBadInput, team.error);
+  WriteImportedTeam(team, name);
+}
+
+void WriteImportedTeam(const DecodedTeam& team, const std::string& name) {
   if (TakenByOtherThanFile(name)) throw RuntimeError(kErrorAccessDenied, "open " + name);
   // A restore: the file becomes what the JSON says, whatever it held.
   ReplaceFile(name, team.bytes);
@@ -152,6 +142,7 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     std::string name;
     std::string text;
     bool asIs = false;
+    DecodedTeam team;  // decoded once, before the directory is locked
   };
   auto import = std::make_shared<Import>();
   command
@@ -178,13 +169,12 @@ void AddImportCommand(CLI::App& command, CommandRun& run) {
     RequireTeamFileName(import->name);
     if (NamesAFile(import->file) && !*opened) *opened = OpenImportInput(import->file);
     import->text = ReadInput(import->file, *opened);
-    if (const DecodedTeam team = DecodeTeamJson(import->text, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
-        !team.ok())
-      throw CommandFailure(kExitBadInput, import->file + ": " + team.error);
+    import->team = DecodeTeamJson(import->text, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
+    if (!import->team.ok()) throw CommandFailure(kExitBadInput, import->file + ": " + import->team.error);
   };
   run.touches = [import] { return std::vector<std::string>{import->name}; };
   run.body = [import](const CommandContext&) {
-    ImportTeam(import->text, import->name, import->asIs ? TeamValues::AsIs : TeamValues::Checked);
+    WriteImportedTeam(import->team, import->name);
     return kExitOk;
   };
 }

@@ -18,3 +18,5 @@ inline constexpr std::size_t kMaxImportBytes = 16u << 20;
 // device takes in any letter case (else run-time error 5).
 void ImportTeam(std::string_view text, const std::string& name,
                 TeamValues values = TeamValues::Checked);
+// The same for a team already decoded.
+void WriteImportedTeam(const DecodedTeam& team, const std::string& name);

@@ -41,7 +41,6 @@ struct RunResult {
 };
 
 // The command line run in this process, as main runs it.
-int RunHere(const std::vector<std::string>& args) { return RunCommandLine(args); }
 
 // One run of the command line in a child, in the current directory, with
 // the fault hook set there (and, where asked, as another user).
@@ -547,7 +546,7 @@ TEST_F(ResetRuns, AFewFlushesAndFewStatsPerFileAtAnySize) {
       const int fd = ::open("/dev/null", O_WRONLY);
       ::dup2(fd, 1);
       ResetCallCounts();
-      const int status = RunHere({"reset", "--yes"});
+      const int status = RunCommandLine({"reset", "--yes"});
       const SystemCallCounts counts = CallCounts();
       WriteText(tally, std::to_string(status) + " " + std::to_string(counts.flushes) + " " +
                            std::to_string(counts.stats));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/command_child.h"
 #include "core/files/fault_points.h"
 #include "core/team/team_file.h"
 #include "support/crash_points.h"
@@ -18,13 +19,6 @@ namespace {
 
 using TeamCommandTest = GameDirTest;
 
-int RunCommand(std::vector<std::string> words) {
-  words.insert(words.begin(), "stumpmaint");
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  const Invocation invocation = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), "1");
-  return invocation.exitStatus ? *invocation.exitStatus : invocation.command();
-}
 
 TEST_F(TeamCommandTest, SetsTheFileAndLeavesTheScreensTeamAlone) {
   WriteTeamFile("TIGERS.DAT", {MakePlayer("Tiger 1"), MakePlayer("Tiger 2")}, "Tigers");
@@ -66,7 +60,7 @@ TEST_F(TeamCommandTest, KilledAtEachCallOfACutTheNextSaveGoesThrough) {
   };
   lay();
   const auto save = [] {
-    if (RunCommand({"team", "BIG.DAT", "--games-left", "6"}) != 0) throw std::runtime_error("refused");
+    if (RunCommandLine({"team", "BIG.DAT", "--games-left", "6"}) != 0) throw std::runtime_error("refused");
   };
   SetMostBytesPerWrite(4096);
   const int calls = CountCalls(save);
@@ -77,7 +71,7 @@ TEST_F(TeamCommandTest, KilledAtEachCallOfACutTheNextSaveGoesThrough) {
     ASSERT_TRUE(KilledAtCall(save, n));
     // The next run, a process of its own as it would be.
     ASSERT_EQ(RunInChild([] {
-                if (RunCommand({"team", "BIG.DAT", "--games-left", "7"}) != 0) throw 1;
+                if (RunCommandLine({"team", "BIG.DAT", "--games-left", "7"}) != 0) throw 1;
               }),
               0);
     EXPECT_FALSE(std::filesystem::exists(".BIG.DAT.journal"));

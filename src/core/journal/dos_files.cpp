@@ -91,6 +91,15 @@ std::optional<std::string> FindDosFile(std::string_view name) {
   return std::nullopt;
 }
 
+bool TakenByOtherThanFile(std::string_view name) {
+  if (!IsValidDosName(name)) return false;
+  std::vector<std::string> spellings = OtherSpellings(name);
+  spellings.insert(spellings.begin(), std::string(name));
+  return std::any_of(spellings.begin(), spellings.end(), [](const std::string& spelling) {
+    return AnyEntry(spelling) && !IsOrdinaryEntry(spelling);
+  });
+}
+
 bool FileExists(std::string_view name) { return FindDosFile(name).has_value(); }
 
 bool CanOpenForUpdate(std::string_view name) {
@@ -136,16 +145,6 @@ std::string ReadTextFile(std::string_view name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-namespace {
-
-JournalWrite WholeWrite(const std::string& realName, std::span<const std::uint8_t> bytes) {
-  JournalWrite write{realName, bytes.size(), {}};
-  if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
-  return write;
-}
-
-}  // namespace
-
 void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::optional<std::string> real = FindDosFile(name);
   if (!real && !IsValidDosName(name))
@@ -154,7 +153,7 @@ void ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     CreateWhole(name, bytes);
     return;
   }
-  WriteThroughJournal(WholeWrite(*real, bytes));
+  WriteThroughJournal(WholeFileWrite(*real, bytes));
 }
 
 bool ReplaceFileOver(std::string_view name, std::span<const std::uint8_t> bytes,
@@ -164,7 +163,7 @@ bool ReplaceFileOver(std::string_view name, std::span<const std::uint8_t> bytes,
     ReplaceFile(name, bytes);
     return true;
   }
-  return WriteOverBase(WholeWrite(*real, bytes), old);
+  return WriteOverBase(WholeFileWrite(*real, bytes), old);
 }
 
 void CreateWhole(std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -212,9 +211,7 @@ std::optional<DosFile> CreateDosFile(std::string_view name, NewFileWrite how) {
     file.replacing = true;
     return file;
   }
-  // A directory, link or device of the name in any case: not ours to
-  // replace, and a second spelling beside it would be a second file.
-  if (FindEntry(name, AnyEntry) || !DirectoryTakesWrites()) return std::nullopt;
+  if (TakenByOtherThanFile(name) || !DirectoryTakesWrites()) return std::nullopt;
   file.name = std::string(name);
   if (how == NewFileWrite::Whole) {
     // Made at the finish; the kernel's answer now, so the prompt can ask again.

@@ -23,6 +23,11 @@
 // DOS name denotes nothing.
 std::optional<std::string> FindDosFile(std::string_view name);
 
+// Something of the DOS name, in any case, that is not an ordinary file (a
+// directory, link, FIFO or device): no file to replace, and a second
+// spelling beside it would be a second file.
+bool TakenByOtherThanFile(std::string_view name);
+
 // One lookup of exactly that name; hidden and read-only files count.
 bool FileExists(std::string_view name);
 

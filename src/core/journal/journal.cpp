@@ -280,6 +280,12 @@ bool JournalLengthsFit(std::uint64_t oldLength, std::uint64_t newLength) {
   return newLength <= std::max(oldLength, kMostSavedLength);
 }
 
+JournalWrite WholeFileWrite(std::string fileName, std::span<const std::uint8_t> bytes) {
+  JournalWrite write{std::move(fileName), bytes.size(), {}};
+  if (!bytes.empty()) write.extents.push_back({0, {bytes.begin(), bytes.end()}});
+  return write;
+}
+
 std::string JournalName(std::string_view fileName) {
   return "." + std::string(fileName) + std::string(kJournalSuffix);
 }

@@ -49,6 +49,8 @@ inline constexpr std::uint64_t kMostSavedLength = 64 * 1024;
 bool JournalLengthsFit(std::uint64_t oldLength, std::uint64_t newLength);
 
 std::string JournalName(std::string_view fileName);  // ".NAME.journal"
+// The write that gives a file exactly these bytes.
+JournalWrite WholeFileWrite(std::string fileName, std::span<const std::uint8_t> bytes);
 // The hidden name a new file is written under until it is whole
 // (".NAME.creating"); recovery removes a leftover one that is ours.
 std::string CreatingName(std::string_view fileName);

@@ -26,10 +26,6 @@ class SystemCallsTest : public GameDirTest {
 
 bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
-JournalWrite WholeFile(const std::string& name, const Bytes& bytes) {
-  return {name, bytes.size(), {{0, bytes}}};
-}
-
 TEST_F(SystemCallsTest, ADescriptorClosesOnceWhereverItWasMoved) {
   WriteText("A.TXT", "a");
   WriteText("B.TXT", "b");
@@ -71,8 +67,8 @@ TEST_F(SystemCallsTest, AFaultFailsOnlyTheCallsOfItsKindAndName) {
   WriteBytes("A.DAT", Bytes(10, 1));
   WriteBytes("B.DAT", Bytes(10, 1));
   SetFaultHook(FailCall(SystemCall::Write, "B.DAT"));
-  EXPECT_NO_THROW(WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 2))));
-  EXPECT_THROW(WriteThroughJournal(WholeFile("B.DAT", Bytes(10, 2))), RuntimeError);
+  EXPECT_NO_THROW(WriteThroughJournal(WholeFileWrite("A.DAT", Bytes(10, 2))));
+  EXPECT_THROW(WriteThroughJournal(WholeFileWrite("B.DAT", Bytes(10, 2))), RuntimeError);
   SetFaultHook({});
   EXPECT_EQ(ReadBytes("A.DAT"), Bytes(10, 2));
   // The journal had the new bytes: what reads go through already sees them.
@@ -90,14 +86,14 @@ TEST_F(SystemCallsTest, CountsShowASaveFlushesAndAReadDoesNot) {
   EXPECT_GE(read.stats, 1u);
 
   ResetCallCounts();
-  WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 2)));
+  WriteThroughJournal(WholeFileWrite("A.DAT", Bytes(10, 2)));
   const SystemCallCounts save = CallCounts();
   // The journal, the directory that holds it, the file, the directory again.
   EXPECT_EQ(save.flushes, 4u);
   EXPECT_EQ(save.unlinks, 1u);
   SetFaultHook(FailCall(SystemCall::Flush));
   ResetCallCounts();
-  EXPECT_THROW(WriteThroughJournal(WholeFile("A.DAT", Bytes(10, 3))), RuntimeError);
+  EXPECT_THROW(WriteThroughJournal(WholeFileWrite("A.DAT", Bytes(10, 3))), RuntimeError);
   EXPECT_EQ(CallCounts().flushes, 0u) << "a failed call is not made";
 }
 

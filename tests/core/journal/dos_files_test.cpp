@@ -28,7 +28,6 @@ std::set<std::string> Entries(const fs::path& dir = ".") {
   return names;
 }
 
-Bytes Filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
 
 struct stat StatOf(const char* path) {
   struct stat st {};
@@ -199,20 +198,20 @@ TEST_F(DosFilesTest, ReadsReportMissingAndUnopenableFiles) {
 }
 
 TEST_F(DosFilesTest, CreatingOverAnotherCaseReplacesThatFileWholeAtTheEnd) {
-  WriteBytes("Lions.Dat", Filled(3000, 7));
+  WriteBytes("Lions.Dat", Bytes(3000, 7));
   {
     std::optional<DosFile> dropped = CreateDosFile("lions.dat");
     ASSERT_TRUE(dropped.has_value());
     AppendBytes(*dropped, Bytes{9});
   }  // never finished, as when the creation is interrupted
-  EXPECT_EQ(ReadBytes("Lions.Dat"), Filled(3000, 7));
+  EXPECT_EQ(ReadBytes("Lions.Dat"), Bytes(3000, 7));
 
   std::optional<DosFile> file = CreateDosFile("LIONS.DAT");
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->name, "Lions.Dat");
   AppendBytes(*file, Bytes{1, 2});
   AppendBytes(*file, Bytes{3});
-  EXPECT_EQ(ReadBytes("Lions.Dat"), Filled(3000, 7));  // untouched until the last
+  EXPECT_EQ(ReadBytes("Lions.Dat"), Bytes(3000, 7));  // untouched until the last
   FinishDosFile(*file);
   EXPECT_EQ(Entries(), std::set<std::string>{"Lions.Dat"});
   EXPECT_EQ(ReadBytes("Lions.Dat"), (Bytes{1, 2, 3}));
@@ -343,7 +342,7 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
     SCOPED_TRACE(c.why);
     fs::permissions(dir, fs::perms::owner_all);
     for (const auto& name : Entries()) fs::remove(name);
-    WriteBytes("Team1.Dat", Filled(3000, 7));
+    WriteBytes("Team1.Dat", Bytes(3000, 7));
     fs::permissions("Team1.Dat", fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read);
     // A linked file of another user is never written: another group only.
@@ -354,7 +353,7 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
     if (c.readOnlyDir) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     const struct stat before = StatOf("Team1.Dat");
 
-    ReplaceFile("team1.dat", Filled(1190, 9));
+    ReplaceFile("team1.dat", Bytes(1190, 9));
 
     const struct stat after = StatOf("Team1.Dat");
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -362,9 +361,9 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(ReadBytes("Team1.Dat"), Filled(1190, 9));
+    EXPECT_EQ(ReadBytes("Team1.Dat"), Bytes(1190, 9));
     if (c.hardLink) {
-      EXPECT_EQ(ReadBytes("BACKUP"), Filled(1190, 9));
+      EXPECT_EQ(ReadBytes("BACKUP"), Bytes(1190, 9));
     }
     EXPECT_EQ(Entries().size(), c.hardLink ? 2u : 1u);
   }
@@ -374,22 +373,22 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFileItself) {
 // the file size limit, below the journal's size) leaves the file whole and
 // no journal.
 TEST_F(DosFilesTest, FailedJournalWriteLeavesOldFileWhole) {
-  WriteBytes("TEAM1.DAT", Filled(3000, 7));
+  WriteBytes("TEAM1.DAT", Bytes(3000, 7));
   RuntimeError error(0, "");
   {
     FileSizeLimit limit(100);
-    error = CaughtError([] { ReplaceFile("team1.dat", Filled(2380, 9)); });
+    error = CaughtError([] { ReplaceFile("team1.dat", Bytes(2380, 9)); });
   }
   EXPECT_EQ(error.code, kErrorWriteFailed);
   EXPECT_EQ(error.location, "write TEAM1.DAT");
-  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(3000, 7));
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Bytes(3000, 7));
   EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
 }
 
 // A save cut short by a signal needs no cleanup: what it left is a torn
 // journal, which recovery removes, and the old file stays whole.
 TEST_F(DosFilesTest, SignalDuringReplaceLeavesWhatRecoveryPutsRight) {
-  WriteBytes("TEAM1.DAT", Filled(3000, 7));
+  WriteBytes("TEAM1.DAT", Bytes(3000, 7));
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
@@ -399,7 +398,7 @@ TEST_F(DosFilesTest, SignalDuringReplaceLeavesWhatRecoveryPutsRight) {
     limited.rlim_cur = 100;
     ::setrlimit(RLIMIT_FSIZE, &limited);
     try {
-      ReplaceFile("TEAM1.DAT", Filled(2380, 9));
+      ReplaceFile("TEAM1.DAT", Bytes(2380, 9));
     } catch (...) {
     }
     ::_exit(0);
@@ -409,14 +408,14 @@ TEST_F(DosFilesTest, SignalDuringReplaceLeavesWhatRecoveryPutsRight) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);  // the signal came mid-write
   RecoverJournals();
-  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Filled(3000, 7));
+  EXPECT_EQ(ReadBytes("TEAM1.DAT"), Bytes(3000, 7));
   EXPECT_EQ(Entries(), std::set<std::string>{"TEAM1.DAT"});
 }
 
 TEST_F(DosFilesTest, ReplaceRefusesFileThatCannotBeOpenedForWriting) {
   WriteText("TEAM1.DAT", "keep");
   fs::permissions("TEAM1.DAT", fs::perms::owner_read | fs::perms::group_read);
-  const RuntimeError error = CaughtError([] { ReplaceFile("TEAM1.DAT", Filled(10, 1)); });
+  const RuntimeError error = CaughtError([] { ReplaceFile("TEAM1.DAT", Bytes(10, 1)); });
   EXPECT_EQ(error.code, kErrorAccessDenied);
   EXPECT_EQ(error.location, "open TEAM1.DAT");
   EXPECT_EQ(ReadText("TEAM1.DAT"), "keep");
@@ -425,16 +424,16 @@ TEST_F(DosFilesTest, ReplaceRefusesFileThatCannotBeOpenedForWriting) {
 
 TEST_F(DosFilesTest, ReplaceCreatesMissingFileWhereTheDirectoryAllows) {
   const mode_t mask = ::umask(022);
-  ReplaceFile("CONFIG.PVL", Filled(5, 1));
-  EXPECT_EQ(ReadBytes("CONFIG.PVL"), Filled(5, 1));
+  ReplaceFile("CONFIG.PVL", Bytes(5, 1));
+  EXPECT_EQ(ReadBytes("CONFIG.PVL"), Bytes(5, 1));
   EXPECT_EQ(StatOf("CONFIG.PVL").st_mode & 0777, 0644u);
   ::umask(mask);
 
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  const RuntimeError error = CaughtError([] { ReplaceFile("SYSTEM.PVL", Filled(5, 1)); });
+  const RuntimeError error = CaughtError([] { ReplaceFile("SYSTEM.PVL", Bytes(5, 1)); });
   EXPECT_EQ(error.code, kErrorAccessDenied);
   EXPECT_EQ(error.location, "create SYSTEM.PVL");
-  EXPECT_EQ(CaughtError([] { ReplaceFile("../X.PVL", Filled(5, 1)); }).code, kErrorAccessDenied);
+  EXPECT_EQ(CaughtError([] { ReplaceFile("../X.PVL", Bytes(5, 1)); }).code, kErrorAccessDenied);
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(Entries(), std::set<std::string>{"CONFIG.PVL"});
 }

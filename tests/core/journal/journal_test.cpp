@@ -23,10 +23,6 @@ constexpr std::size_t kRecord = 1190;
 
 Bytes Filled(std::size_t records, std::uint8_t value) { return Bytes(records * kRecord, value); }
 
-JournalWrite WholeFile(const std::string& name, const Bytes& bytes) {
-  return {name, bytes.size(), {{0, bytes}}};
-}
-
 std::vector<std::string> JournalsLeft() {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator("."))
@@ -81,7 +77,7 @@ TEST_F(JournalTest, RecoveryUsesOnlyAWholeJournalOfItsOwnFileAndLeavesTheRestAlo
     const char* note;  // the line on stderr, "" for none
   };
   const auto of = [&](const std::string& name) {
-    return EncodeJournal(WithBase(WholeFile(name, fresh), old));
+    return EncodeJournal(WithBase(WholeFileWrite(name, fresh), old));
   };
   const Bytes good = of("A.DAT");
   Bytes badSum = good;
@@ -145,7 +141,7 @@ TEST_F(JournalTest, RecoveryUsesOnlyAWholeJournalOfItsOwnFileAndLeavesTheRestAlo
        LeftAlone, "stumpmaint: left .A.DAT.journal alone: it is not an ordinary file"},
       {"a journal whose length is forged", ".A.DAT.journal",
        [&] {
-         JournalWrite forged = WithBase(WholeFile("A.DAT", fresh), old);
+         JournalWrite forged = WithBase(WholeFileWrite("A.DAT", fresh), old);
          forged.newLength = std::uint64_t{1} << 62;
          WriteBytes(".A.DAT.journal", EncodeJournal(forged));
        },
@@ -204,27 +200,27 @@ TEST_F(JournalTest, SaveWritesItsExtentsSetsTheLengthAndLeavesNoJournal) {
 
   // Missing: not brought back unless asked to create it.
   try {
-    WriteThroughJournal(WholeFile("NEW.DAT", second));
+    WriteThroughJournal(WholeFileWrite("NEW.DAT", second));
     ADD_FAILURE() << "a missing file was written";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()), "Runtime error 2 at write NEW.DAT");
   }
   EXPECT_FALSE(fs::exists("NEW.DAT"));
-  WriteThroughJournal(WholeFile("NEW.DAT", second), true);
+  WriteThroughJournal(WholeFileWrite("NEW.DAT", second), true);
   EXPECT_EQ(ReadBytes("NEW.DAT"), second);
 
   // Read-only as DOS marked it: refused, for root too.
   fs::permissions("NEW.DAT", fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_THROW(WriteThroughJournal(WholeFile("NEW.DAT", expected)), RuntimeError);
+  EXPECT_THROW(WriteThroughJournal(WholeFileWrite("NEW.DAT", expected)), RuntimeError);
   EXPECT_EQ(ReadBytes("NEW.DAT"), second);
 }
 
 TEST_F(JournalTest, DirectoryTakingNoNewFileIsWrittenInPlaceWithoutJournal) {
   WriteBytes("A.DAT", Filled(2, 0x11));
   fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
-  WriteThroughJournal(WholeFile("A.DAT", Filled(1, 0x33)));
+  WriteThroughJournal(WholeFileWrite("A.DAT", Filled(1, 0x33)));
   EXPECT_EQ(ReadBytes("A.DAT"), Filled(1, 0x33));
-  EXPECT_THROW(WriteThroughJournal(WholeFile("NEW.DAT", Filled(1, 0x33)), true), RuntimeError);
+  EXPECT_THROW(WriteThroughJournal(WholeFileWrite("NEW.DAT", Filled(1, 0x33)), true), RuntimeError);
   EXPECT_FALSE(fs::exists("NEW.DAT"));
   fs::permissions(".", fs::perms::owner_all);
   EXPECT_TRUE(JournalsLeft().empty());
@@ -252,7 +248,7 @@ TEST_F(JournalTest, FailureAtEachStepLeavesTheOldOrNewFileOnceRecovered) {
     SetFaultHook(FailCall(c.call, c.name));
     const bool completes = c.call == SystemCall::Unlink;
     try {
-      WriteThroughJournal(WholeFile("A.DAT", fresh));
+      WriteThroughJournal(WholeFileWrite("A.DAT", fresh));
       EXPECT_TRUE(completes) << "no failure reported";
     } catch (const RuntimeError& e) {
       EXPECT_FALSE(completes);
@@ -314,7 +310,7 @@ TEST_F(JournalTest, KilledAtEachCallOfASaveTheNextRunTakesItsJournal) {
     SCOPED_TRACE(c.what);
     const std::string name = c.file;
     const auto save = [&] {
-      WriteThroughJournal(c.wholeText ? WholeFile(name, c.fresh)
+      WriteThroughJournal(c.wholeText ? WholeFileWrite(name, c.fresh)
                                       : ChangesBetween(name, c.old, c.fresh, kRecord));
     };
     // What the game leaves once it has written over either version.
@@ -345,7 +341,7 @@ TEST_F(JournalTest, KilledAtEachCallOfASaveTheNextRunTakesItsJournal) {
           << left.size() << " bytes, neither the old file nor the new with the game's write";
       ASSERT_TRUE(JournalsLeft().empty());
       // The next save of the file goes through as if nothing had happened.
-      WriteThroughJournal(c.wholeText ? WholeFile(name, config) : ChangesBetween(name, left, c.fresh, kRecord));
+      WriteThroughJournal(c.wholeText ? WholeFileWrite(name, config) : ChangesBetween(name, left, c.fresh, kRecord));
       EXPECT_EQ(ReadBytes(name), c.wholeText ? config : c.fresh);
       ASSERT_TRUE(JournalsLeft().empty());
     }
@@ -360,7 +356,7 @@ TEST_F(JournalTest, ASaveWhoseLengthsNoRecoveryWouldTakeChangesNothing) {
   const Bytes old(3 << 18, 0x55);
   WriteBytes("A.DAT", old);
   try {
-    WriteThroughJournal(WholeFile("A.DAT", Bytes(1 << 20, 0xAA)));
+    WriteThroughJournal(WholeFileWrite("A.DAT", Bytes(1 << 20, 0xAA)));
     ADD_FAILURE() << "the save went through";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()), "Runtime error 101 at write A.DAT");
@@ -368,7 +364,7 @@ TEST_F(JournalTest, ASaveWhoseLengthsNoRecoveryWouldTakeChangesNothing) {
   EXPECT_EQ(ReadBytes("A.DAT"), old);
   EXPECT_TRUE(JournalsLeft().empty());
   // A cut of a file longer than any save makes is a save of ours.
-  WriteThroughJournal(WholeFile("A.DAT", Filled(12, 0x22)));
+  WriteThroughJournal(WholeFileWrite("A.DAT", Filled(12, 0x22)));
   EXPECT_EQ(ReadBytes("A.DAT"), Filled(12, 0x22));
 }
 
@@ -382,7 +378,7 @@ TEST_F(JournalTest, FileKeepsItsIdentityAndItsOpenDescriptorsSeeTheSave) {
   const int held = ::open("A.DAT", O_RDWR);
   ASSERT_GE(held, 0);
 
-  WriteThroughJournal(WholeFile("A.DAT", Filled(1, 0x22)));
+  WriteThroughJournal(WholeFileWrite("A.DAT", Filled(1, 0x22)));
 
   struct stat after {};
   ASSERT_EQ(::stat("A.DAT", &after), 0);
