@@ -174,6 +174,11 @@ int ReportFailure(const std::exception_ptr& thrown) {
       Complain(failure.what());
     return failure.status;
   } catch (const RuntimeError& error) {
+    // A full disk or quota is said in words and is an I/O error to a script.
+    if (error.code == kErrorWriteFailed && (error.cause == ENOSPC || error.cause == EDQUOT)) {
+      Complain(std::string(error.what()) + ": " + std::strerror(error.cause));
+      return kExitOutput;
+    }
     Complain(error.what());
     // A file gone while the command worked is a missing input, not a usage error.
     return error.code == kErrorFileNotFound ? kExitNoInput : error.code;

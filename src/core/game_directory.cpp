@@ -1,5 +1,7 @@
 #include "core/game_directory.h"
 
+#include "core/files/system_calls.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +16,7 @@
 
 namespace {
 
-std::string CurrentDirectory() {
-  char path[PATH_MAX];
-  return ::getcwd(path, sizeof path) ? std::string(path) : std::string(".");
-}
+std::string CurrentDirectory() { return CurrentDirectoryPath(); }
 
 }  // namespace
 

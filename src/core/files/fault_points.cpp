@@ -15,11 +15,13 @@ std::size_t mostBytesPerWrite = 0;
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-bool FaultInjected(SystemCall call, std::string_view name) { return Hook() && Hook()(call, name); }
+Fault FaultInjected(SystemCall call, std::string_view name) {
+  return Hook() ? Hook()(call, name) : Fault(false);
+}
 
-FaultHook FailCall(SystemCall call, std::string name) {
-  return [call, name = std::move(name)](SystemCall c, std::string_view n) {
-    return c == call && (name.empty() || n == name);
+FaultHook FailCall(SystemCall call, std::string name, int errorNumber) {
+  return [call, name = std::move(name), errorNumber](SystemCall c, std::string_view n) {
+    return c == call && (name.empty() || n == name) ? Fault::With(errorNumber) : Fault(false);
   };
 }
 

@@ -1,10 +1,12 @@
 // Test-only fault seam of the system-call layer: a test installs a hook that
-// answers true for the calls it wants to fail (as a broken disk or a foreign
-// file system would, which permissions cannot fake for root). A failed call
-// is not made; it returns as the kernel's EIO would. With no hook, the
-// default and the only state the program itself ever uses, nothing fails.
+// answers, for each call, whether to fail it and with which errno (as a
+// broken or full disk, a quota, a foreign file system or a signal would,
+// which permissions cannot fake for root). A failed call is not made; it
+// returns as the kernel's would with that errno. With no hook, the default
+// and the only state the program itself ever uses, nothing fails.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -25,17 +27,34 @@ enum class SystemCall {
   MakeDirectory,
   ListDirectory,  // reading the directory's entries (named ".")
   ChangeAttributes,  // fchown, fchmod
+  Identity,          // the run's user and groups taken
 };
 
-// name is the entry the call works on, as the caller spelt it (a journal is
-// ".NAME.journal"), the directory's path for its own open.
-using FaultHook = std::function<bool(SystemCall call, std::string_view name)>;
+// What a hook answers for a call: go ahead, or fail it with this errno. A
+// plain true fails it with EIO, as a broken disk would.
+struct Fault {
+  Fault(bool fail) : error(fail ? EIO : 0) {}  // NOLINT: a hook may answer yes or no
+  static Fault With(int errorNumber) {
+    Fault fault(true);
+    fault.error = errorNumber;
+    return fault;
+  }
+  explicit operator bool() const { return error != 0; }
+  int error = 0;
+};
+
+// name is the entry the call acts on, as the caller spelt it (a journal is
+// ".NAME.journal"; an entry of a folder below the game directory is
+// "FOLDER/ENTRY"), the directory's path for its own open; a rename names
+// both, "FROM -> TO".
+using FaultHook = std::function<Fault(SystemCall call, std::string_view name)>;
 
 void SetFaultHook(FaultHook hook);  // an empty hook removes it
-bool FaultInjected(SystemCall call, std::string_view name);
+Fault FaultInjected(SystemCall call, std::string_view name);
 
-// The usual hook: every call of that kind fails, or only those on that name.
-FaultHook FailCall(SystemCall call, std::string name = {});
+// The usual hook: every call of that kind fails with that errno, or only
+// those on that name.
+FaultHook FailCall(SystemCall call, std::string name = {}, int errorNumber = EIO);
 
 // The most bytes one write call hands the kernel (0: all it has), as a
 // file system may take fewer than asked: a crash test then lands between

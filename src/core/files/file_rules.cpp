@@ -22,11 +22,7 @@ std::string ErrorText() { return std::strerror(errno); }
 
 // The path of what the descriptor is, links resolved, as the kernel has it.
 std::string ResolvedPath(int fd) {
-  char path[PATH_MAX];
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(proc.c_str(), path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::string(path, static_cast<std::size_t>(n));
+  return ReadLinkPath("/proc/self/fd/" + std::to_string(fd)).value_or(std::string());
 }
 
 std::string ResolvedPath(const Descriptor& directory) { return ResolvedPath(directory.fd); }
@@ -153,7 +149,7 @@ std::string PathToWalk(const std::string& given) {
   const char* pwd = std::getenv("PWD");
   struct stat named {
   }, current{};
-  if (pwd && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &current) == 0 &&
+  if (pwd && pwd[0] == '/' && StatPath(pwd, named) && StatPath(".", current) &&
       named.st_dev == current.st_dev && named.st_ino == current.st_ino)
     return pwd;
   return given;
@@ -265,8 +261,7 @@ StartProblem ActAsDirectoryOwner() {
                 "; give the directory the board's group"};
   std::erase(groups, gid_t{0});
   // Groups first: once the uid is given up, so is the right to set them.
-  if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-      ::setresuid(uid, uid, uid) != 0)
+  if (!ActAs(uid, gid, groups))
     return {kExitNotPermitted, "stumpmaint: cannot act as the directory's owner (uid " +
                                    std::to_string(uid) + "): " + ErrorText()};
   return {};

@@ -3,6 +3,7 @@
 // restores the terminal, prints "Runtime error N at LOCATION" and exits N.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -15,12 +16,16 @@ inline constexpr int kErrorInvalidNumber = 106;
 
 struct RuntimeError : std::runtime_error {
   // where names the failing operation and the file, e.g. "write TEAM1.DAT".
+  // Thrown just after the call that failed, it keeps that call's errno: the
+  // command line says a full disk in words, the screens say what DOS said.
   RuntimeError(int errorCode, std::string where)
       : std::runtime_error("Runtime error " + std::to_string(errorCode) + " at " + where),
         code(errorCode),
-        location(std::move(where)) {}
+        location(std::move(where)),
+        cause(errno) {}
   int code;
   std::string location;
+  int cause = 0;
 
  protected:
   RuntimeError(int errorCode, std::string where, const std::string& said)

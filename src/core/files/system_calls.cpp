@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <grp.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -44,11 +48,30 @@ void Unlisted(std::string_view name) {
 
 std::string NameOf(std::string_view name) { return std::string(name); }
 
-// The seam: a failed call is not made and reads as EIO.
-bool Failing(SystemCall call, std::string_view name) {
-  if (!FaultInjected(call, name)) return false;
-  errno = EIO;
-  return true;
+// Whether a call may be made again after EINTR: it took no effect, or
+// taking it twice is taking it once.
+enum class OnInterrupt { Retry, Report };
+
+// The seam: a failed call is not made and sets the errno the hook chose.
+// An EINTR of a call that is retried is retried, as the kernel's is.
+bool Failing(SystemCall call, std::string_view name, OnInterrupt interrupt = OnInterrupt::Report) {
+  for (;;) {
+    const Fault fault = FaultInjected(call, name);
+    if (!fault) return false;
+    if (fault.error == EINTR && interrupt == OnInterrupt::Retry) continue;
+    errno = fault.error;
+    return true;
+  }
+}
+
+// An open that creates may have created before it was interrupted.
+OnInterrupt OpenInterrupt(int flags) {
+  return flags & O_CREAT ? OnInterrupt::Report : OnInterrupt::Retry;
+}
+
+// The rename's name in the seam: both of its entries.
+std::string BothNames(std::string_view from, std::string_view to) {
+  return std::string(from) + " -> " + std::string(to);
 }
 
 // What one write call hands the kernel of what is left.
@@ -90,9 +113,10 @@ SystemCallCounts CallCounts() { return counts; }
 void ResetCallCounts() { counts = {}; }
 
 Descriptor OpenPath(const std::string& path, int flags, mode_t mode) {
-  if (Failing(SystemCall::Open, path)) return {};
+  if (Failing(SystemCall::Open, path, OpenInterrupt(flags))) return {};
   ++counts.opens;
-  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  const int fd = (flags & O_CREAT) ? ::open(path.c_str(), flags | O_CLOEXEC, mode)
+                                   : Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   return fd < 0 ? Descriptor() : Descriptor(fd, path);
 }
 
@@ -111,10 +135,10 @@ int GameDirectoryFd() { return gameDirectory ? gameDirectory.fd : AT_FDCWD; }
 
 Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
   std::string entry = NameOf(name);
-  if (Failing(SystemCall::Open, entry)) return {};
+  if (Failing(SystemCall::Open, entry, OpenInterrupt(flags))) return {};
   ++counts.opens;
-  const int fd =
-      Retried([&] { return ::openat(GameDirectoryFd(), entry.c_str(), flags | O_CLOEXEC, mode); });
+  const auto open = [&] { return ::openat(GameDirectoryFd(), entry.c_str(), flags | O_CLOEXEC, mode); };
+  const int fd = (flags & O_CREAT) ? open() : Retried(open);
   if (fd < 0) return Descriptor();
   if (flags & O_CREAT) Listed(entry);
   return Descriptor(fd, std::move(entry));
@@ -122,15 +146,15 @@ Descriptor OpenAt(std::string_view name, int flags, mode_t mode) {
 
 Descriptor OpenBelow(const Descriptor& directory, std::string_view name, int flags, mode_t mode) {
   std::string entry = NameOf(name);
-  if (Failing(SystemCall::Open, entry)) return {};
+  if (Failing(SystemCall::Open, directory.name + "/" + entry, OpenInterrupt(flags))) return {};
   ++counts.opens;
-  const int fd =
-      Retried([&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC, mode); });
+  const auto open = [&] { return ::openat(directory.fd, entry.c_str(), flags | O_CLOEXEC, mode); };
+  const int fd = (flags & O_CREAT) ? open() : Retried(open);
   return fd < 0 ? Descriptor() : Descriptor(fd, directory.name + "/" + entry);
 }
 
 bool ReadLinkOf(const Descriptor& link, std::string& text) {
-  if (Failing(SystemCall::Read, link.name)) return false;
+  if (Failing(SystemCall::Read, link.name, OnInterrupt::Retry)) return false;
   ++counts.reads;
   std::array<char, 4096> buffer{};
   const ssize_t n = ::readlinkat(link.fd, "", buffer.data(), buffer.size());
@@ -146,7 +170,7 @@ bool ReadLinkOf(const Descriptor& link, std::string& text) {
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
   std::array<std::uint8_t, 65536> chunk{};
   for (std::size_t got = 0; got < maxBytes;) {
-    if (Failing(SystemCall::Read, file.name)) return false;
+    if (Failing(SystemCall::Read, file.name, OnInterrupt::Retry)) return false;
     ++counts.reads;
     const std::size_t want = std::min(chunk.size(), maxBytes - got);
     const ssize_t n = Retried([&] { return ::read(file.fd, chunk.data(), want); });
@@ -163,7 +187,7 @@ bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
   out.assign(size, 0);
   std::size_t got = 0;
   while (got < size) {
-    if (Failing(SystemCall::Read, file.name)) return false;
+    if (Failing(SystemCall::Read, file.name, OnInterrupt::Retry)) return false;
     ++counts.reads;
     const ssize_t n = Retried([&] {
       return ::pread(file.fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
@@ -178,7 +202,7 @@ bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
 
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
-    if (Failing(SystemCall::Write, file.name)) return false;
+    if (Failing(SystemCall::Write, file.name, OnInterrupt::Retry)) return false;
     ++counts.writes;
     const std::size_t piece = Piece(bytes.size() - done);
     const ssize_t n = Retried([&] { return ::write(file.fd, bytes.data() + done, piece); });
@@ -190,7 +214,7 @@ bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
 
 bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   for (std::size_t done = 0; done < bytes.size();) {
-    if (Failing(SystemCall::Write, file.name)) return false;
+    if (Failing(SystemCall::Write, file.name, OnInterrupt::Retry)) return false;
     ++counts.writes;
     const std::size_t piece = Piece(bytes.size() - done);
     const ssize_t n = Retried([&] {
@@ -203,13 +227,13 @@ bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std
 }
 
 bool Truncate(const Descriptor& file, std::uint64_t length) {
-  if (Failing(SystemCall::Truncate, file.name)) return false;
+  if (Failing(SystemCall::Truncate, file.name, OnInterrupt::Retry)) return false;
   ++counts.truncates;
   return Retried([&] { return ::ftruncate(file.fd, static_cast<off_t>(length)); }) == 0;
 }
 
 bool Flush(const Descriptor& file) {
-  if (Failing(SystemCall::Flush, file.name)) return false;
+  if (Failing(SystemCall::Flush, file.name, OnInterrupt::Retry)) return false;
   ++counts.flushes;
   return Retried([&] { return ::fsync(file.fd); }) == 0;
 }
@@ -227,7 +251,7 @@ bool FlushDirectory() {
     if (!current) return true;
     directory = &current;
   }
-  if (Failing(SystemCall::Flush, ".")) return false;
+  if (Failing(SystemCall::Flush, ".", OnInterrupt::Retry)) return false;
   ++counts.flushes;
   return Retried([&] { return ::fsync(directory->fd); }) == 0 || errno == EINVAL ||
          errno == ENOTSUP || errno == EROFS;
@@ -240,7 +264,7 @@ bool StatOf(const Descriptor& file, struct stat& st) {
 }
 
 bool SetGroupAndMode(const Descriptor& file, gid_t group, mode_t mode) {
-  if (Failing(SystemCall::Write, file.name)) return false;
+  if (Failing(SystemCall::ChangeAttributes, file.name)) return false;
   return ::fchown(file.fd, static_cast<uid_t>(-1), group) == 0 && ::fchmod(file.fd, mode) == 0;
 }
 
@@ -280,7 +304,7 @@ bool AccessAt(std::string_view name, int mode) {
 }
 
 bool Lock(const Descriptor& file, int operation) {
-  if (Failing(SystemCall::Lock, file.name)) return false;
+  if (Failing(SystemCall::Lock, file.name, OnInterrupt::Retry)) return false;
   ++counts.locks;
   return Retried([&] { return ::flock(file.fd, operation); }) == 0;
 }
@@ -303,7 +327,7 @@ bool UnlinkAt(std::string_view name) {
 
 bool RenameAt(std::string_view from, std::string_view to, unsigned flags) {
   const std::string source = NameOf(from), target = NameOf(to);
-  if (Failing(SystemCall::Rename, target)) return false;
+  if (Failing(SystemCall::Rename, BothNames(source, target))) return false;
   ++counts.renames;
   if (::renameat2(GameDirectoryFd(), source.c_str(), GameDirectoryFd(), target.c_str(), flags) != 0)
     return false;
@@ -393,7 +417,7 @@ Descriptor WatchCreations() {
 }
 
 std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
-  if (!watch || Failing(SystemCall::Read, watch.name)) return std::nullopt;
+  if (!watch || Failing(SystemCall::Read, watch.name, OnInterrupt::Retry)) return std::nullopt;
   std::vector<std::string> names;
   alignas(inotify_event) char buffer[16384];
   for (;;) {
@@ -417,20 +441,20 @@ OneListingPerRun::~OneListingPerRun() { runListing = {}; }
 
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
   const std::string entry = NameOf(name);
-  if (Failing(SystemCall::MakeDirectory, entry)) return false;
+  if (Failing(SystemCall::MakeDirectory, directory.name + "/" + entry)) return false;
   return ::mkdirat(directory.fd, entry.c_str(), mode) == 0;
 }
 
 bool UnlinkBelow(const Descriptor& directory, std::string_view name, bool folder) {
   const std::string entry = NameOf(name);
-  if (Failing(SystemCall::Unlink, entry)) return false;
+  if (Failing(SystemCall::Unlink, directory.name + "/" + entry)) return false;
   ++counts.unlinks;
   return ::unlinkat(directory.fd, entry.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
 }
 
 bool RenameInto(std::string_view from, const Descriptor& directory, std::string_view to) {
   const std::string source = NameOf(from), target = NameOf(to);
-  if (Failing(SystemCall::Rename, source)) return false;
+  if (Failing(SystemCall::Rename, BothNames(source, directory.name + "/" + target))) return false;
   ++counts.renames;
   if (::renameat2(GameDirectoryFd(), source.c_str(), directory.fd, target.c_str(),
                   RENAME_NOREPLACE) != 0)
@@ -441,7 +465,9 @@ bool RenameInto(std::string_view from, const Descriptor& directory, std::string_
 
 bool RenameBelow(const Descriptor& directory, std::string_view from, std::string_view to) {
   const std::string source = NameOf(from), target = NameOf(to);
-  if (Failing(SystemCall::Rename, source)) return false;
+  if (Failing(SystemCall::Rename,
+              BothNames(directory.name + "/" + source, directory.name + "/" + target)))
+    return false;
   ++counts.renames;
   return ::renameat2(directory.fd, source.c_str(), directory.fd, target.c_str(),
                      RENAME_NOREPLACE) == 0;
@@ -449,7 +475,7 @@ bool RenameBelow(const Descriptor& directory, std::string_view from, std::string
 
 bool RenameOutOf(const Descriptor& directory, std::string_view from, std::string_view to) {
   const std::string source = NameOf(from), target = NameOf(to);
-  if (Failing(SystemCall::Rename, source)) return false;
+  if (Failing(SystemCall::Rename, BothNames(directory.name + "/" + source, target))) return false;
   ++counts.renames;
   return ::renameat(directory.fd, source.c_str(), GameDirectoryFd(), target.c_str()) == 0;
 }
@@ -473,13 +499,48 @@ std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
   return NamesOf(*entries);
 }
 
+bool AttributeFlagsOf(int fd, int& flags) {
+  if (Failing(SystemCall::Stat, "(flags)")) return false;
+  ++counts.stats;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+}
+
+std::optional<std::string> ReadLinkPath(const std::string& path) {
+  if (Failing(SystemCall::Stat, path)) return std::nullopt;
+  ++counts.stats;
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+bool StatPath(const std::string& path, struct stat& st) {
+  if (Failing(SystemCall::Stat, path)) return false;
+  ++counts.stats;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentDirectoryPath() {
+  if (Failing(SystemCall::Stat, ".")) return ".";
+  ++counts.stats;
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+bool ActAs(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
+  if (Failing(SystemCall::Identity, std::to_string(user))) return false;
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(group, group, group) == 0 &&
+         ::setresuid(user, user, user) == 0;
+}
+
 bool FlushFileSystem() {
-  if (Failing(SystemCall::Flush, "(file system)")) return false;
-  const int fd = GameDirectoryFd() == AT_FDCWD ? ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                                : GameDirectoryFd();
-  if (fd < 0) return false;
+  if (Failing(SystemCall::Flush, "(file system)", OnInterrupt::Retry)) return false;
+  Descriptor current;
+  if (GameDirectoryFd() == AT_FDCWD) {
+    current = OpenAt(".", O_RDONLY | O_DIRECTORY);
+    if (!current) return false;
+  }
   ++counts.flushes;
-  const bool flushed = ::syncfs(fd) == 0;
-  if (fd != GameDirectoryFd()) ::close(fd);
-  return flushed;
+  // Flushing twice is flushing once.
+  return Retried([&] { return ::syncfs(current ? current.fd : GameDirectoryFd()); }) == 0;
 }

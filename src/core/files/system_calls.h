@@ -1,13 +1,22 @@
 // Every system call the utility makes on the game directory and its files,
-// in one place, as SQLite's os_unix.c routes its calls through one table:
-// a rule added here holds for every caller, the fault seam
-// (core/files/fault_points.h) can fail any call, and a test can count them.
+// and the few it makes by path (the walk to the directory, the identity it
+// takes), in one place, as SQLite's os_unix.c routes its calls through one
+// table: a rule added here holds for every caller, the fault seam
+// (core/files/fault_points.h) can fail any call with any errno, and a test
+// can count them. (The terminal's own reads and writes are the console's.)
 //
 // Names are entries of the game directory, never paths: every call is made
 // relative to the directory's descriptor (UseGameDirectory), or to the
-// current directory until one is set. Each call retries on EINTR and
-// returns false (or an empty Descriptor) with errno set, as the kernel
-// would; the callers decide which run-time error a failure is.
+// current directory until one is set. A call returns false (or an empty
+// Descriptor) with errno set, as the kernel would; the callers decide which
+// run-time error a failure is.
+//
+// EINTR is retried only where a retry is safe, because the interrupted
+// call took no effect or taking it twice is taking it once: read, write,
+// open of an existing file (not one that creates), ftruncate to a length,
+// fsync, syncfs and flock. unlink, rename, link, mkdir, fchown, fchmod and
+// the identity change are not retried: the first call may have taken
+// effect, so EINTR is the caller's failure.
 //
 // Stable for tests: SystemCallCounts, CallCounts, ResetCallCounts and the
 // SystemCall kinds of the fault seam.
@@ -181,6 +190,22 @@ bool RenameOutOf(const Descriptor& directory, std::string_view from, std::string
 bool ChangeOwner(const Descriptor& file, uid_t owner, gid_t group);
 bool ChangeMode(const Descriptor& file, mode_t mode);
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory);
+// The kernel's attribute flags of an open file (FS_IOC_GETFLAGS: immutable,
+// append-only); false where the file system keeps none.
+bool AttributeFlagsOf(int fd, int& flags);
+
+// Outside the game directory, by path: the target of a link (the kernel's
+// name of a descriptor under /proc), a stat (the shell's $PWD, to compare
+// with the current directory), the current directory's path (for what the
+// run says of it).
+std::optional<std::string> ReadLinkPath(const std::string& path);
+bool StatPath(const std::string& path, struct stat& st);
+std::string CurrentDirectoryPath();
+
+// The run's supplementary groups, group and user, given up for these in
+// that order (once the user is given up, so is the right to set groups).
+bool ActAs(uid_t user, gid_t group, const std::vector<gid_t>& groups);
+
 // syncfs: everything on the game directory's file system made durable at
 // once (the fault seam names it "(file system)").
 bool FlushFileSystem();

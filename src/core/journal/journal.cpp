@@ -386,7 +386,9 @@ bool Journalled(const JournalWrite& request, bool create, const JournalWrite* ex
       WriteAllAt(journal, EncodeJournal(write), 0) && Flush(journal) && FlushDirectory();
   if (missing && journalled) file = OpenAt(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (!journalled || !file) {
+    const int cause = errno;  // the write's, not the cleanup's
     UnlinkAt(journalName);
+    errno = cause;
     WriteFailed(name);
   }
 

@@ -475,7 +475,7 @@ std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
 
 FileFlags FlagsOf(int fd) {
   int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return {};
+  if (!AttributeFlagsOf(fd, flags)) return {};
   return {(flags & FS_IMMUTABLE_FL) != 0, (flags & FS_APPEND_FL) != 0};
 }
 
