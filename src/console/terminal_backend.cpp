@@ -120,7 +120,7 @@ TerminalCapabilities LoadCapabilities() {
   if (caps.colours) {
     for (int colour = 0; colour < 16; ++colour)
       AppendPadded(caps.setaf[colour], tiparm(setaf, colour));
-    AppendPadded(caps.setabBlack, tiparm(setab, 0));
+    AppendPadded(caps.setabBlack, tiparm(setab, 0));  // black
   }
   return caps;
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kTerminalBlack = 0;
-
 // DOS numbers colours blue-green-red, the terminal red-green-blue.
 int TerminalColour(const TerminalCapabilities& caps, int dos) {
   static constexpr int kBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
