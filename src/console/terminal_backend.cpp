@@ -361,7 +361,23 @@ int ReadTerminalKey() {
   }
 }
 
+// A build with tests lets the end-to-end tests set the length of every wait
+// (STUMPMAINT_TEST_WAIT_MS=N), so that the title's half seconds do not make
+// each run slow; the packaged build has no such clock and always waits.
+#ifdef STUMP_TEST_CLOCK
+int WaitLength(int ms) {
+  const char* fixed = std::getenv("STUMPMAINT_TEST_WAIT_MS");
+  if (fixed == nullptr || *fixed == '\0') return ms;
+  char* end = nullptr;
+  const long length = std::strtol(fixed, &end, 10);
+  return *end == '\0' && length >= 0 && length <= ms ? static_cast<int>(length) : ms;
+}
+#else
+int WaitLength(int ms) { return ms; }
+#endif
+
 void DelayTerminal(int ms) {
+  ms = WaitLength(ms);
   timespec left{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
