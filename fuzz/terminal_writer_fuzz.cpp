@@ -24,7 +24,8 @@ struct FuzzInput {
 const std::vector<TerminalCapabilities>& AllCapabilities() {
   static const std::vector<TerminalCapabilities> all = [] {
     std::vector<TerminalCapabilities> loaded;
-    for (const TerminalType& type : kTerminalTypes) loaded.push_back(LoadTerminalCapabilities(type.name));
+    for (const TerminalType& type : kTerminalTypes)
+      loaded.push_back(LoadTerminalCapabilities(type.name));
     return loaded;
   }();
   return all;
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 3:  // the attribute of a row changed
-        for (Cell& cell : want.cells[in.Byte() % kScreenHeight]) cell.attr = in.Byte() & (15 | kBlink);
+        for (Cell& cell : want.cells[in.Byte() % kScreenHeight])
+          cell.attr = in.Byte() & (15 | kBlink);
         break;
       case 4:  // nothing on the terminal can be trusted (a resize)
         shown.valid = false;

@@ -175,8 +175,8 @@ struct Writer {
     if (first < 0) return;
     const int eraseFrom = std::max(first, lastGlyph + 1);
     // A terminal that wraps at once would scroll after its very last cell.
-    const bool lastCellScrolls = caps.autoMargins && !caps.newlineGlitch &&
-                                 y == size.rows - 1 && size.cols == kScreenWidth;
+    const bool lastCellScrolls =
+        caps.autoMargins && !caps.newlineGlitch && y == size.rows - 1 && size.cols == kScreenWidth;
     const bool erase = caps.el.has_value() && last - eraseFrom >= 3;
     for (int x = first; x <= (erase ? eraseFrom - 1 : last); ++x) {
       if (Shows(shown[x], cells[x])) continue;

@@ -24,8 +24,8 @@ struct TerminalCapabilities {
   std::array<std::array<std::string, kScreenWidth>, kScreenHeight> cup;  // row, column
   std::string clear;
   String el, cr, cub1, cud1, sgr0, bold, dim, blink;
-  std::vector<std::string> hpa;  // by column; empty when the type lacks it
-  std::vector<std::string> vpa;  // by row; the same
+  std::vector<std::string> hpa;       // by column; empty when the type lacks it
+  std::vector<std::string> vpa;       // by row; the same
   std::array<std::string, 16> setaf;  // by terminal colour, when `colours`
   std::string setabBlack;             // the same
   bool autoMargins = false, newlineGlitch = false;

@@ -69,7 +69,8 @@ ShownCell Projected(const TerminalType& type, Cell cell) {
   return shown;
 }
 
-EmulatedTerminal::EmulatedTerminal(TerminalSize size) : vt_(vterm_new(size.rows, size.cols)), size_(size) {
+EmulatedTerminal::EmulatedTerminal(TerminalSize size)
+    : vt_(vterm_new(size.rows, size.cols)), size_(size) {
   if (vt_ == nullptr) throw std::runtime_error("libvterm made no terminal");
   vterm_set_utf8(vt_, 1);
   vterm_screen_reset(vterm_obtain_screen(vt_), 1);

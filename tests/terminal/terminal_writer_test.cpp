@@ -1,5 +1,7 @@
 // The terminal writer on every terminal type the program meets, checked by
 // what an emulator shows after its bytes, screen after screen.
+#include "console/terminal_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "console/terminal_writer.h"
 #include "emulated_terminal.h"
 
 namespace {
