@@ -67,7 +67,8 @@ set(stump_console_sources
   console/console.cpp
   console/input.cpp
   console/key_decoder.cpp
-  console/scripted_console.cpp)
+  console/scripted_console.cpp
+  console/terminal_writer.cpp)
 set(stump_console_deps stump_text)
 
 # What every screen shares: prompts, the title, the team-file choice, the

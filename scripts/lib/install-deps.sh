@@ -1,11 +1,12 @@
 # The Debian packages each script needs, and installing those missing.
 # Sourced by the other scripts.
 build_packages=(cmake g++ make libncurses-dev libcli11-dev nlohmann-json3-dev)
-test_packages=("${build_packages[@]}" libgtest-dev tmux groff-base lintian dpkg-dev python3-jsonschema)
+test_packages=("${build_packages[@]}" libgtest-dev libvterm-dev tmux groff-base lintian dpkg-dev python3-jsonschema)
 # Building the Debian package (scripts/package).
 package_packages=("${build_packages[@]}" dpkg-dev lintian)
-# libFuzzer comes with clang's runtime libraries.
-fuzz_packages=(cmake make clang libclang-rt-dev)
+# libFuzzer comes with clang's runtime libraries; the terminal writer's target
+# reads the terminal database and feeds libvterm.
+fuzz_packages=(cmake make clang libclang-rt-dev libncurses-dev libvterm-dev)
 
 # Installs those of the given packages that are missing. Only root can, so
 # anyone else is told what to run, and the script stops.

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+
+#include "console/terminal_writer.h"
 
 // Brings the terminal up and installs it as the console backend; puts the
 // terminal back as it was when it goes out of scope. Handlers of its own for
@@ -26,3 +29,8 @@ struct TerminalSession {
 // Restores the terminal early (before the run-time error report is
 // printed); harmless when already restored.
 void RestoreTerminal();
+
+// The strings of terminal type `type` as the writer takes them, from the
+// terminal database alone (no terminal needed), for driving the writer
+// without one. Throws TerminalUnusable for a type the database lacks.
+TerminalCapabilities LoadTerminalCapabilities(const std::string& type);

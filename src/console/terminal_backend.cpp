@@ -1,11 +1,7 @@
-// The real terminal behind the console: writes the changes of the 80x25 cell
-// model in the terminal type's own strings (the terminal database, through
-// tputs, which alone understands their delays), and reads the keyboard.
-// No other file knows the terminal.
-//
-// The writer keeps what the terminal shows and the attributes it has set,
-// and leaves them set between updates: a typed character costs the
-// character itself, not a reset and a fresh colour.
+// The real terminal behind the console: loads the terminal type's strings
+// from the terminal database once (through tputs, which alone understands
+// their delays), sends what the terminal writer makes of each screen, and
+// reads the keyboard. No other file knows the terminal.
 #include "console/terminal.h"
 
 #include <poll.h>
@@ -18,11 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +26,7 @@
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "core/text/cp437.h"
+#include "console/terminal_writer.h"
 
 // term.h defines macros that clash with ordinary names.
 #undef lines
@@ -38,7 +35,6 @@
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
-constexpr const char* kTooSmallNotice = "Please make the terminal at least 80x25";
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile sig_atomic_t active = 0;
@@ -82,45 +78,64 @@ void AppendCapability(std::string& out, const char* name) {
 
 bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
-// What the writer uses of the terminal type; a null string is one it lacks.
-struct Capabilities {
-  const char *cup, *clear, *el, *hpa, *vpa, *cr, *cub1, *cud1;
-  const char *sgr0, *setaf, *setab, *bold, *dim, *blink;
-  bool autoMargins, newlineGlitch;
-  bool colours;       // setaf and setab with 8 colours or more
-  bool brightAsBold;  // only 8 colours: bright ones drawn bold
-};
-Capabilities caps;
+std::optional<std::string> PaddedCapability(const char* name) {
+  const char* value = Capability(name);
+  if (value == nullptr) return std::nullopt;
+  std::string bytes;
+  AppendPadded(bytes, value);
+  return bytes;
+}
 
-void LoadCapabilities() {
-  caps.cup = Capability("cup");
-  caps.clear = Capability("clear");
-  caps.el = Capability("el");
-  caps.hpa = Capability("hpa");
-  caps.vpa = Capability("vpa");
-  caps.cr = Capability("cr");
-  caps.cub1 = Capability("cub1");
-  caps.cud1 = Capability("cud1");
-  caps.sgr0 = Capability("sgr0");
-  caps.setaf = Capability("setaf");
-  caps.setab = Capability("setab");
-  caps.bold = Capability("bold");
-  caps.dim = Capability("dim");
-  caps.blink = Capability("blink");
+// The loaded terminal type's strings as the writer takes them, read once:
+// every parameter the writer can ask for filled in, and padded.
+TerminalCapabilities LoadCapabilities() {
+  TerminalCapabilities caps;
+  const char* cup = Capability("cup");
+  for (int row = 0; row < kScreenHeight; ++row)
+    for (int col = 0; col < kScreenWidth; ++col)
+      AppendPadded(caps.cup[row][col], tiparm(cup, row, col));
+  AppendCapability(caps.clear, "clear");
+  caps.el = PaddedCapability("el");
+  caps.cr = PaddedCapability("cr");
+  caps.cub1 = PaddedCapability("cub1");
+  caps.cud1 = PaddedCapability("cud1");
+  caps.sgr0 = PaddedCapability("sgr0");
+  caps.bold = PaddedCapability("bold");
+  caps.dim = PaddedCapability("dim");
+  caps.blink = PaddedCapability("blink");
+  if (const char* hpa = Capability("hpa")) {
+    caps.hpa.resize(kScreenWidth);
+    for (int col = 0; col < kScreenWidth; ++col) AppendPadded(caps.hpa[col], tiparm(hpa, col));
+  }
+  if (const char* vpa = Capability("vpa")) {
+    caps.vpa.resize(kScreenHeight);
+    for (int row = 0; row < kScreenHeight; ++row) AppendPadded(caps.vpa[row], tiparm(vpa, row));
+  }
   caps.autoMargins = Flag("am");
   caps.newlineGlitch = Flag("xenl");
   const int colours = tigetnum(const_cast<char*>("colors"));
-  caps.colours = colours >= 8 && caps.setaf != nullptr && caps.setab != nullptr;
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  caps.colours = colours >= 8 && setaf != nullptr && setab != nullptr;
   caps.brightAsBold = colours < 16;
-  // A terminal with flow control needs no padding, as curses has it; tputs
-  // without a curses screen would pad anyway, by the line speed.
+  if (caps.colours) {
+    for (int colour = 0; colour < 16; ++colour)
+      AppendPadded(caps.setaf[colour], tiparm(setaf, colour));
+    AppendPadded(caps.setabBlack, tiparm(setab, 0));  // black
+  }
+  return caps;
+}
+
+// A terminal with flow control needs no padding, as curses has it; tputs
+// without a curses screen would pad anyway, by the line speed.
+void SetPadding() {
   if (Flag("xon")) ospeed = 0;
 }
 
-struct TerminalSize {
-  int rows = kScreenHeight, cols = kScreenWidth;
-};
+TerminalCapabilities caps;
+
 TerminalSize size;
+ShownScreen shown;
 
 void QuerySize() {
   winsize ws{};
@@ -154,8 +169,9 @@ std::string ModeResetBytes() {
 std::string StartOfRowBytes(int row) {
   std::string bytes;
   const int last = size.rows - 1;
-  if (caps.cup != nullptr) AppendPadded(bytes, tiparm(caps.cup, std::min(row, last), 0));
-  if (row > last || caps.cup == nullptr) bytes += "\r\n";
+  const char* cup = Capability("cup");
+  if (cup != nullptr) AppendPadded(bytes, tiparm(cup, std::min(row, last), 0));
+  if (row > last || cup == nullptr) bytes += "\r\n";
   return bytes;
 }
 
@@ -243,257 +259,19 @@ void RemoveSignalHandlers() {
   sigprocmask(SIG_SETMASK, &shellMask, nullptr);
 }
 
-// DOS numbers colours blue-green-red, the terminal red-green-blue.
-int TerminalColour(int dos) {
-  static constexpr int kBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int base = kBase[dos & 7];
-  return (dos & 8) && !caps.brightAsBold ? base + 8 : base;
-}
-constexpr int kTerminalBlack = 0;
-
-// The attributes set on the terminal. After a reset the colours are the
-// terminal's defaults, which need not be ours.
-struct Pen {
-  bool known = false;
-  int colour = -1;     // foreground; -1 for the terminal's default
-  bool black = false;  // black background set
-  bool bold = false;
-  bool dim = false;
-  bool blink = false;
-  bool operator==(const Pen&) const = default;
-};
-
-bool IsBlank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
-
-// What a glyph of the attribute needs set. A blank shows only its
-// background, which is black throughout: an erase gives it where the
-// terminal erases in the background colour, and the terminal's own
-// background elsewhere.
-Pen GlyphPen(std::uint8_t attr) {
-  const int fg = attr & 15;
-  Pen pen{.known = true};
-  pen.blink = (attr & kBlink) != 0;
-  if (caps.colours) {
-    pen.colour = TerminalColour(fg);
-    pen.black = true;
-    pen.bold = caps.brightAsBold && fg >= 8;
-  } else {
-    // No colours: brightness alone, and dark grey below light grey, so the
-    // title's fade never darkens on its way up.
-    pen.bold = fg > kDarkGray;
-    pen.dim = fg == kDarkGray && caps.dim != nullptr;
-  }
-  return pen;
-}
-
-bool DrawsBlank(const Pen& pen) { return pen.known && (pen.black || !caps.colours); }
-
-// What the terminal shows as far as the writer knows: its cells (once it
-// has cleared the screen), its attributes and its cursor (row -1 when
-// unknown).
-struct Display {
-  std::array<std::array<Cell, kScreenWidth>, kScreenHeight> cells{};
-  Pen pen;
-  int row = -1, col = -1;
-};
-Display display;
-bool displayValid = false;  // false: repaint everything after a clear
-bool noticeShown = false;   // the too-small notice is up
-
-bool Shows(Cell shown, Cell want) { return shown == want || (IsBlank(shown) && IsBlank(want)); }
-
-std::string GlyphBytes(Cell cell) {
-  if (IsBlank(cell)) return " ";
-  const char ch = static_cast<char>(cell.ch);
-  return Cp437ToUtf8(std::string_view(&ch, 1));
-}
-
-// The bytes that bring the display to `want`, and the display they leave.
-struct Writer {
-  Display d;
-  const ScreenModel& want;
-  std::string out;
-
-  void Put(const char* text) { AppendPadded(out, text); }
-
-  // A type without sgr0 has no attributes to reset either.
-  void ResetPen() {
-    if (caps.sgr0) Put(caps.sgr0);
-    d.pen = Pen{.known = true};
-  }
-  void SetBlack() {
-    if (caps.colours && !d.pen.black) {
-      Put(tiparm(caps.setab, kTerminalBlack));
-      d.pen.black = true;
-    }
-  }
-
-  void SetPen(const Pen& to) {
-    Pen& pen = d.pen;
-    if (!pen.known || (pen.bold && !to.bold) || (pen.dim && !to.dim) || (pen.blink && !to.blink))
-      ResetPen();
-    if (to.black) SetBlack();
-    if (to.colour >= 0 && pen.colour != to.colour) {
-      Put(tiparm(caps.setaf, to.colour));
-      pen.colour = to.colour;
-    }
-    if (to.bold && !pen.bold && caps.bold) Put(caps.bold);
-    if (to.dim && !pen.dim) Put(caps.dim);
-    if (to.blink && !pen.blink && caps.blink) Put(caps.blink);
-    pen.bold = to.bold;
-    pen.dim = to.dim;
-    pen.blink = to.blink;
-  }
-
-  void SetBlankPen() {
-    if (!d.pen.known) ResetPen();
-    SetBlack();
-  }
-
-  // The cells from the cursor up to `col` written again as they are, when
-  // the pen as it is draws them all: often shorter than a motion.
-  std::string Retyped(int col) const {
-    std::string bytes;
-    for (int x = d.col; x < col; ++x) {
-      const Cell cell = want.cells[d.row][x];
-      if (!Shows(d.cells[d.row][x], cell)) return {};
-      if (IsBlank(cell) ? !DrawsBlank(d.pen) : !(GlyphPen(cell.attr) == d.pen)) return {};
-      bytes += GlyphBytes(cell);
-    }
-    return bytes;
-  }
-
-  void MoveTo(int row, int col) {
-    if (d.row == row && d.col == col) return;
-    std::string best;
-    AppendPadded(best, tiparm(caps.cup, row, col));
-    const auto consider = [&](std::string candidate) {
-      if (!candidate.empty() && candidate.size() < best.size()) best.swap(candidate);
-    };
-    const auto padded = [](const char* text) {
-      std::string bytes;
-      if (text != nullptr) AppendPadded(bytes, text);
-      return bytes;
-    };
-    if (d.row == row && d.col >= 0) {
-      if (caps.hpa) consider(padded(tiparm(caps.hpa, col)));
-      if (col == 0) consider(padded(caps.cr));
-      if (col < d.col && caps.cub1 && d.col - col <= 4) {
-        std::string back;
-        for (int i = col; i < d.col; ++i) back += padded(caps.cub1);
-        consider(back);
-      }
-      if (col > d.col) consider(Retyped(col));
-    } else if (d.row >= 0 && d.col >= 0) {
-      if (d.col == col && caps.vpa) consider(padded(tiparm(caps.vpa, row)));
-      if (row == d.row + 1 && caps.cud1) {
-        if (d.col == col) consider(padded(caps.cud1));
-        if (col == 0 && caps.cr) consider(padded(caps.cr) + padded(caps.cud1));
-      }
-      if (col == 0 && caps.cr && caps.vpa) consider(padded(caps.cr) + padded(tiparm(caps.vpa, row)));
-    }
-    out += best;
-    d.row = row;
-    d.col = col;
-  }
-
-  // The cursor after a write in the last column is the terminal's own
-  // business (some wrap at once, some at the next character).
-  void Advance() {
-    if (++d.col >= size.cols) d.row = d.col = -1;
-  }
-
-  void PutCell(int row, int col, Cell cell) {
-    MoveTo(row, col);
-    if (IsBlank(cell)) {
-      SetBlankPen();
-    } else {
-      SetPen(GlyphPen(cell.attr));
-    }
-    out += GlyphBytes(cell);
-    d.cells[row][col] = cell;
-    Advance();
-  }
-
-  void Clear() {
-    SetBlankPen();
-    Put(caps.clear);
-    for (auto& row : d.cells) row.fill(Cell{});
-    d.row = d.col = 0;
-  }
-
-  void Row(int y) {
-    const auto& cells = want.cells[y];
-    auto& shown = d.cells[y];
-    int first = -1, last = -1, lastGlyph = -1;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (!Shows(shown[x], cells[x])) {
-        if (first < 0) first = x;
-        last = x;
-      }
-      if (!IsBlank(cells[x])) lastGlyph = x;
-    }
-    if (first < 0) return;
-    const int eraseFrom = std::max(first, lastGlyph + 1);
-    // A terminal that wraps at once would scroll after its very last cell.
-    const bool lastCellScrolls = caps.autoMargins && !caps.newlineGlitch &&
-                                 y == size.rows - 1 && size.cols == kScreenWidth;
-    const bool erase = caps.el != nullptr && last - eraseFrom >= 3;
-    for (int x = first; x <= (erase ? eraseFrom - 1 : last); ++x) {
-      if (Shows(shown[x], cells[x])) continue;
-      if (lastCellScrolls && x == kScreenWidth - 1) continue;
-      PutCell(y, x, cells[x]);
-    }
-    if (erase) {
-      MoveTo(y, eraseFrom);
-      SetBlankPen();
-      Put(caps.el);
-      for (int x = eraseFrom; x < kScreenWidth; ++x) shown[x] = Cell{};
-    }
-  }
-
-  void Screen() {
-    for (int y = 0; y < kScreenHeight; ++y) Row(y);
-    MoveTo(want.cursorY - 1, want.cursorX - 1);
-  }
-};
-
 void Present(const ScreenModel& screen) {
   lastScreen = screen;
-  if (TooSmall()) {
-    if (noticeShown) return;
-    Writer notice{display, screen, {}};
-    notice.SetPen(GlyphPen(kLightGray));
-    notice.Put(caps.clear);
-    notice.out += kTooSmallNotice;
-    WriteOut(notice.out);
-    display = Display{};
-    displayValid = false;
-    noticeShown = true;
-    return;
-  }
-  noticeShown = false;
-  // Whichever is shorter: the changes alone, or a clear and every glyph.
-  Writer repaint{display, screen, {}};
-  repaint.Clear();
-  repaint.Screen();
-  Writer changes{display, screen, {}};
-  const Writer* chosen = &repaint;
-  if (displayValid) {
-    changes.Screen();
-    if (changes.out.size() <= repaint.out.size()) chosen = &changes;
-  }
-  WriteOut(chosen->out);
-  display = chosen->d;
-  displayValid = true;
+  TerminalUpdate update = WriteScreen(caps, size, shown, screen);
+  WriteOut(update.bytes);
+  shown = update.shown;
 }
 
 // After a resize nothing on the terminal can be trusted.
 void Redraw() {
   QuerySize();
   PrepareResetBytes();
-  displayValid = false;
-  noticeShown = false;
+  shown.valid = false;
+  shown.notice = false;
   Present(lastScreen);
 }
 
@@ -584,7 +362,23 @@ int ReadTerminalKey() {
   }
 }
 
+// A build with tests lets the end-to-end tests set the length of every wait
+// (STUMPMAINT_TEST_WAIT_MS=N), so that the title's half seconds do not make
+// each run slow; the packaged build has no such clock and always waits.
+#ifdef STUMP_TEST_CLOCK
+int WaitLength(int ms) {
+  const char* fixed = std::getenv("STUMPMAINT_TEST_WAIT_MS");
+  if (fixed == nullptr || *fixed == '\0') return ms;
+  char* end = nullptr;
+  const long length = std::strtol(fixed, &end, 10);
+  return *end == '\0' && length >= 0 && length <= ms ? static_cast<int>(length) : ms;
+}
+#else
+int WaitLength(int ms) { return ms; }
+#endif
+
 void DelayTerminal(int ms) {
+  ms = WaitLength(ms);
   timespec left{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
@@ -605,55 +399,10 @@ void SetProgramModes() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 }
 
-// The terminal's bytes for a cell attribute, for text written after the run.
-std::string AttributeBytes(std::uint8_t attr) {
-  std::string bytes;
-  AppendCapability(bytes, "sgr0");
-  const Pen pen = GlyphPen(attr);
-  if (caps.colours) {
-    AppendPadded(bytes, tiparm(caps.setaf, pen.colour));
-    AppendPadded(bytes, tiparm(caps.setab, kTerminalBlack));
-  }
-  if (pen.bold) AppendCapability(bytes, "bold");
-  if (pen.dim) AppendCapability(bytes, "dim");
-  if (pen.blink) AppendCapability(bytes, "blink");
-  return bytes;
-}
-
-// The last row of the last screen that holds text or the cursor's row
-// before it, whichever is lower: what stays on the terminal after the run.
-int LastRowKept() {
-  const auto blankCell = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
-  for (int y = kScreenHeight; y > lastScreen.cursorY - 1; --y) {
-    const auto& row = lastScreen.cells[y - 1];
-    if (!std::all_of(row.begin(), row.end(), blankCell)) return y;
-  }
-  return lastScreen.cursorY - 1;
-}
-
 // The final screen written out once the alternate screen is gone, so that
 // what the run showed last stays on the terminal, as it did on DOS.
 void PrintFinalScreen() {
-  const auto blankCell = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
-  const int lastRow = LastRowKept();
-  std::string reset;
-  AppendCapability(reset, "sgr0");
-  std::string out;
-  for (int y = 1; y <= lastRow; ++y) {
-    const auto& row = lastScreen.cells[y - 1];
-    int width = kScreenWidth;
-    while (width > 0 && blankCell(row[width - 1])) --width;
-    int attr = -1;
-    for (int x = 0; x < width; ++x) {
-      if (row[x].attr != attr) {
-        attr = row[x].attr;
-        out += AttributeBytes(row[x].attr);
-      }
-      const char ch = static_cast<char>(row[x].ch);
-      out += Cp437ToUtf8(std::string_view(&ch, 1));
-    }
-    out += reset + "\n";
-  }
+  const std::string out = FinalScreenBytes(caps, lastScreen);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
@@ -662,9 +411,9 @@ void Shutdown() {
   if (!active) return;
   // Without an alternate screen the last screen never left the terminal:
   // the cursor goes below it, and it is not written a second time.
-  const bool inPlace = !HasAlternateScreen() && displayValid && !noticeShown;
+  const bool inPlace = !HasAlternateScreen() && shown.valid && !shown.notice;
   if (inPlace)
-    WriteOut(ModeResetBytes() + StartOfRowBytes(LastRowKept()));
+    WriteOut(ModeResetBytes() + StartOfRowBytes(LastRowKept(lastScreen)));
   else
     WriteOut(std::string_view(resetBytes, static_cast<std::size_t>(resetLength)));
   if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
@@ -699,9 +448,24 @@ std::string UnusableTerminal() {
 
 }  // namespace
 
+TerminalCapabilities LoadTerminalCapabilities(const std::string& type) {
+  TERMINAL* running = cur_term;
+  const auto runningSpeed = ospeed;
+  int status = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &status) != 0)
+    throw TerminalUnusable("unknown terminal type '" + type + "'");
+  SetPadding();
+  TerminalCapabilities loaded = LoadCapabilities();
+  del_curterm(cur_term);
+  set_curterm(running);
+  ospeed = runningSpeed;
+  return loaded;
+}
+
 TerminalSession::TerminalSession() {
   if (const std::string why = UnusableTerminal(); !why.empty()) throw TerminalUnusable(why);
-  LoadCapabilities();
+  SetPadding();
+  caps = LoadCapabilities();
   LoadKeyStrings();
   QuerySize();
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
@@ -713,9 +477,7 @@ TerminalSession::TerminalSession() {
   }
   PrepareResetBytes();
   lastScreen = ScreenModel{};
-  display = Display{};
-  displayValid = false;
-  noticeShown = false;
+  shown = ShownScreen{};
   input = InputBuffer{};
   active = 1;
   InstallSignalHandlers(ignored);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -261,6 +262,15 @@ TEST_F(ShellE2eTest, TheFarewellStaysOnceAtTheTopOnEveryTerminalType) {
     const std::vector<std::string> all = tmux.ScreenAndHistory();
     EXPECT_EQ(std::count(all.begin(), all.end(), "Thanks for using this product"), 1);
   }
+}
+
+// The test clock shortens only the tests' runs: without it the title waits
+// its eleven half seconds before its last line.
+TEST_F(ShellE2eTest, WithoutTheTestClockTheTitleTakesItsTime) {
+  const auto start = std::chrono::steady_clock::now();
+  TmuxSession tmux("env -u STUMPMAINT_TEST_WAIT_MS " + ShellQuote(STUMPMAINT_PATH), dir);
+  ASSERT_TRUE(tmux.WaitForText("V 1.0", 20s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 5500ms);
 }
 
 // Without colours the fade is brightness alone: dark grey neither bold nor

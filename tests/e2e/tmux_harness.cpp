@@ -20,21 +20,23 @@ namespace {
 
 constexpr auto kPollInterval = 20ms;
 
-// The environment tmux (and so the pane) starts with: a UTF-8 locale, and
-// nothing that ties it to an outer tmux or overrides the terminal size.
+// The environment tmux (and so the pane) starts with: a UTF-8 locale, the
+// test clock that makes the program's waits instant, and nothing that ties
+// it to an outer tmux or overrides the terminal size.
 std::vector<std::string> TmuxEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name == "TMUX" || name == "TMUX_PANE" || name == "LINES" || name == "COLUMNS" ||
-        name == "LANG" || name.starts_with("LC_")) {
+        name == "LANG" || name.starts_with("LC_") || name == "STUMPMAINT_TEST_WAIT_MS") {
       continue;
     }
     env.emplace_back(entry);
   }
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
+  env.emplace_back("STUMPMAINT_TEST_WAIT_MS=0");
   return env;
 }
 

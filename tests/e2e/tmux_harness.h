@@ -1,5 +1,7 @@
 // A real program in a real terminal for end-to-end tests: tmux on a private
-// socket, one 80x25 pane (no status line), TERM=xterm-256color, UTF-8 locale.
+// socket, one 80x25 pane (no status line), TERM=xterm-256color, UTF-8 locale,
+// and the program's waits instant (STUMPMAINT_TEST_WAIT_MS=0; a command
+// that starts "env -u STUMPMAINT_TEST_WAIT_MS" keeps the real ones).
 //
 //   TmuxSession tmux(ShellQuote(STUMPMAINT_PATH), dir);  // a sh command line, run in dir
 //   ASSERT_TRUE(tmux.WaitForText("Main Menu"));          // polls; fails with a screen dump
