@@ -180,8 +180,15 @@ void AddRestoreCommand(CLI::App& command, CommandRun& run) {
   CLI::Option* yes = command.add_flag("--yes", options->yes, "Do it")->excludes(dryRun);
   CLI::Option* force = command.add_flag(
       "--force", options->force, "Put back files changed or created since the reset as well");
-  list->excludes(folder)->excludes(last)->excludes(dryRun)->excludes(yes)->excludes(force);
   last->excludes(folder);
+  // --list excludes the rest, said as the parser says it. Kept out of the
+  // parser's own lists, which print in no fixed order when one option
+  // excludes several.
+  command.callback([list, others = std::vector<CLI::Option*>{folder, last, dryRun, yes, force}] {
+    if (list->count() == 0) return;
+    for (const CLI::Option* other : others)
+      if (other->count() > 0) throw CLI::ExcludesError(list->get_name(), other->get_name());
+  });
   run.writes = [options] { return !options->list && !options->dryRun; };
   run.beforeSetup = [options] {
     if (options->folder.empty() && !options->last)
