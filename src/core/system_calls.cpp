@@ -176,6 +176,18 @@ bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
   return true;
 }
 
+bool ReadOnceAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+                std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  if (Failing(SystemCall::Read, file.name)) return false;
+  ++counts.reads;
+  const ssize_t n =
+      Retried([&] { return ::pread(file.fd, out.data(), size, static_cast<off_t>(offset)); });
+  if (n < 0) return false;
+  out.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     if (Failing(SystemCall::Write, file.name)) return false;
@@ -252,13 +264,16 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink) {
          0;
 }
 
-bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
-  const std::string entry = NameOf(name);
+namespace {
+
+// statx relative to the directory (or, with an empty name, of dirfd itself).
+bool StatxWithFlags(int dirfd, const std::string& entry, int flags, struct stat& st,
+                    bool& immutable, bool& appendOnly) {
   if (Failing(SystemCall::Stat, entry)) return false;
   ++counts.stats;
   struct statx x {};
-  if (::statx(GameDirectoryFd(), entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0)
-    return false;
+  const char* path = flags & AT_EMPTY_PATH ? "" : entry.c_str();
+  if (::statx(dirfd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) return false;
   st = {};
   st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
   st.st_ino = x.stx_ino;
@@ -270,6 +285,16 @@ bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bo
   immutable = (x.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (x.stx_attributes & STATX_ATTR_IMMUTABLE);
   appendOnly = (x.stx_attributes_mask & STATX_ATTR_APPEND) && (x.stx_attributes & STATX_ATTR_APPEND);
   return true;
+}
+
+}  // namespace
+
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
+  return StatxWithFlags(GameDirectoryFd(), NameOf(name), 0, st, immutable, appendOnly);
+}
+
+bool StatWithFlagsOf(const Descriptor& file, struct stat& st, bool& immutable, bool& appendOnly) {
+  return StatxWithFlags(file.fd, file.name, AT_EMPTY_PATH, st, immutable, appendOnly);
 }
 
 bool AccessAt(std::string_view name, int mode) {

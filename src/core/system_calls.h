@@ -86,6 +86,11 @@ bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_
 // The bytes at [offset, offset + size), fewer where the file ends first.
 bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
             std::vector<std::uint8_t>& out);
+// One pread of at most size bytes: a regular file gives fewer only where
+// it ends, so a file asked for with a byte to spare is read whole in one
+// call, with no read past its end.
+bool ReadOnceAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+                std::vector<std::uint8_t>& out);
 // Every byte, at the position or at the offset.
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes);
 bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std::uint64_t offset);
@@ -107,6 +112,8 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
 // append-only attributes (false where the file system keeps none): one
 // call where a walk of thousands of files would otherwise open each.
 bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly);
+// The same of an open file (statx of its descriptor).
+bool StatWithFlagsOf(const Descriptor& file, struct stat& st, bool& immutable, bool& appendOnly);
 // faccessat with AT_EACCESS: the kernel's answer for the acting user.
 bool AccessAt(std::string_view name, int mode);
 
