@@ -246,6 +246,9 @@ IntentOf BuildIntent(const ResetPlan& plan, const ResetOptions& options) {
 }  // namespace
 
 ResetPlan PlanReset() {
+  // One reading of the directory for every lookup of the plan, also where
+  // the screens, which hold none for the run, ask for it.
+  const OneListingPerRun oneListing;
   ResetPlan plan;
   if (!CanReadDirectory()) {
     plan.directoryRead = false;

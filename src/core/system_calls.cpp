@@ -437,8 +437,12 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
   }
 }
 
-OneListingPerRun::OneListingPerRun() { runListing = {true, std::nullopt}; }
-OneListingPerRun::~OneListingPerRun() { runListing = {}; }
+OneListingPerRun::OneListingPerRun() : inner_(runListing.kept) {
+  if (!inner_) runListing = {true, std::nullopt};
+}
+OneListingPerRun::~OneListingPerRun() {
+  if (!inner_) runListing = {};
+}
 
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
   const std::string entry = NameOf(name);

@@ -165,12 +165,17 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch);
 // command's lookups all use that listing, which the run's own creations,
 // removals and renames keep true (what another program does meanwhile is
 // seen by the next run, as it would be a moment later anyway). The screens,
-// which run for hours beside the game, hold none and read it afresh.
+// which run for hours beside the game, hold none and read it afresh, but
+// for one operation that holds its own (the reset's plan); one made while
+// another lives changes nothing.
 struct OneListingPerRun {
   OneListingPerRun();
   ~OneListingPerRun();
   OneListingPerRun(const OneListingPerRun&) = delete;
   OneListingPerRun& operator=(const OneListingPerRun&) = delete;
+
+ private:
+  bool inner_ = false;
 };
 
 // For the complete reset's backup folder, relative to its descriptor: a

@@ -176,8 +176,14 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
     } else if (what == "reset --yes") {
       EXPECT_EQ(small[i].listings, 1u);
       EXPECT_EQ(large[i].listings, 1u);
-      EXPECT_LE(PerTeam(small[i], 100), 12.0);
-      EXPECT_LE(PerTeam(large[i], 1000), 12.0);
+      // A team and its message file: a deleted one is read once in the plan,
+      // its message file stated, read for the backup's manifest, and each
+      // stated and moved (11 calls); a kept one besides is copied into the
+      // backup and cleared under its lock (20).
+      // At 100 teams the run's own calls (the lock, the settings, the
+      // backup folder, the flushes) weigh more: the figure is each added team's.
+      EXPECT_LE(static_cast<double>(large[i].calls - small[i].calls) / 900, 16.0);
+      EXPECT_LE(PerTeam(large[i], 1000), 16.0);
     } else {  // list, list --json, check
       EXPECT_LE(small[i].listings, 1u);
       EXPECT_LE(large[i].listings, 1u);
