@@ -146,6 +146,7 @@ void Usage() {
 int main(int argc, char** argv) {
   // The scale table's baseline, run by this program as a program of its own.
   if (argc == 3 && std::string_view(argv[1]) == "--baseline") return RunBaseline(argv[2]);
+  if (argc >= 3 && std::string_view(argv[1]) == "--launch") return Launch(argc - 2, argv + 2);
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

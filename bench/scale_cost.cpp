@@ -80,31 +80,33 @@ struct Timed {
   long peakKilobytes = 0;
 };
 
-// The program run in the current directory, its output thrown away.
+// The program run in the current directory, its output thrown away,
+// through a launcher of its own (Launch): a child forked from this
+// program would be charged what this program holds as its peak.
 Timed Spawn(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program);
+  args.insert(args.begin(), {"stump_bench", "--launch", program});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  // fork, not posix_spawn: a child that shares this program's memory until
-  // its exec would be charged this program's peak as its own.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 1);
-    ::dup2(quiet, 2);
-    ::execve(program.c_str(), argv.data(), environ);
+  int report[2];
+  if (::pipe(report) != 0) throw std::runtime_error("pipe");
+  const pid_t launcher = ::fork();
+  if (launcher == 0) {
+    ::dup2(report[1], 3);
+    ::execv("/proc/self/exe", argv.data());
     ::_exit(127);
   }
-  if (child < 0) throw std::runtime_error("cannot run " + program);
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) != child) throw std::runtime_error("lost " + program);
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(program + " " + args[1] + " failed");
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+  ::close(report[1]);
+  Timed timed;
+  int status = -1;
+  char text[128] = {};
+  const ssize_t n = launcher > 0 ? ::read(report[0], text, sizeof text - 1) : -1;
+  ::close(report[0]);
+  if (launcher > 0) ::waitpid(launcher, nullptr, 0);
+  if (n <= 0 || std::sscanf(text, "%lf %ld %d", &timed.seconds, &timed.peakKilobytes, &status) != 3 ||
+      status != 0)
+    throw std::runtime_error(program + " " + args[3] + " failed");
+  return timed;
 }
 
 struct Counted {
@@ -237,4 +239,25 @@ std::vector<ScaleFigure> MeasureScaleCost(const fs::path& parent, const std::vec
     }
   std::fprintf(stderr, "\n");
   return figures;
+}
+
+int Launch(int argc, char** argv) {
+  if (argc < 1) return 2;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    ::close(3);
+    ::execve(argv[0], argv, environ);
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return 1;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ::dprintf(3, "%.9f %ld %d\n", seconds, usage.ru_maxrss, exit) > 0 ? 0 : 1;
 }

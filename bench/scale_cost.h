@@ -28,3 +28,8 @@ std::vector<ScaleFigure> MeasureScaleCost(const std::filesystem::path& parent,
                                           const std::vector<int>& sizes,
                                           const std::string& utility,
                                           const std::string& baseline);
+
+// `stump_bench --launch PROGRAM ARGS...`: runs the program, its output
+// thrown away, and writes "SECONDS PEAK_KB STATUS" to descriptor 3. Run as
+// a program of its own, so that the peak is the program's alone.
+int Launch(int argc, char** argv);

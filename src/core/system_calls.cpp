@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "core/fault_points.h"
@@ -25,21 +26,41 @@ Descriptor gameDirectory;
 struct RunListing {
   bool kept = false;  // a OneListingPerRun lives
   std::optional<std::vector<DirectoryEntry>> entries;
+  // Each entry's place, made at the run's first change of the listing: a
+  // reset's thousands of moves would otherwise each search all of it.
+  std::unordered_map<std::string, std::size_t> places;
 };
 RunListing runListing;
+
+std::unordered_map<std::string, std::size_t>& Places() {
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  if (runListing.places.empty())
+    for (std::size_t i = 0; i < entries.size(); ++i) runListing.places.emplace(entries[i].name, i);
+  return runListing.places;
+}
 
 // An entry the run made: its kind is looked up by whoever needs it.
 void Listed(std::string_view name) {
   if (!runListing.entries || name.find('/') != std::string_view::npos) return;
-  std::vector<DirectoryEntry>& entries = *runListing.entries;
-  if (std::none_of(entries.begin(), entries.end(),
-                   [name](const DirectoryEntry& e) { return e.name == name; }))
-    entries.push_back({std::string(name), DT_UNKNOWN});
+  if (Places().emplace(std::string(name), runListing.entries->size()).second)
+    runListing.entries->push_back({std::string(name), DT_UNKNOWN});
 }
 
+// The last entry takes the place of the one gone: whoever reads the listing
+// sorts what it takes of it.
 void Unlisted(std::string_view name) {
-  if (runListing.entries)
-    std::erase_if(*runListing.entries, [name](const DirectoryEntry& e) { return e.name == name; });
+  if (!runListing.entries) return;
+  std::unordered_map<std::string, std::size_t>& places = Places();
+  const auto found = places.find(std::string(name));
+  if (found == places.end()) return;
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  const std::size_t at = found->second;
+  places.erase(found);
+  if (at + 1 != entries.size()) {
+    entries[at] = std::move(entries.back());
+    places[entries[at].name] = at;
+  }
+  entries.pop_back();
 }
 
 std::string NameOf(std::string_view name) { return std::string(name); }
@@ -104,6 +125,7 @@ bool UseGameDirectory(Descriptor directory) {
   if (directory && ::fchdir(directory.fd) != 0) return false;
   gameDirectory = std::move(directory);
   runListing.entries.reset();
+  runListing.places.clear();
   return true;
 }
 
@@ -392,6 +414,7 @@ const std::vector<DirectoryEntry>* ListEntries() {
   if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
   std::optional<std::vector<DirectoryEntry>>& held = runListing.kept ? runListing.entries : fresh;
   held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  runListing.places.clear();
   return held ? &*held : nullptr;
 }
 
@@ -438,7 +461,7 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
 }
 
 OneListingPerRun::OneListingPerRun() : inner_(runListing.kept) {
-  if (!inner_) runListing = {true, std::nullopt};
+  if (!inner_) runListing = {true, std::nullopt, {}};
 }
 OneListingPerRun::~OneListingPerRun() {
   if (!inner_) runListing = {};

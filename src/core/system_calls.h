@@ -146,7 +146,8 @@ struct DirectoryEntry {
   unsigned char type = 0;  // DT_UNKNOWN
 };
 // The game directory's entries but "." and "..", in the order the
-// directory gives them; null when it cannot be read. The listing stays
+// directory gives them (after the run's own removals, in no set order);
+// null when it cannot be read. The listing stays
 // until the next one (the run's own, under OneListingPerRun).
 const std::vector<DirectoryEntry>* ListEntries();
 // Their names alone.
