@@ -194,7 +194,7 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
 }
 
 // Memory is the sanitizers' own business under them: measured only without.
-TEST_F(LeagueCost, ListPeakMemoryStaysFlatFrom100To10000Teams) {
+TEST_F(LeagueCost, ListPeakMemoryGrowsOnlyByItsListingFrom100To10000Teams) {
   if (kSanitized) GTEST_SKIP() << "peak memory means nothing under the address sanitizer";
   // Both leagues laid before either is measured, so each child starts from
   // the same parent.
@@ -209,7 +209,10 @@ TEST_F(LeagueCost, ListPeakMemoryStaysFlatFrom100To10000Teams) {
     fs::current_path(dir);
     EXPECT_EQ(beside100.status, 0);
     EXPECT_EQ(beside10000.status, 0);
-    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 1024)
+    // What grows is mostly the run's one listing of 20,000 entries and the
+    // sorted names of 10,000 teams (about 2.5 MB in all); a document built
+    // whole before printing took 18 MB more.
+    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 3 * 1024)
         << testing::PrintToString(args) << ": " << beside100.peakKilobytes << " KB at 100 teams, "
         << beside10000.peakKilobytes << " KB at 10,000";
   }
