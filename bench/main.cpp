@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "reset_cost.h"
+#include "scale_baseline.h"
+#include "scale_cost.h"
 #include "terminal_cost.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 struct Options {
   std::filesystem::path dir = std::filesystem::temp_directory_path();
   int maxFiles = 10000;
+  int maxTeams = 10000;
   bool verbose = false;
 };
 
@@ -109,11 +112,31 @@ void PrintReset(const std::vector<ResetFigure>& figures, const std::filesystem::
               "  the number of files keeps it near x1 (PASS under x1.5).\n");
 }
 
+void PrintScale(const std::vector<ScaleFigure>& figures) {
+  std::printf("\nCost against the league's size: teams of 16 records, every other one\n"
+              "never-delete, each with a message file. ratio: the median over paired runs of\n"
+              "the utility's wall time over the baseline's (the same file work and flushes,\n"
+              "in plain C calls; both run as programs). calls: the utility's calls through\n"
+              "the system-call seam per team; lists: its readings of the game directory.\n"
+              "peak: the most resident memory of a run, KB.\n\n");
+  std::printf("  %-26s %6s %4s %9s %9s %6s %8s %5s %8s %8s\n", "job", "teams", "runs", "utility",
+              "baseline", "ratio", "calls", "lists", "peak", "baseline");
+  std::printf("  %-26s %6s %4s %9s %9s %6s %8s %5s %8s %8s\n", "", "", "", "ms", "ms", "", "/team",
+              "", "KB", "peak KB");
+  for (const ScaleFigure& f : figures)
+    std::printf("  %-26s %6d %4d %9.2f %9.2f %6.2f %8.2f %5llu %8ld %8ld\n", f.job.c_str(), f.teams,
+                f.runs, f.utilitySeconds * 1e3, f.baselineSeconds * 1e3, f.ratio, f.callsPerTeam,
+                static_cast<unsigned long long>(f.listings), f.utilityPeakKilobytes,
+                f.baselinePeakKilobytes);
+}
+
 void Usage() {
   std::fprintf(stderr,
-               "Usage: stump_bench [--dir DIR] [--max-files N] [--verbose]\n"
+               "Usage: stump_bench [--dir DIR] [--max-files N] [--max-teams N] [--verbose]\n"
                "  --dir DIR      where the scratch game directories go (default: %s)\n"
                "  --max-files N  largest reset size of 10, 100, 1000, 10000 (default 10000)\n"
+               "  --max-teams N  largest league of the scale table's 100, 1000, 10000\n"
+               "                 (default 10000)\n"
                "  --verbose      also print the bytes each screen sent\n",
                std::filesystem::temp_directory_path().c_str());
 }
@@ -121,6 +144,9 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scale table's baseline, run by this program as a program of its own.
+  if (argc == 3 && std::string_view(argv[1]) == "--baseline") return RunBaseline(argv[2]);
+  if (argc >= 3 && std::string_view(argv[1]) == "--launch") return Launch(argc - 2, argv + 2);
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -128,6 +154,8 @@ int main(int argc, char** argv) {
       options.dir = argv[++i];
     } else if (arg == "--max-files" && i + 1 < argc) {
       options.maxFiles = std::atoi(argv[++i]);
+    } else if (arg == "--max-teams" && i + 1 < argc) {
+      options.maxTeams = std::atoi(argv[++i]);
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else {
@@ -141,6 +169,10 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int n = 10; n <= options.maxFiles; n *= 10) sizes.push_back(n);
     PrintReset(MeasureResetCost(options.dir, sizes), options.dir);
+    std::fflush(stdout);
+    std::vector<int> leagues;
+    for (int n = 100; n <= options.maxTeams; n *= 10) leagues.push_back(n);
+    PrintScale(MeasureScaleCost(options.dir, leagues, STUMPMAINT_PATH, "/proc/self/exe"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "stump_bench: %s\n", error.what());
     return 1;

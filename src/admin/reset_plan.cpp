@@ -9,6 +9,7 @@
 #include <map>
 
 #include "admin/championship_file.h"
+#include "core/reset/backup_manifest.h"
 #include "core/team/config.h"
 #include "core/journal/dos_files.h"
 #include "core/text/dos_text.h"
@@ -69,19 +70,23 @@ std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view
   return taken;
 }
 
-void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions) {
+void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions) {
   std::vector<std::uint8_t> bytes;
+  bool whole = false;  // every byte of the file, as it is on disk
   try {
     // As the real run will find it: through a save's pending journal.
     if (file.journalPending) {
+      if (!StatListedEntry(file)) return;  // gone since the listing
       bytes = ReadThroughJournal(file.realName);
     } else if (std::optional<std::vector<std::uint8_t>> read =
                    ReadListedFile(file, kMaxSquad * kTeamRecordSize)) {
       bytes = std::move(*read);
+      whole = bytes.size() == static_cast<std::uint64_t>(file.st.st_size);
     } else {
       throw RuntimeError(kErrorAccessDenied, "open " + file.realName);
     }
   } catch (const RuntimeError&) {
+    if (!StatListedEntry(file)) return;  // gone, or no ordinary file any more
     actions.push_back({ResetActionKind::UnreadableFile, Planned(file), {}, {}});
     return;
   }
@@ -94,8 +99,11 @@ void PlanTeam(const GameEntry& file, MessageFiles& messageFiles, std::vector<Res
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
   const bool kept = first.NeverDelete == 'Y';
-  actions.push_back(
-      {kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam, Planned(file), {}, message});
+  PlannedFile planned = Planned(file);
+  // The backup of a deleted team takes its checksum from this read.
+  if (!kept && whole) planned.found.checksum = ChecksumOf(bytes);
+  actions.push_back({kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam,
+                     std::move(planned), {}, message});
 }
 
 std::optional<std::int16_t> ChampionshipLengthOnDisk(const std::string& realName) {
@@ -238,6 +246,9 @@ IntentOf BuildIntent(const ResetPlan& plan, const ResetOptions& options) {
 }  // namespace
 
 ResetPlan PlanReset() {
+  // One reading of the directory for every lookup of the plan, also where
+  // the screens, which hold none for the run, ask for it.
+  const OneListingPerRun oneListing;
   ResetPlan plan;
   if (!CanReadDirectory()) {
     plan.directoryRead = false;
@@ -254,7 +265,7 @@ ResetPlan PlanReset() {
     plan.actions.push_back(
         {ResetActionKind::RewriteChampionship, *system, ChampionshipLengthOnDisk(system->name), {}});
   // Listed before any is changed, so a rewritten team is not met twice.
-  for (const GameEntry& team : ListGameEntries("DAT")) PlanTeam(team, messageFiles, plan.actions);
+  for (GameEntry& team : ListGameEntries("DAT", false)) PlanTeam(team, messageFiles, plan.actions);
   // Read as the real run reads it: a bad number fails here the same way.
   if (const std::optional<PlannedFile> config = PlannedByName(kConfigFileName)) {
     plan.config = *config;

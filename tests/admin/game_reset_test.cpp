@@ -13,6 +13,7 @@
 #include "admin/reset_plan.h"
 #include "core/team/config.h"
 #include "core/files/fault_points.h"
+#include "core/reset/reset_journal.h"
 #include "core/files/runtime_error.h"
 #include "core/team/team_file.h"
 #include "faults/fault_fixture.h"
@@ -424,6 +425,36 @@ TEST(MessageFileNames, OnlyPlainMsgNamesMayBeDeleted) {
   for (const char* name : {"../LIONS.MSG", "sub/A.MSG", "/tmp/A.MSG", "A.DAT", "CONFIG.PVL",
                            "SYSTEM.PVL", "LIONS", "", "VERYLONGNAME.MSG", "CON.MSG", "A.MSGX"})
     EXPECT_FALSE(IsDeletableMessageFile(name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The screens hold no listing for the run (they run for hours beside the
+// game), yet their reset reads the directory once, whatever the league.
+TEST_F(GameReset, TheScreensResetReadsTheDirectoryOnce) {
+  for (int i = 1; i <= 6; ++i) {
+    const std::string name = "T" + std::to_string(i);
+    WriteTeamFile(name + ".DAT", BusyTeam(12, i % 2 ? 'Y' : 'N', name + ".MSG"));
+    WriteText(name + ".MSG", "x");
+  }
+  for (const char* f : {"CHAMP.PVL", "SYSTEM.PVL", "OTHER.MSG"}) WriteText(f, "30\r\n67\r\n");
+  // Counted up to the reset's end, its journal gone: the forced load that
+  // follows is an operation of its own.
+  int listings = 0;
+  bool ended = false;
+  SetFaultHook([&](SystemCall call, std::string_view name) {
+    listings += !ended && call == SystemCall::ListDirectory && name == ".";
+    ended = ended || (call == SystemCall::Unlink && name == kResetJournalName);
+    return false;
+  });
+  RunReset("T1.DAT");
+  SetFaultHook({});
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(fs::exists("T2.DAT"));
+  EXPECT_FALSE(fs::exists("T1.MSG"));
+  EXPECT_EQ(listings, 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "core/files/fault_points.h"
@@ -29,21 +30,41 @@ Descriptor gameDirectory;
 struct RunListing {
   bool kept = false;  // a OneListingPerRun lives
   std::optional<std::vector<DirectoryEntry>> entries;
+  // Each entry's place, made at the run's first change of the listing: a
+  // reset's thousands of moves would otherwise each search all of it.
+  std::unordered_map<std::string, std::size_t> places;
 };
 RunListing runListing;
+
+std::unordered_map<std::string, std::size_t>& Places() {
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  if (runListing.places.empty())
+    for (std::size_t i = 0; i < entries.size(); ++i) runListing.places.emplace(entries[i].name, i);
+  return runListing.places;
+}
 
 // An entry the run made: its kind is looked up by whoever needs it.
 void Listed(std::string_view name) {
   if (!runListing.entries || name.find('/') != std::string_view::npos) return;
-  std::vector<DirectoryEntry>& entries = *runListing.entries;
-  if (std::none_of(entries.begin(), entries.end(),
-                   [name](const DirectoryEntry& e) { return e.name == name; }))
-    entries.push_back({std::string(name), DT_UNKNOWN});
+  if (Places().emplace(std::string(name), runListing.entries->size()).second)
+    runListing.entries->push_back({std::string(name), DT_UNKNOWN});
 }
 
+// The last entry takes the place of the one gone: whoever reads the listing
+// sorts what it takes of it.
 void Unlisted(std::string_view name) {
-  if (runListing.entries)
-    std::erase_if(*runListing.entries, [name](const DirectoryEntry& e) { return e.name == name; });
+  if (!runListing.entries) return;
+  std::unordered_map<std::string, std::size_t>& places = Places();
+  const auto found = places.find(std::string(name));
+  if (found == places.end()) return;
+  std::vector<DirectoryEntry>& entries = *runListing.entries;
+  const std::size_t at = found->second;
+  places.erase(found);
+  if (at + 1 != entries.size()) {
+    entries[at] = std::move(entries.back());
+    places[entries[at].name] = at;
+  }
+  entries.pop_back();
 }
 
 std::string NameOf(std::string_view name) { return std::string(name); }
@@ -128,6 +149,7 @@ bool UseGameDirectory(Descriptor directory) {
   if (directory && ::fchdir(directory.fd) != 0) return false;
   gameDirectory = std::move(directory);
   runListing.entries.reset();
+  runListing.places.clear();
   return true;
 }
 
@@ -197,6 +219,18 @@ bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
     got += static_cast<std::size_t>(n);
   }
   out.resize(got);
+  return true;
+}
+
+bool ReadOnceAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+                std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  if (Failing(SystemCall::Read, file.name, OnInterrupt::Retry)) return false;
+  ++counts.reads;
+  const ssize_t n =
+      Retried([&] { return ::pread(file.fd, out.data(), size, static_cast<off_t>(offset)); });
+  if (n < 0) return false;
+  out.resize(static_cast<std::size_t>(n));
   return true;
 }
 
@@ -276,13 +310,16 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink) {
          0;
 }
 
-bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
-  const std::string entry = NameOf(name);
+namespace {
+
+// statx relative to the directory (or, with an empty name, of dirfd itself).
+bool StatxWithFlags(int dirfd, const std::string& entry, int flags, struct stat& st,
+                    bool& immutable, bool& appendOnly) {
   if (Failing(SystemCall::Stat, entry)) return false;
   ++counts.stats;
   struct statx x {};
-  if (::statx(GameDirectoryFd(), entry.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0)
-    return false;
+  const char* path = flags & AT_EMPTY_PATH ? "" : entry.c_str();
+  if (::statx(dirfd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) return false;
   st = {};
   st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
   st.st_ino = x.stx_ino;
@@ -294,6 +331,16 @@ bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bo
   immutable = (x.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (x.stx_attributes & STATX_ATTR_IMMUTABLE);
   appendOnly = (x.stx_attributes_mask & STATX_ATTR_APPEND) && (x.stx_attributes & STATX_ATTR_APPEND);
   return true;
+}
+
+}  // namespace
+
+bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly) {
+  return StatxWithFlags(GameDirectoryFd(), NameOf(name), 0, st, immutable, appendOnly);
+}
+
+bool StatWithFlagsOf(const Descriptor& file, struct stat& st, bool& immutable, bool& appendOnly) {
+  return StatxWithFlags(file.fd, file.name, AT_EMPTY_PATH, st, immutable, appendOnly);
 }
 
 bool AccessAt(std::string_view name, int mode) {
@@ -391,6 +438,7 @@ const std::vector<DirectoryEntry>* ListEntries() {
   if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
   std::optional<std::vector<DirectoryEntry>>& held = runListing.kept ? runListing.entries : fresh;
   held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  runListing.places.clear();
   return held ? &*held : nullptr;
 }
 
@@ -436,8 +484,12 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
   }
 }
 
-OneListingPerRun::OneListingPerRun() { runListing = {true, std::nullopt}; }
-OneListingPerRun::~OneListingPerRun() { runListing = {}; }
+OneListingPerRun::OneListingPerRun() : inner_(runListing.kept) {
+  if (!inner_) runListing = {true, std::nullopt, {}};
+}
+OneListingPerRun::~OneListingPerRun() {
+  if (!inner_) runListing = {};
+}
 
 bool MakeDirectoryBelow(const Descriptor& directory, std::string_view name, mode_t mode) {
   const std::string entry = NameOf(name);

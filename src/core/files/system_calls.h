@@ -95,6 +95,11 @@ bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_
 // The bytes at [offset, offset + size), fewer where the file ends first.
 bool ReadAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
             std::vector<std::uint8_t>& out);
+// One pread of at most size bytes: a regular file gives fewer only where
+// it ends, so a file asked for with a byte to spare is read whole in one
+// call, with no read past its end.
+bool ReadOnceAt(const Descriptor& file, std::uint64_t offset, std::size_t size,
+                std::vector<std::uint8_t>& out);
 // Every byte, at the position or at the offset.
 bool WriteAll(const Descriptor& file, std::span<const std::uint8_t> bytes);
 bool WriteAllAt(const Descriptor& file, std::span<const std::uint8_t> bytes, std::uint64_t offset);
@@ -116,6 +121,8 @@ bool StatAt(std::string_view name, struct stat& st, bool followLink = false);
 // append-only attributes (false where the file system keeps none): one
 // call where a walk of thousands of files would otherwise open each.
 bool StatWithFlagsAt(std::string_view name, struct stat& st, bool& immutable, bool& appendOnly);
+// The same of an open file (statx of its descriptor).
+bool StatWithFlagsOf(const Descriptor& file, struct stat& st, bool& immutable, bool& appendOnly);
 // faccessat with AT_EACCESS: the kernel's answer for the acting user.
 bool AccessAt(std::string_view name, int mode);
 
@@ -148,7 +155,8 @@ struct DirectoryEntry {
   unsigned char type = 0;  // DT_UNKNOWN
 };
 // The game directory's entries but "." and "..", in the order the
-// directory gives them; null when it cannot be read. The listing stays
+// directory gives them (after the run's own removals, in no set order);
+// null when it cannot be read. The listing stays
 // until the next one (the run's own, under OneListingPerRun).
 const std::vector<DirectoryEntry>* ListEntries();
 // Their names alone.
@@ -167,12 +175,17 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch);
 // command's lookups all use that listing, which the run's own creations,
 // removals and renames keep true (what another program does meanwhile is
 // seen by the next run, as it would be a moment later anyway). The screens,
-// which run for hours beside the game, hold none and read it afresh.
+// which run for hours beside the game, hold none and read it afresh, but
+// for one operation that holds its own (the reset's plan); one made while
+// another lives changes nothing.
 struct OneListingPerRun {
   OneListingPerRun();
   ~OneListingPerRun();
   OneListingPerRun(const OneListingPerRun&) = delete;
   OneListingPerRun& operator=(const OneListingPerRun&) = delete;
+
+ private:
+  bool inner_ = false;
 };
 
 // For the complete reset's backup folder, relative to its descriptor: a

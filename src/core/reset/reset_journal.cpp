@@ -1,5 +1,6 @@
 #include "core/reset/reset_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -210,7 +211,7 @@ std::uint64_t ReadInPieces(const Descriptor& from, const Descriptor* to, std::si
         offset <= listedSize
             ? static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, listedSize - offset + 1))
             : kCopyPiece;
-    if (!ReadAt(from, offset, wanted, piece)) BackupFailed();
+    if (!ReadOnceAt(from, offset, wanted, piece)) BackupFailed();
     if (piece.empty()) return checksum.Sum();
     checksum.Add(piece);
     if (head.size() < keepBytes)
@@ -232,6 +233,10 @@ std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
     return std::nullopt;  // gone since the plan: its step is skipped
   entry.link = type == S_IFLNK;
   if (type != S_IFREG || entry.size > kLargestBackedUpFile) return entry;  // moved unread
+  if (step.found && step.found->checksum) {  // read whole by the plan
+    entry.checksum = step.found->checksum;
+    return entry;
+  }
   const Descriptor from = OpenAt(step.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!from) {
     if (errno == ENOENT) return std::nullopt;
@@ -369,7 +374,8 @@ ResetStepOutcome Rewrite(const ResetStep& step, const Descriptor& file,
                          std::span<const std::uint8_t> old, std::span<const std::uint8_t> fresh) {
   if (std::equal(old.begin(), old.end(), fresh.begin(), fresh.end()))
     return ResetStepOutcome::AlreadyDone;
-  if (!WriteAllAt(file, fresh, 0) || !Truncate(file, fresh.size()))
+  // Cut only where it was longer: a whole team keeps its length.
+  if (!WriteAllAt(file, fresh, 0) || (old.size() > fresh.size() && !Truncate(file, fresh.size())))
     StepFailed(AccessError(errno), "write " + step.name);
   return ResetStepOutcome::Done;
 }
@@ -381,7 +387,8 @@ ResetStepOutcome ClearTeamStep(const ResetStep& step) {
   const FileLock lock(file, LOCK_EX);
   std::vector<std::uint8_t> bytes;
   // One byte past the most a team holds shows a longer file to be cut.
-  if (!ReadUpTo(file, bytes, kMostTeamBytes + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  if (!ReadOnceAt(file, 0, kMostTeamBytes + 1, bytes))
+    StepFailed(kErrorReadPastEnd, "read " + step.name);
   const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(bytes);
   if (!cleared) return Skip(step);  // no team any more
   return Rewrite(step, file, bytes, *cleared);
@@ -393,7 +400,8 @@ ResetStepOutcome WriteTextStep(const ResetStep& step) {
   if (replaced) return Skip(step);
   const FileLock lock(file, LOCK_EX);
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(file, bytes, step.text.size() + 1)) StepFailed(kErrorReadPastEnd, "read " + step.name);
+  if (!ReadOnceAt(file, 0, step.text.size() + 1, bytes))
+    StepFailed(kErrorReadPastEnd, "read " + step.name);
   return Rewrite(step, file, bytes, TextAsBytes(step.text));
 }
 
@@ -440,20 +448,24 @@ const ResetStep* PendingStepFor(std::string_view name) {
 
 }  // namespace
 
-std::vector<GameEntry> ListGameEntries(std::string_view extension) {
+std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach) {
   std::vector<GameEntry> entries;
   const std::string wanted = UpperAscii(extension);
-  const std::optional<std::vector<std::string>> names = ListDirectory();
-  if (!names) return entries;
-  const std::set<std::string> listed(names->begin(), names->end());
-  for (const std::string& real : *names) {
+  const std::vector<DirectoryEntry>* listing = ListEntries();
+  if (!listing) return entries;
+  std::set<std::string_view> journals;
+  for (const DirectoryEntry& entry : *listing)
+    if (entry.name.starts_with('.')) journals.insert(entry.name);
+  for (const DirectoryEntry& entry : *listing) {
+    const std::string& real = entry.name;
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
-    GameEntry found{UpperAscii(real), real, {}, false, false, listed.contains(JournalName(real))};
-    if (StatWithFlagsAt(real, found.st, found.immutable, found.appendOnly) &&
-        S_ISREG(found.st.st_mode))
-      entries.push_back(std::move(found));
+    if (entry.type != DT_REG && entry.type != DT_UNKNOWN) continue;  // a link is never followed
+    GameEntry found{UpperAscii(real), real, {}, false, false,
+                    journals.contains(JournalName(real)), false};
+    if ((statEach || entry.type == DT_UNKNOWN) && !StatListedEntry(found)) continue;
+    entries.push_back(std::move(found));
   }
   std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
     return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;
@@ -461,15 +473,27 @@ std::vector<GameEntry> ListGameEntries(std::string_view extension) {
   return entries;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
-                                                        std::size_t maxBytes) {
+bool StatListedEntry(GameEntry& entry) {
+  if (!entry.statted)
+    entry.statted = StatWithFlagsAt(entry.realName, entry.st, entry.immutable, entry.appendOnly) &&
+                    S_ISREG(entry.st.st_mode);
+  return entry.statted;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes) {
   const Descriptor file = OpenAt(entry.realName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
-  if (!file || !StatOf(file, st) || st.st_dev != entry.st.st_dev || st.st_ino != entry.st.st_ino)
+  bool immutable = false, appendOnly = false;
+  if (!file || !StatWithFlagsOf(file, st, immutable, appendOnly) || !S_ISREG(st.st_mode) ||
+      (entry.statted && (st.st_dev != entry.st.st_dev || st.st_ino != entry.st.st_ino)))
     return std::nullopt;
+  entry.st = st;
+  entry.immutable = immutable;
+  entry.appendOnly = appendOnly;
+  entry.statted = true;
   const FileLock lock(file, LOCK_SH);
   std::vector<std::uint8_t> bytes;
-  if (!ReadUpTo(file, bytes, maxBytes)) return std::nullopt;
+  if (!ReadOnceAt(file, 0, maxBytes, bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -45,6 +45,9 @@ struct FoundFile {
   uid_t owner = 0;
   gid_t group = 0;
   mode_t mode = 0;  // type and permission bits
+  // Of the bytes the plan read whole (a team it deletes): the backup need
+  // not read the file again.
+  std::optional<std::uint64_t> checksum{};
 };
 
 struct ResetStep {
@@ -71,7 +74,9 @@ std::string StagingFolderName(const std::string& backupFolder);
 
 // Every entry of the game directory with a DOS name and the extension
 // (any case), a link never followed, sorted as the team listing sorts:
-// one directory read and one stat each, for a walk of thousands of files.
+// the run's one listing, and a stat of each where statEach asks, else only
+// of an entry whose kind the listing does not tell (the read of one fills
+// in the rest: StatListedEntry, ReadListedFile).
 struct GameEntry {
   std::string displayName;  // upper case
   std::string realName;
@@ -79,15 +84,18 @@ struct GameEntry {
   bool immutable = false;
   bool appendOnly = false;
   bool journalPending = false;  // a save's journal for it was listed too
+  bool statted = true;          // false: listed as an ordinary file, st not yet filled
 };
-std::vector<GameEntry> ListGameEntries(std::string_view extension);
+std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach = true);
+// Fills in st and the flags of an entry not stated yet; false when it is
+// gone or no ordinary file any more.
+bool StatListedEntry(GameEntry& entry);
 
-// The listed file's first bytes (at most maxBytes), read only while it is
-// still the file listed; empty otherwise. For a file with no pending
-// journal: one open and one stat, where a read through the journal
-// would look for one.
-std::optional<std::vector<std::uint8_t>> ReadListedFile(const GameEntry& entry,
-                                                        std::size_t maxBytes);
+// The listed file's first bytes (at most maxBytes, in one read), read only
+// while it is still the file listed, its st and flags filled in from the
+// open file; empty otherwise. For a file with no pending journal: one open
+// and one stat, where a read through the journal would look for one.
+std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes);
 
 // The immutable and append-only flags of an open file, where the file
 // system keeps them (the directory's, and a file reached by its name).
