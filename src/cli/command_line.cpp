@@ -218,8 +218,10 @@ int RunChosen(const ChosenCommand& chosen) {
     }
     const int status = chosen.run->body(*chosen.context);
     FlushOutput();
+    SayResetNotes();  // what a read of a pending reset had to say
     return status;
   } catch (...) {
+    SayResetNotes();
     return ReportFailure(std::current_exception());
   }
 }

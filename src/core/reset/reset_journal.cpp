@@ -437,10 +437,8 @@ const ResetStep* PendingStepFor(std::string_view name) {
   const PendingResetView* view = PendingReset();
   if (!view) return nullptr;
   if (!std::exchange(Pending().said, true))
-    std::fputs(
-        "stumpmaint: a reset was cut short and is pending (the next run that may write "
-        "finishes it); files are shown as it will leave them\n",
-        stderr);
+    Note("a reset was cut short and is pending (the next run that may write finishes it); "
+         "files are shown as it will leave them");
   for (const ResetStep& step : view->steps)
     if (step.name == name) return &step;
   return nullptr;
