@@ -384,7 +384,7 @@ ResetStepOutcome ClearTeamStep(const ResetStep& step) {
   bool replaced = false;
   const Descriptor file = OpenForRewrite(step, replaced);
   if (replaced) return Skip(step);
-  const FileLock lock(file, LOCK_EX);
+  Lock(file, LOCK_EX);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   // One byte past the most a team holds shows a longer file to be cut.
   if (!ReadOnceAt(file, 0, kMostTeamBytes + 1, bytes))
@@ -398,7 +398,7 @@ ResetStepOutcome WriteTextStep(const ResetStep& step) {
   bool replaced = false;
   const Descriptor file = OpenForRewrite(step, replaced);
   if (replaced) return Skip(step);
-  const FileLock lock(file, LOCK_EX);
+  Lock(file, LOCK_EX);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   if (!ReadOnceAt(file, 0, step.text.size() + 1, bytes))
     StepFailed(kErrorReadPastEnd, "read " + step.name);
@@ -489,7 +489,7 @@ std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::s
   entry.immutable = immutable;
   entry.appendOnly = appendOnly;
   entry.statted = true;
-  const FileLock lock(file, LOCK_SH);
+  Lock(file, LOCK_SH);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   if (!ReadOnceAt(file, 0, maxBytes, bytes)) return std::nullopt;
   return bytes;
