@@ -113,8 +113,12 @@ void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& fil
   bool trusted = static_cast<bool>(watch);
   std::vector<std::string> lateJournals;
   using Result = decltype(make(files.front(), TeamBytes()));
-  std::vector<std::pair<std::size_t, Result>> batch;  // file index, result
-  std::vector<bool> quiet;
+  struct Read {
+    const ListedFile* file;
+    Result result;
+    bool withoutJournal;
+  };
+  std::vector<Read> batch;
   const auto hasLateJournal = [&lateJournals](const std::string& realName) {
     return std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
            lateJournals.end();
@@ -122,8 +126,8 @@ void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& fil
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ListedFile& file = files[i];
     const bool withoutJournal = trusted && !file.journalListed && !hasLateJournal(file.realName);
-    batch.emplace_back(i, make(file, ReadUnlessGone(file.realName, maxBytes, withoutJournal)));
-    quiet.push_back(withoutJournal);
+    batch.push_back({&file, make(file, ReadUnlessGone(file.realName, maxBytes, withoutJournal)),
+                     withoutJournal});
     if (batch.size() < kBatch && i + 1 < files.size()) continue;
     if (trusted) {
       const std::optional<std::vector<std::string>> made = CreatedSince(watch);
@@ -132,14 +136,12 @@ void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& fil
         for (const std::string& name : *made)
           if (name.ends_with(".journal")) lateJournals.push_back(name);
     }
-    for (std::size_t at = 0; at < batch.size(); ++at) {
-      const ListedFile& read = files[batch[at].first];
-      if (quiet[at] && (!trusted || hasLateJournal(read.realName)))
-        batch[at].second = make(read, ReadUnlessGone(read.realName, maxBytes));
-      emit(std::move(batch[at].second));
+    for (Read& read : batch) {
+      if (read.withoutJournal && (!trusted || hasLateJournal(read.file->realName)))
+        read.result = make(*read.file, ReadUnlessGone(read.file->realName, maxBytes));
+      emit(std::move(read.result));
     }
     batch.clear();
-    quiet.clear();
   }
 }
 

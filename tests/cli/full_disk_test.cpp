@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,14 +37,6 @@ bool IsRetried(SystemCall call, std::string_view) {
          call == SystemCall::Lock || call == SystemCall::Truncate;
 }
 
-// Fails the nth call that counted holds for, once, with the errno.
-FaultHook FailNth(int n, bool (*counted)(SystemCall, std::string_view), int error) {
-  auto seen = std::make_shared<int>(0);
-  return [=](SystemCall call, std::string_view name) {
-    return counted(call, name) && ++*seen == n ? Fault::With(error) : Fault(false);
-  };
-}
-
 class FullDiskTest : public LeagueTest {
  protected:
   // The game directory once the job has run whole.
@@ -66,7 +57,7 @@ TEST_F(FullDiskTest, AFullDiskAtAnyWriteIsSaidAndTheNextRunLosesNothing) {
     for (int n = 1; n <= writes; ++n) {
       SCOPED_TRACE("disk full at write " + std::to_string(n) + " of " + std::to_string(writes));
       Fresh("game");
-      const ChildRun full = RunInChild(job.args, FailNth(n, IsWrite, ENOSPC));
+      const ChildRun full = RunInChild(job.args, FailAtCall(n, IsWrite, ENOSPC));
       EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
       const bool refusedReset =
           job.args[0] == "reset" && full.status == 1 &&
@@ -90,7 +81,7 @@ TEST_F(FullDiskTest, ASignalAtAnyRetriedCallChangesNothing) {
     for (int n = 1; n <= calls; ++n) {
       SCOPED_TRACE("interrupted at call " + std::to_string(n) + " of " + std::to_string(calls));
       Fresh("game");
-      const ChildRun run = RunInChild(job.args, FailNth(n, IsRetried, EINTR));
+      const ChildRun run = RunInChild(job.args, FailAtCall(n, IsRetried, EINTR));
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(DirectoryState(), whole);
     }

@@ -147,26 +147,12 @@ class ResetRuns : public GameDirTest {
   }
 };
 
-// A hook that kills the run (SIGKILL: nothing is cleaned up) at the nth
-// point of the fault seam the run passes, or fails it there.
-// The calls that change a file or make it durable: where a failure (EIO)
-// is put in turn.
-bool Changes(SystemCall call) {
+// The calls that change a file or make it durable: where a kill or a
+// failure (EIO) is put in turn.
+bool Changes(SystemCall call, std::string_view = {}) {
   return call == SystemCall::Write || call == SystemCall::Flush || call == SystemCall::Truncate ||
          call == SystemCall::Rename || call == SystemCall::Unlink ||
          call == SystemCall::MakeDirectory;
-}
-
-// A hook that kills the run (SIGKILL: nothing is cleaned up) at the nth
-// call it passes through the system-call layer, or fails that call.
-FaultHook AtCall(int n, bool kill, bool onlyChanges) {
-  auto count = std::make_shared<int>(0);
-  return [=](SystemCall call, std::string_view) {
-    if (onlyChanges && !Changes(call)) return false;
-    if (++*count != n) return false;
-    if (kill) ::kill(::getpid(), SIGKILL);
-    return true;
-  };
 }
 
 // The calls a whole reset makes.
@@ -187,7 +173,7 @@ TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {
   for (int n = 1; n <= points; ++n) {
     SCOPED_TRACE("killed before change " + std::to_string(n) + " of " + std::to_string(points));
     FreshLeague("game");
-    const RunResult killed = RunStumpmaint({"reset", "--yes"}, AtCall(n, true, true));
+    const RunResult killed = RunStumpmaint({"reset", "--yes"}, KillAtCall(n, Changes));
     ASSERT_EQ(killed.status, 128 + SIGKILL);
     const bool decided = Decided();
     // The next run that may write, whichever it is.
@@ -221,7 +207,7 @@ TEST_F(ResetRuns, AFailureAtAnyPointEndsAsBeforeOrFinishedByTheNextRun) {
   for (int n = 1; n <= points; ++n) {
     SCOPED_TRACE("failed at change " + std::to_string(n) + " of " + std::to_string(points));
     FreshLeague("game");
-    const RunResult failed = RunStumpmaint({"reset", "--yes"}, AtCall(n, false, true));
+    const RunResult failed = RunStumpmaint({"reset", "--yes"}, FailAtCall(n, Changes));
     if (failed.status == 0) {
       // The directory's flush and the pruning after the reset: no failure.
       EXPECT_EQ(GameState(), finished);

@@ -40,6 +40,14 @@ FaultHook KillAtCall(int n, CallFilter counts) {
   };
 }
 
+FaultHook FailAtCall(int n, CallFilter counts, int error) {
+  auto seen = std::make_shared<int>(0);
+  return [n, counts = std::move(counts), seen, error](SystemCall call, std::string_view name) {
+    if (counts && !counts(call, name)) return Fault(false);
+    return ++*seen == n ? Fault::With(error) : Fault(false);
+  };
+}
+
 int CountCalls(const std::function<void()>& work, const CallFilter& counts) {
   // The child's count comes back through memory both share.
   void* shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -5,6 +5,7 @@
 // does not depend on the build or the load.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <string_view>
 
@@ -20,6 +21,8 @@ int RunInChild(const std::function<void()>& work, const FaultHook& hook = {});
 
 // A hook that kills this process just before its nth counted call.
 FaultHook KillAtCall(int n, CallFilter counts = {});
+// A hook that fails the nth counted call, once, with that errno.
+FaultHook FailAtCall(int n, CallFilter counts = {}, int error = EIO);
 
 // The counted calls the work makes when nothing stops it, run in a child so
 // that nothing of it stays in this process; -1, with a test failure added,

@@ -136,8 +136,8 @@ void ResetCallCounts() { counts = {}; }
 Descriptor OpenPath(const std::string& path, int flags, mode_t mode) {
   if (Failing(SystemCall::Open, path, OpenInterrupt(flags))) return {};
   ++counts.opens;
-  const int fd = (flags & O_CREAT) ? ::open(path.c_str(), flags | O_CLOEXEC, mode)
-                                   : Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  const auto open = [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); };
+  const int fd = (flags & O_CREAT) ? open() : Retried(open);
   return fd < 0 ? Descriptor() : Descriptor(fd, path);
 }
 

@@ -28,10 +28,8 @@ constexpr std::string_view kCreatingSuffix = ".creating";
 // Far more than a save of 16 records with its base; a longer file is none
 // of ours, and is not read whole.
 constexpr std::size_t kMostJournalBytes = 64u << 20;
-// The most a team holds: what a read takes of a file, whatever its size.
-constexpr std::uint64_t kMostFileBytes = 16 * kTeamRecordSize;
-static_assert(kMostFileBytes == kMostTeamBytes);
-static_assert(kMostSavedLength >= kMostFileBytes && kMostSavedLength >= kMostSettingsBytes);
+static_assert(kMostTeamBytes == kMaxSquad * kTeamRecordSize);
+static_assert(kMostSavedLength >= kMostTeamBytes && kMostSavedLength >= kMostSettingsBytes);
 
 void PutExtents(std::vector<std::uint8_t>& out, const std::vector<JournalExtent>& extents) {
   PutU32(out, static_cast<std::uint32_t>(extents.size()));
@@ -514,7 +512,7 @@ std::vector<std::uint8_t> ReadWithoutJournal(const std::string& fileName, std::s
 
 std::vector<std::uint8_t> ReadThroughJournal(const std::string& fileName, std::uint64_t* length,
                                              std::size_t maxBytes) {
-  maxBytes = std::min<std::size_t>(maxBytes, kMostFileBytes);
+  maxBytes = std::min<std::size_t>(maxBytes, kMostTeamBytes);
   const Descriptor file = OpenToRead(fileName);
 
   // The journal first: one that is still there, the same one, once the file

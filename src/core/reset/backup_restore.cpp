@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'R', 'S', 'B'};
 constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kPiece = 64 * 1024;
 // Inside the backup root: the files of a restore, whole before any is moved.
 const std::string kStaging = ".restoring";
 const std::string kJournal(kRestoreJournalName);
@@ -52,12 +51,12 @@ std::optional<std::uint64_t> Checksum(
   Checksummer sum;
   std::vector<std::uint8_t> bytes;
   for (std::uint64_t offset = 0;; offset += bytes.size()) {
-    if (!ReadAt(file, offset, kPiece, bytes)) return std::nullopt;
+    if (!ReadAt(file, offset, kCopyPiece, bytes)) return std::nullopt;
     if (bytes.empty()) return sum.Sum();
     if (offset + bytes.size() > kLargestBackedUpFile) return std::nullopt;
     sum.Add(bytes);
     if (piece && !piece(bytes, offset)) return std::nullopt;
-    if (bytes.size() < kPiece) return sum.Sum();  // its end
+    if (bytes.size() < kCopyPiece) return sum.Sum();  // its end
   }
 }
 

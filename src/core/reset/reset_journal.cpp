@@ -32,7 +32,6 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMagic = {'S', 'T', 'U', 'M', 'P', 'R', 'S', 'T'};
 // 2 adds the keep count and the staged backup folder; 1 is still finished.
 constexpr std::uint32_t kVersion = 2;
-constexpr std::size_t kCopyPiece = 64 * 1024;
 constexpr std::string_view kStagingPrefix = ".partial-";
 
 const std::string kJournal(kResetJournalName);

@@ -132,6 +132,10 @@ struct ResetNotBegun {
   int runtimeError;
 };
 
+// What the backup and the restore read or copy of a file at a time: its
+// memory stays bounded whatever the file.
+inline constexpr std::size_t kCopyPiece = 64 * 1024;
+
 // Makes the backup under its staging name (copies, in pieces, of the files
 // that WriteText and ClearTeam rewrite; the folder for the deleted ones; the
 // manifest last) and the journal, then one flush. A file to copy larger
