@@ -1,6 +1,7 @@
 #include "admin/reset_plan.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,16 +71,19 @@ std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view
   return taken;
 }
 
-void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions) {
+void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions,
+              HeldFiles& held) {
   std::vector<std::uint8_t> bytes;
   bool whole = false;  // every byte of the file, as it is on disk
+  Descriptor open;     // with its shared flock, while the team may be kept
   try {
     // As the real run will find it: through a save's pending journal.
     if (file.journalPending) {
       if (!StatListedEntry(file)) return;  // gone since the listing
       bytes = ReadThroughJournal(file.realName);
     } else if (std::optional<std::vector<std::uint8_t>> read =
-                   ReadListedFile(file, kMaxSquad * kTeamRecordSize)) {
+                   ReadListedFile(file, kMaxSquad * kTeamRecordSize,
+                                  held.files.size() < held.room.room() ? &open : nullptr)) {
       bytes = std::move(*read);
       whole = bytes.size() == static_cast<std::uint64_t>(file.st.st_size);
     } else {
@@ -102,6 +106,11 @@ void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetActi
   PlannedFile planned = Planned(file);
   // The backup of a deleted team takes its checksum from this read.
   if (!kept && whole) planned.found.checksum = ChecksumOf(bytes);
+  // Its lock goes now, as a close would let it go.
+  if (kept && open && Lock(open, LOCK_UN)) {
+    planned.held = static_cast<int>(held.files.size());
+    held.files.push_back(std::move(open));
+  }
   actions.push_back({kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam,
                      std::move(planned), {}, message});
 }
@@ -175,7 +184,8 @@ struct Checker {
   static std::optional<ResetCause> WhyNotRewritable(const PlannedFile& file) {
     if (file.links > 1 && BelongsToAnotherUser(file.name))
       return ResetCause{UpperAscii(file.name) + " belongs to another user", kErrorAccessDenied};
-    if ((file.mode & 0222) == 0 || !AccessAt(file.name, R_OK | W_OK))
+    // A descriptor open for both is the kernel's yes already.
+    if ((file.mode & 0222) == 0 || (file.held < 0 && !AccessAt(file.name, R_OK | W_OK)))
       return ResetCause{UpperAscii(file.name) + " is read-only", kErrorAccessDenied};
     return FlagCause(file);
   }
@@ -198,8 +208,11 @@ struct Checker {
   }
 };
 
-ResetStep Step(ResetStepKind kind, const PlannedFile& file, std::string text = {}) {
-  return {kind, file.name, file.device, file.inode, std::move(text), file.found};
+ResetStep Step(ResetStepKind kind, const PlannedFile& file, std::string text = {},
+               HeldFiles* held = nullptr) {
+  Descriptor* open = held && file.held >= 0 ? &held->files[static_cast<std::size_t>(file.held)]
+                                            : nullptr;
+  return {kind, file.name, file.device, file.inode, std::move(text), file.found, open};
 }
 
 std::string ChampionshipText(std::int16_t length) {
@@ -227,7 +240,9 @@ IntentOf BuildIntent(const ResetPlan& plan, const ResetOptions& options) {
     switch (action.kind) {
       case ResetActionKind::DeleteStateFile:
       case ResetActionKind::DeleteTeam: add(Step(ResetStepKind::Delete, action.file), i, false); break;
-      case ResetActionKind::ResetTeam: add(Step(ResetStepKind::ClearTeam, action.file), i, false); break;
+      case ResetActionKind::ResetTeam:
+        add(Step(ResetStepKind::ClearTeam, action.file, {}, plan.held.get()), i, false);
+        break;
       case ResetActionKind::RewriteChampionship:
         add(Step(ResetStepKind::WriteText, action.file,
                  ChampionshipText(action.championshipLength.value_or(0))),
@@ -265,7 +280,9 @@ ResetPlan PlanReset() {
     plan.actions.push_back(
         {ResetActionKind::RewriteChampionship, *system, ChampionshipLengthOnDisk(system->name), {}});
   // Listed before any is changed, so a rewritten team is not met twice.
-  for (GameEntry& team : ListGameEntries("DAT", false)) PlanTeam(team, messageFiles, plan.actions);
+  std::vector<GameEntry> teams = ListGameEntries("DAT", false);
+  plan.held = std::make_shared<HeldFiles>(teams.size());
+  for (GameEntry& team : teams) PlanTeam(team, messageFiles, plan.actions, *plan.held);
   // Read as the real run reads it: a bad number fails here the same way.
   if (const std::optional<PlannedFile> config = PlannedByName(kConfigFileName)) {
     plan.config = *config;

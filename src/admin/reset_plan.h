@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,17 @@ struct PlannedFile {
   nlink_t links = 1;
   std::optional<FileFlags> flags;  // as listed; empty: asked of the file
   FoundFile found{};                // for the backup's manifest
+  int held = -1;  // a kept team's place in the plan's held files, open for writing
+};
+
+// The kept teams' descriptors from the plan's reads, each open for reading
+// and writing (so the kernel has granted both), kept for the backup's copy
+// and the step: as many as the limit of open files allows, the rest
+// opened again by name.
+struct HeldFiles {
+  explicit HeldFiles(std::size_t wanted) : room(wanted) {}
+  MoreOpenFiles room;  // first made, last gone: the files close before it
+  std::vector<Descriptor> files;
 };
 
 struct ResetAction {
@@ -55,6 +67,7 @@ struct ResetPlan {
   // as before the first run that may write creates it).
   PlannedFile config;
   std::string configText;
+  std::shared_ptr<HeldFiles> held;
 };
 
 struct ResetOptions {

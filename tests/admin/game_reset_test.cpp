@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
@@ -455,6 +458,85 @@ TEST_F(GameReset, TheScreensResetReadsTheDirectoryOnce) {
   EXPECT_FALSE(fs::exists("T2.DAT"));
   EXPECT_FALSE(fs::exists("T1.MSG"));
   EXPECT_EQ(listings, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The plan keeps each kept team's file open for the backup and the step,
+// which write the file the plan read: one the game writes in place
+// meanwhile is cleared from what it holds then, one put in its place is
+// left alone, as is the planned file under its new name.
+TEST_F(GameReset, AKeptTeamIsClearedAsItIsAtItsStepAndNeverOnceReplaced) {
+  for (const char* name : {"WRITTEN.DAT", "SWAPPED.DAT"})
+    WriteTeamFile(name, BusyTeam(12, 'Y', ""), "Kept XI");
+  const ResetPlan plan = PlanReset();
+  ASSERT_TRUE(CheckResetPlan(plan).empty());
+  std::vector<TeamRecord> written = ReadTeamFile("WRITTEN.DAT");
+  written[1].PlayerName = "Signed Late";
+  WriteTeamFile("WRITTEN.DAT", written, "Kept XI");  // in place: the same file
+  fs::rename("SWAPPED.DAT", "SWAPPED.OLD");
+  WriteTeamFile("SWAPPED.DAT", BusyTeam(12, 'Y', ""), "Newcomers");
+  const Bytes newcomers = ReadBytes("SWAPPED.DAT");
+  const Bytes moved = ReadBytes("SWAPPED.OLD");
+
+  CarryOutReset(plan);
+
+  const std::vector<TeamRecord> cleared = ReadTeamFile("WRITTEN.DAT");
+  EXPECT_EQ(cleared[1].PlayerName.View(), "Signed Late");
+  EXPECT_EQ(cleared[0].Manager.View(), "[Vacant]");
+  EXPECT_EQ(ReadBytes("SWAPPED.DAT"), newcomers);
+  EXPECT_EQ(ReadBytes("SWAPPED.OLD"), moved);
+  EXPECT_EQ(TakeResetNotes(),
+            std::vector<std::string>{
+                "stumpmaint: SWAPPED.DAT was replaced since the reset was planned; left alone"});
+}
+
+// More kept teams than the limit of open files lets the plan hold: it is
+// raised for the plan and put back after; past the hard limit the rest are
+// opened again by name, and every one is cleared.
+TEST_F(GameReset, KeptTeamsPastTheLimitOfOpenFilesAreClearedAsTheRest) {
+  constexpr int kTeams = 40;
+  for (int i = 1; i <= kTeams; ++i)
+    WriteTeamFile("K" + std::to_string(i) + ".DAT", BusyTeam(12, 'Y', ""), "Kept XI");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  // Under the hard limit the soft one makes room while the plan lives.
+  {
+    struct rlimit low = before;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+      const ResetPlan plan = PlanReset();
+      struct rlimit during {};
+      ::getrlimit(RLIMIT_NOFILE, &during);
+      EXPECT_GT(during.rlim_cur, 64u);
+    }
+    struct rlimit after {};
+    ::getrlimit(RLIMIT_NOFILE, &after);
+    EXPECT_EQ(after.rlim_cur, 64u);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  }
+  // A hard limit that holds only some of them: in a child, which cannot
+  // raise it again.
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const struct rlimit tight = {256 + 10, 256 + 10};
+    if (::setrlimit(RLIMIT_NOFILE, &tight) != 0) ::_exit(2);
+    try {
+      CarryOutReset(PlanReset());
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int i = 1; i <= kTeams; ++i)
+    EXPECT_EQ(ReadTeamFile("K" + std::to_string(i) + ".DAT")[0].Manager.View(), "[Vacant]") << i;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -595,4 +596,35 @@ bool FlushFileSystem() {
   ++counts.flushes;
   // Flushing twice is flushing once.
   return Retried([&] { return ::syncfs(current ? current.fd : GameDirectoryFd()); }) == 0;
+}
+
+namespace {
+// Descriptors left to the run itself (the directory, its lock, the
+// journals, the backup's folder and its copies, the terminal).
+constexpr std::size_t kOwnDescriptors = 256;
+}  // namespace
+
+MoreOpenFiles::MoreOpenFiles(std::size_t wanted) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  before_ = limit.rlim_cur;
+  const rlim_t needed = static_cast<rlim_t>(wanted + kOwnDescriptors);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+      raised_ = true;
+      limit = raised;
+    }
+  }
+  const std::uint64_t most = limit.rlim_cur == RLIM_INFINITY ? needed : limit.rlim_cur;
+  room_ = most > kOwnDescriptors ? std::min<std::uint64_t>(wanted, most - kOwnDescriptors) : 0;
+}
+
+MoreOpenFiles::~MoreOpenFiles() {
+  if (!raised_) return;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = static_cast<rlim_t>(before_);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }

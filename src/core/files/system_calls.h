@@ -222,3 +222,21 @@ bool ActAs(uid_t user, gid_t group, const std::vector<gid_t>& groups);
 // syncfs: everything on the game directory's file system made durable at
 // once (the fault seam names it "(file system)").
 bool FlushFileSystem();
+
+// Room for `wanted` more descriptors while it lives: the soft limit of open
+// files raised towards the hard one (a process call, not one on the game
+// directory), put back when it goes. room() says how many of them fit,
+// leaving the run's own a margin.
+class MoreOpenFiles {
+ public:
+  explicit MoreOpenFiles(std::size_t wanted);
+  ~MoreOpenFiles();
+  MoreOpenFiles(const MoreOpenFiles&) = delete;
+  MoreOpenFiles& operator=(const MoreOpenFiles&) = delete;
+  std::size_t room() const { return room_; }
+
+ private:
+  std::uint64_t before_ = 0;
+  bool raised_ = false;
+  std::size_t room_ = 0;
+};

@@ -249,7 +249,9 @@ std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
 // The copy of a file the reset rewrites, made in pieces before anything
 // changes; its entry holds the checksum of what the step will leave.
 std::optional<ManifestEntry> CopyIntoBackup(const ResetStep& step, const Descriptor& folder) {
-  const Descriptor from = OpenOrdinaryFile(step.name, O_RDONLY);
+  // The plan's own descriptor is the very file it planned for.
+  const Descriptor opened = step.held ? Descriptor() : OpenOrdinaryFile(step.name, O_RDONLY);
+  const Descriptor& from = step.held ? *step.held : opened;
   if (!from) {
     if (errno == ENOENT) return std::nullopt;  // gone since the plan: its step is skipped
     BackupFailed();
@@ -379,10 +381,38 @@ ResetStepOutcome Rewrite(const ResetStep& step, const Descriptor& file,
   return ResetStepOutcome::Done;
 }
 
+// The plan's descriptor, while the name still leads to the file it is of
+// (one stat where an open and its stat would be two); else as OpenForRewrite.
+const Descriptor* HeldForRewrite(const ResetStep& step, bool& replaced) {
+  replaced = false;
+  struct stat st {};
+  if (!StatAt(step.name, st)) {
+    if (errno != ENOENT) StepFailed(kErrorAccessDenied, "open " + step.name);
+    replaced = true;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode) || !Identifies(step, st)) {
+    replaced = true;
+    return nullptr;
+  }
+  if (ReadOnlyMode(st)) StepFailed(kErrorAccessDenied, "open " + step.name);
+  return step.held;
+}
+
 ResetStepOutcome ClearTeamStep(const ResetStep& step) {
+  // Closed with the step, as a descriptor of its own would be: its
+  // exclusive flock goes with it.
+  const struct CloseHeld {
+    Descriptor* file;
+    ~CloseHeld() {
+      if (file) Close(*file);
+    }
+  } closeHeld{step.held};
   bool replaced = false;
-  const Descriptor file = OpenForRewrite(step, replaced);
+  const Descriptor opened = step.held ? Descriptor() : OpenForRewrite(step, replaced);
+  const Descriptor* held = step.held ? HeldForRewrite(step, replaced) : nullptr;
   if (replaced) return Skip(step);
+  const Descriptor& file = held ? *held : opened;
   Lock(file, LOCK_EX);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   // One byte past the most a team holds shows a longer file to be cut.
@@ -477,8 +507,13 @@ bool StatListedEntry(GameEntry& entry) {
   return entry.statted;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes) {
-  const Descriptor file = OpenAt(entry.realName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes,
+                                                        Descriptor* open) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK;
+  Descriptor file = open ? OpenAt(entry.realName, O_RDWR | kFlags) : Descriptor();
+  // Read-only to us, immutable, append-only, on a read-only mount: read it.
+  const bool writable = static_cast<bool>(file);
+  if (!file && (!open || errno != ENOENT)) file = OpenAt(entry.realName, O_RDONLY | kFlags);
   struct stat st {};
   bool immutable = false, appendOnly = false;
   if (!file || !StatWithFlagsOf(file, st, immutable, appendOnly) || !S_ISREG(st.st_mode) ||
@@ -491,6 +526,7 @@ std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::s
   Lock(file, LOCK_SH);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   if (!ReadOnceAt(file, 0, maxBytes, bytes)) return std::nullopt;
+  if (open && writable) *open = std::move(file);
   return bytes;
 }
 

@@ -57,6 +57,10 @@ struct ResetStep {
   std::uint64_t inode = 0;
   std::string text;  // WriteText
   std::optional<FoundFile> found{};  // not journalled; empty: looked at anew
+  // Not journalled: the plan's own descriptor of the file (a kept team,
+  // open for reading and writing), which the backup copies and the step
+  // writes once the name is seen to lead to it still, then closes.
+  Descriptor* held = nullptr;
 };
 
 struct ResetIntent {
@@ -95,7 +99,11 @@ bool StatListedEntry(GameEntry& entry);
 // while it is still the file listed, its st and flags filled in from the
 // open file; empty otherwise. For a file with no pending journal: one open
 // and one stat, where a read through the journal would look for one.
-std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes);
+// With `open`, the file is opened for reading and writing where the kernel
+// lets the acting user (else for reading, and `open` stays empty), and the
+// descriptor is handed over still holding its shared flock.
+std::optional<std::vector<std::uint8_t>> ReadListedFile(GameEntry& entry, std::size_t maxBytes,
+                                                        Descriptor* open = nullptr);
 
 // The immutable and append-only flags of an open file, where the file
 // system keeps them (the directory's, and a file reached by its name).
