@@ -43,55 +43,15 @@ std::size_t Columns(std::string_view utf8) {
       std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// Rows printed with each column as wide as its widest cell, two spaces
-// between. The cells wait in one buffer, each after its length, so that
-// ten thousand rows cost little more than their bytes.
-struct AlignedRows {
-  std::string cells;
-  std::vector<std::size_t> widths;
-
-  void Add(std::initializer_list<std::string> row) {
-    cells.push_back(static_cast<char>(row.size()));
-    std::size_t i = 0;
-    for (const std::string& cell : row) {
-      const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(cell.size(), 0xFFFF));
-      cells.push_back(static_cast<char>(size & 0xFF));
-      cells.push_back(static_cast<char>(size >> 8));
-      cells.append(cell, 0, size);
-      widths.resize(std::max(widths.size(), row.size()));
-      widths[i] = std::max(widths[i], Columns(cell));
-      ++i;
-    }
-  }
-
-  void Print() const {
-    for (std::size_t at = 0; at < cells.size();) {
-      const auto count = static_cast<std::size_t>(static_cast<unsigned char>(cells[at++]));
-      std::string line;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t size = static_cast<unsigned char>(cells[at]) |
-                                 static_cast<std::size_t>(static_cast<unsigned char>(cells[at + 1])) << 8;
-        const std::string_view cell(cells.data() + at + 2, size);
-        at += 2 + size;
-        if (i > 0) line += "  ";
-        line += cell;
-        if (i + 1 < count) line.append(widths[i] - Columns(cell), ' ');
-      }
-      PrintLine(line);
-    }
-  }
-};
-
-std::string Text(std::string_view cp437) { return Cp437ToUtf8(cp437); }
-
 // The file's bytes, or nothing when it went between the listing and the
 // open (the game or another stumpmaint deleted it): a reader goes on.
-std::optional<std::vector<std::uint8_t>> ReadUnlessGone(const std::string& realName,
+std::optional<std::vector<std::uint8_t>> ReadUnlessGone(std::string_view realName,
                                                         std::size_t maxBytes = kMostTeamBytes,
                                                         bool withoutJournal = false) {
   try {
-    return withoutJournal ? ReadWithoutJournal(realName, maxBytes)
-                          : ReadThroughJournal(realName, nullptr, maxBytes);
+    const std::string name(realName);
+    return withoutJournal ? ReadWithoutJournal(name, maxBytes)
+                          : ReadThroughJournal(name, nullptr, maxBytes);
   } catch (const RuntimeError& error) {
     if (error.code != kErrorFileNotFound) throw;
     return std::nullopt;
@@ -101,32 +61,33 @@ std::optional<std::vector<std::uint8_t>> ReadUnlessGone(const std::string& realN
 using TeamBytes = std::optional<std::vector<std::uint8_t>>;
 
 // Reads every listed team file (at most maxBytes of each) and hands what
-// make makes of it to emit, in order. A file whose journal the listing did
-// not show is read without a look for one: the kernel's watch, taken
+// make makes of it (by its place in files) to emit, in order. A file whose
+// journal the listing did not show is read without a look for one: the
+// kernel's watch, taken
 // before the listing and read after every few files, tells of any journal
 // made since, and those files are read again through it before their
 // results go out. Without a watch, every file is read through its journal.
 template <typename Make, typename Emit>
-void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& files,
-                     std::size_t maxBytes, Make make, Emit emit) {
+void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::size_t maxBytes,
+                     Make make, Emit emit) {
   constexpr std::size_t kBatch = 64;
   bool trusted = static_cast<bool>(watch);
   std::vector<std::string> lateJournals;
-  using Result = decltype(make(files.front(), TeamBytes()));
+  using Result = decltype(make(std::size_t{0}, TeamBytes()));
   struct Read {
-    const ListedFile* file;
+    std::size_t index;
     Result result;
     bool withoutJournal;
   };
   std::vector<Read> batch;
-  const auto hasLateJournal = [&lateJournals](const std::string& realName) {
+  const auto hasLateJournal = [&lateJournals](std::string_view realName) {
     return std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
            lateJournals.end();
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const ListedFile& file = files[i];
+    const ListedFiles::File file = files[i];
     const bool withoutJournal = trusted && !file.journalListed && !hasLateJournal(file.realName);
-    batch.push_back({&file, make(file, ReadUnlessGone(file.realName, maxBytes, withoutJournal)),
+    batch.push_back({i, make(i, ReadUnlessGone(file.realName, maxBytes, withoutJournal)),
                      withoutJournal});
     if (batch.size() < kBatch && i + 1 < files.size()) continue;
     if (trusted) {
@@ -137,8 +98,9 @@ void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& fil
           if (name.ends_with(".journal")) lateJournals.push_back(name);
     }
     for (Read& read : batch) {
-      if (read.withoutJournal && (!trusted || hasLateJournal(read.file->realName)))
-        read.result = make(*read.file, ReadUnlessGone(read.file->realName, maxBytes));
+      const std::string_view realName = files[read.index].realName;
+      if (read.withoutJournal && (!trusted || hasLateJournal(realName)))
+        read.result = make(read.index, ReadUnlessGone(realName, maxBytes));
       emit(std::move(read.result));
     }
     batch.clear();
@@ -147,43 +109,144 @@ void ReadListedTeams(const Descriptor& watch, const std::vector<ListedFile>& fil
 
 // What list shows of a team file: record 1 is all it reads.
 struct ListedTeam {
-  const ListedFile* file = nullptr;
+  std::size_t index = 0;  // in the listed files
   bool gone = false;
   std::optional<TeamRecord> header;  // empty: no team
 };
 
+// list's rows, kept until the widest of each column is known: a row holds
+// the file's place in the listing and its texts as the record has them
+// (one byte a character, as they are shown), so that ten thousand teams
+// cost little more than their clubs' and managers' names.
+class ListRows {
+ public:
+  static constexpr std::size_t kColumns = 7;
+
+  // Room for the longest rows, of which only what is used is ever touched.
+  explicit ListRows(std::size_t files) {
+    for (std::size_t i = 0; i < kColumns; ++i) widths_[i] = Columns(kHeader[i]);
+    rows_.reserve(files * kMostRowBytes);
+  }
+  void AddNotATeam(std::size_t file, const ListedFiles& files) {
+    rows_.push_back(0);
+    PutIndex(file);
+    Widen(0, files[file].realName.size());
+    Widen(1, kNotATeam.size());
+  }
+  void AddTeam(std::size_t file, const ListedFiles& files, const TeamRecord& r) {
+    rows_.push_back(1);
+    PutIndex(file);
+    const auto put16 = [this](std::int16_t value) {
+      const auto bits = static_cast<std::uint16_t>(value);
+      rows_.push_back(static_cast<char>(bits & 0xFF));
+      rows_.push_back(static_cast<char>(bits >> 8));
+    };
+    put16(r.SquadSize);
+    put16(r.GamesLeftToday);
+    rows_.push_back(static_cast<char>(r.NeverDelete));
+    const std::string_view texts[] = {r.ClubName.View(), r.Season.View(), r.Manager.View()};
+    for (std::string_view text : texts) {
+      text = text.substr(0, 255);
+      rows_.push_back(static_cast<char>(text.size()));
+      rows_.append(text);
+    }
+    Widen(0, files[file].realName.size());
+    Widen(1, std::to_string(r.SquadSize).size());
+    for (std::size_t i = 0; i < 3; ++i) Widen(2 + i, texts[i].size());
+    Widen(5, 1);
+    Widen(6, std::to_string(r.GamesLeftToday).size());
+  }
+
+  void Print(const ListedFiles& files) const {
+    std::vector<std::string> cells(kHeader, kHeader + kColumns);
+    PrintRow(cells, kColumns);
+    for (std::size_t at = 0; at < rows_.size();) {
+      const bool team = rows_[at++] != 0;
+      cells[0] = files[TakeIndex(at)].DisplayName();
+      if (!team) {
+        cells[1] = kNotATeam;
+        PrintRow(cells, 2);
+        continue;
+      }
+      const std::int16_t squad = Take16(at), games = Take16(at);
+      const char mark[] = {rows_[at++], 0};
+      cells[1] = std::to_string(squad);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const auto size = static_cast<unsigned char>(rows_[at++]);
+        cells[2 + i] = Cp437ToUtf8(std::string_view(rows_).substr(at, size));
+        at += size;
+      }
+      cells[5] = Cp437ToUtf8(std::string_view(mark, 1));
+      cells[6] = std::to_string(games);
+      PrintRow(cells, kColumns);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMostRowBytes = 1 + 4 + 2 + 2 + 1 + 3 * 256;
+  static constexpr const char* kHeader[kColumns] = {
+      "File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"};
+
+  void Widen(std::size_t column, std::size_t width) {
+    widths_[column] = std::max(widths_[column], width);
+  }
+  void PutIndex(std::size_t file) {
+    for (int shift = 0; shift < 32; shift += 8) rows_.push_back(static_cast<char>(file >> shift));
+  }
+  std::size_t TakeIndex(std::size_t& at) const {
+    std::size_t file = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      file |= static_cast<std::size_t>(static_cast<unsigned char>(rows_[at++])) << shift;
+    return file;
+  }
+  std::int16_t Take16(std::size_t& at) const {
+    const auto low = static_cast<unsigned char>(rows_[at]), high = static_cast<unsigned char>(rows_[at + 1]);
+    at += 2;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+  }
+  // Each column as wide as its widest cell, two spaces between.
+  void PrintRow(const std::vector<std::string>& cells, std::size_t count) const {
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) line += "  ";
+      line += cells[i];
+      if (i + 1 < count) line.append(widths_[i] - Columns(cells[i]), ' ');
+    }
+    PrintLine(line);
+  }
+
+  std::string rows_;
+  std::size_t widths_[kColumns] = {};
+};
+
 int RunList(const CommandContext& context) {
   const Descriptor watch = WatchCreations();  // before the listing: see ReadListedTeams
-  const std::vector<ListedFile> files = FindTeamFiles();
+  const ListedFiles files = FindListedFiles("DAT");
   std::optional<JsonArrayPrinter> json;
   if (context.json) json.emplace(JsonDocument("list"), "files");
-  AlignedRows rows;
-  rows.Add({"File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"});
-  const auto make = [](const ListedFile& file, TeamBytes bytes) {
-    ListedTeam team{&file, !bytes, std::nullopt};
+  ListRows rows(context.json ? 0 : files.size());
+  const auto make = [](std::size_t index, TeamBytes bytes) {
+    ListedTeam team{index, !bytes, std::nullopt};
     if (bytes)
       if (const std::optional<LoadedTeam> loaded = LoadTeamFrom(*bytes)) team.header = loaded->squad[1];
     return team;
   };
   const auto emit = [&](const ListedTeam& team) {
     if (team.gone) return;
-    const ListedFile& file = *team.file;
     if (!team.header) {
-      if (json) json->Add({{"file", file.realName}, {"team", false}});
-      else rows.Add({file.displayName, std::string(kNotATeam)});
+      if (json) json->Add({{"file", files[team.index].realName}, {"team", false}});
+      else rows.AddNotATeam(team.index, files);
       return;
     }
     const TeamRecord& r = *team.header;
     if (json) {
-      nlohmann::ordered_json entry = {{"file", file.realName}, {"team", true}};
+      nlohmann::ordered_json entry = {{"file", files[team.index].realName}, {"team", true}};
       entry.update(RecordFieldsJson(r, {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete",
                                         "GamesLeftToday", "LastPlayed"}));
       json->Add(entry);
       return;
     }
-    const std::string mark(1, r.NeverDelete);
-    rows.Add({file.displayName, std::to_string(r.SquadSize), Text(r.ClubName), Text(r.Season),
-              Text(r.Manager), Text(mark), std::to_string(r.GamesLeftToday)});
+    rows.AddTeam(team.index, files, r);
   };
   try {
     ReadListedTeams(watch, files, kTeamRecordSize, make, emit);
@@ -194,7 +257,7 @@ int RunList(const CommandContext& context) {
   if (json)
     json->Close();
   else
-    rows.Print();
+    rows.Print(files);
   return kExitOk;
 }
 
@@ -294,7 +357,7 @@ void PrintChecked(const CheckedTeam& team) {
 int RunCheck(const std::vector<std::string>& names, const CommandContext& context) {
   for (const std::string& name : names) RequireDosName(name);
   const Descriptor watch = names.empty() ? WatchCreations() : Descriptor();  // before the listing
-  const std::vector<ListedFile> listed = names.empty() ? FindTeamFiles() : std::vector<ListedFile>();
+  const ListedFiles listed = names.empty() ? FindListedFiles("DAT") : ListedFiles();
   std::vector<std::pair<std::string, std::optional<std::string>>> named;  // shown, real
   for (const std::string& name : names) {
     const std::optional<std::string> real = FindDosFile(name);
@@ -315,7 +378,9 @@ int RunCheck(const std::vector<std::string>& names, const CommandContext& contex
   try {
     ReadListedTeams(
         watch, listed, kMostTeamBytes,
-        [](const ListedFile& file, TeamBytes bytes) { return CheckTeam(file.displayName, bytes); },
+        [&listed](std::size_t index, TeamBytes bytes) {
+          return CheckTeam(listed[index].DisplayName(), bytes);
+        },
         emit);
     for (const auto& [shown, real] : named) {
       if (!real) {

@@ -194,14 +194,20 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
 }
 
 // Memory is the sanitizers' own business under them: measured only without.
-TEST_F(LeagueCost, ListPeakMemoryGrowsOnlyByItsListingFrom100To10000Teams) {
+// What grows with the league is the run's one listing (about 20 bytes an
+// entry), the team files' names and what the command keeps of each team:
+// list its rows' texts until the widest of each column is known, the
+// reset what it is to do of each file, never a document or a journal made
+// whole before it is written.
+TEST_F(LeagueCost, PeakMemoryGrowsByAMegabyteAtMostFrom100To10000Teams) {
   if (kSanitized) GTEST_SKIP() << "peak memory means nothing under the address sanitizer";
   // Both leagues laid before either is measured, so each child starts from
   // the same parent.
   const fs::path small = LayLeague(dir, 100);
   const fs::path large = LayLeague(dir, 10000);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"list"}, std::vector<std::string>{"list", "--json"}}) {
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"list", "--json"},
+        std::vector<std::string>{"reset", "--yes"}}) {  // last: it changes the leagues
     fs::current_path(small);
     const RunCost beside100 = Cost(args);
     fs::current_path(large);
@@ -209,11 +215,11 @@ TEST_F(LeagueCost, ListPeakMemoryGrowsOnlyByItsListingFrom100To10000Teams) {
     fs::current_path(dir);
     EXPECT_EQ(beside100.status, 0);
     EXPECT_EQ(beside10000.status, 0);
-    // What grows is mostly the run's one listing of 20,000 entries and the
-    // sorted names of 10,000 teams (about 2.5 MB in all); a document built
-    // whole before printing took 18 MB more.
-    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 3 * 1024)
-        << testing::PrintToString(args) << ": " << beside100.peakKilobytes << " KB at 100 teams, "
+    const std::string what = testing::PrintToString(args);
+    std::printf("%-22s peak KB %6ld %6ld\n", what.c_str(), beside100.peakKilobytes,
+                beside10000.peakKilobytes);
+    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 1024)
+        << what << ": " << beside100.peakKilobytes << " KB at 100 teams, "
         << beside10000.peakKilobytes << " KB at 10,000";
   }
 }

@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "core/files/fault_points.h"
@@ -30,42 +30,19 @@ Descriptor gameDirectory;
 // The one listing of a run that holds OneListingPerRun.
 struct RunListing {
   bool kept = false;  // a OneListingPerRun lives
-  std::optional<std::vector<DirectoryEntry>> entries;
-  // Each entry's place, made at the run's first change of the listing: a
-  // reset's thousands of moves would otherwise each search all of it.
-  std::unordered_map<std::string, std::size_t> places;
+  std::optional<DirectoryListing> entries;
 };
 RunListing runListing;
-
-std::unordered_map<std::string, std::size_t>& Places() {
-  std::vector<DirectoryEntry>& entries = *runListing.entries;
-  if (runListing.places.empty())
-    for (std::size_t i = 0; i < entries.size(); ++i) runListing.places.emplace(entries[i].name, i);
-  return runListing.places;
-}
 
 // An entry the run made: its kind is looked up by whoever needs it.
 void Listed(std::string_view name) {
   if (!runListing.entries || name.find('/') != std::string_view::npos) return;
-  if (Places().emplace(std::string(name), runListing.entries->size()).second)
-    runListing.entries->push_back({std::string(name), DT_UNKNOWN});
+  runListing.entries->AddOnce(name, DT_UNKNOWN);
 }
 
-// The last entry takes the place of the one gone: whoever reads the listing
-// sorts what it takes of it.
+// Whoever reads the listing sorts what it takes of it.
 void Unlisted(std::string_view name) {
-  if (!runListing.entries) return;
-  std::unordered_map<std::string, std::size_t>& places = Places();
-  const auto found = places.find(std::string(name));
-  if (found == places.end()) return;
-  std::vector<DirectoryEntry>& entries = *runListing.entries;
-  const std::size_t at = found->second;
-  places.erase(found);
-  if (at + 1 != entries.size()) {
-    entries[at] = std::move(entries.back());
-    places[entries[at].name] = at;
-  }
-  entries.pop_back();
+  if (runListing.entries) runListing.entries->Remove(name);
 }
 
 std::string NameOf(std::string_view name) { return std::string(name); }
@@ -150,7 +127,6 @@ bool UseGameDirectory(Descriptor directory) {
   if (directory && ::fchdir(directory.fd) != 0) return false;
   gameDirectory = std::move(directory);
   runListing.entries.reset();
-  runListing.places.clear();
   return true;
 }
 
@@ -405,7 +381,7 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode) {
 namespace {
 
 // The entries of an open directory; fdopendir takes the descriptor.
-std::optional<std::vector<DirectoryEntry>> ListOpened(Descriptor directory) {
+std::optional<DirectoryListing> ListOpened(Descriptor directory) {
   if (!directory) return std::nullopt;
   ++counts.listings;
   const int fd = std::exchange(directory.fd, -1);
@@ -414,37 +390,99 @@ std::optional<std::vector<DirectoryEntry>> ListOpened(Descriptor directory) {
     ::close(fd);
     return std::nullopt;
   }
-  std::vector<DirectoryEntry> entries;
+  DirectoryListing entries;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type});
+    if (name != "." && name != "..") entries.Add(name, entry->d_type);
   }
   ::closedir(stream);
   return entries;
 }
 
-std::vector<std::string> NamesOf(const std::vector<DirectoryEntry>& entries) {
+std::vector<std::string> NamesOf(const DirectoryListing& entries) {
   std::vector<std::string> names;
   names.reserve(entries.size());
-  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  for (const DirectoryEntry entry : entries) names.emplace_back(entry.name);
   return names;
 }
 
+constexpr std::uint32_t kNoPlace = UINT32_MAX;
+
+std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
 }  // namespace
 
-const std::vector<DirectoryEntry>* ListEntries() {
-  static std::optional<std::vector<DirectoryEntry>> fresh;  // without OneListingPerRun
+void DirectoryListing::Add(std::string_view name, unsigned char type) {
+  name = name.substr(0, 255);
+  if (names_.empty() || names_.back().size() + name.size() > kBlockMask + 1) {
+    names_.emplace_back();
+    names_.back().reserve(kBlockMask + 1);
+  }
+  std::string& block = names_.back();
+  slots_.push_back({static_cast<std::uint32_t>((names_.size() - 1) << kBlockBits | block.size()),
+                    static_cast<std::uint8_t>(name.size()), type});
+  block.append(name);
+  if (places_.empty()) return;
+  if (slots_.size() * 2 > places_.size()) {
+    Index();
+  } else {
+    places_[Find(name)] = static_cast<std::uint32_t>(slots_.size() - 1);
+  }
+}
+
+void DirectoryListing::AddOnce(std::string_view name, unsigned char type) {
+  if (places_.empty()) Index();
+  if (places_[Find(name)] == kNoPlace) Add(name, type);
+}
+
+void DirectoryListing::Remove(std::string_view name) {
+  if (places_.empty()) Index();
+  std::size_t place = Find(name);
+  const std::uint32_t gone = places_[place];
+  if (gone == kNoPlace) return;
+  // Its place in the table is filled again from the entries after it
+  // (open addressing without marks for the removed).
+  const std::size_t mask = places_.size() - 1;
+  places_[place] = kNoPlace;
+  for (std::size_t next = (place + 1) & mask; places_[next] != kNoPlace; next = (next + 1) & mask) {
+    const std::uint32_t moving = places_[next];
+    places_[next] = kNoPlace;
+    places_[Find((*this)[moving].name)] = moving;
+  }
+  const auto last = static_cast<std::uint32_t>(slots_.size() - 1);
+  if (gone != last) {
+    places_[Find((*this)[last].name)] = gone;
+    slots_[gone] = slots_[last];
+  }
+  slots_.pop_back();
+}
+
+std::size_t DirectoryListing::Find(std::string_view name) {
+  const std::size_t mask = places_.size() - 1;
+  for (std::size_t place = HashOf(name) & mask;; place = (place + 1) & mask)
+    if (places_[place] == kNoPlace || (*this)[places_[place]].name == name) return place;
+}
+
+void DirectoryListing::Index() {
+  std::size_t size = 16;
+  while (size < slots_.size() * 2 + 2) size *= 2;
+  places_.assign(size, kNoPlace);
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    places_[Find((*this)[i].name)] = static_cast<std::uint32_t>(i);
+}
+
+const DirectoryListing* ListEntries() {
+  static std::optional<DirectoryListing> fresh;  // without OneListingPerRun
   if (runListing.entries) return &*runListing.entries;
   fresh.reset();
   if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
-  std::optional<std::vector<DirectoryEntry>>& held = runListing.kept ? runListing.entries : fresh;
+  std::optional<DirectoryListing>& held = runListing.kept ? runListing.entries : fresh;
   held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
-  runListing.places.clear();
   return held ? &*held : nullptr;
 }
 
 std::optional<std::vector<std::string>> ListDirectory() {
-  const std::vector<DirectoryEntry>* entries = ListEntries();
+  const DirectoryListing* entries = ListEntries();
   if (!entries) return std::nullopt;
   return NamesOf(*entries);
 }
@@ -486,7 +524,7 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
 }
 
 OneListingPerRun::OneListingPerRun() : inner_(runListing.kept) {
-  if (!inner_) runListing = {true, std::nullopt, {}};
+  if (!inner_) runListing = {true, std::nullopt};
 }
 OneListingPerRun::~OneListingPerRun() {
   if (!inner_) runListing = {};
@@ -546,7 +584,7 @@ bool ChangeMode(const Descriptor& file, mode_t mode) {
 std::optional<std::vector<std::string>> ListBelow(const Descriptor& directory) {
   if (Failing(SystemCall::ListDirectory, directory.name)) return std::nullopt;
   ++counts.opens;
-  const std::optional<std::vector<DirectoryEntry>> entries =
+  const std::optional<DirectoryListing> entries =
       ListOpened(Descriptor(::dup(directory.fd), directory.name));
   if (!entries) return std::nullopt;
   return NamesOf(*entries);

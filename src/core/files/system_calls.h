@@ -26,6 +26,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -149,16 +150,65 @@ bool MakeDirectoryAt(std::string_view name, mode_t mode);
 // the kind where the file system tells it (dirent's d_type: DT_REG,
 // DT_DIR, DT_LNK, ...; DT_UNKNOWN where it does not, and for an entry the
 // run made itself), so that a walk of thousands of files needs no stat of
-// each.
+// each. The name is the listing's own text: good while the listing is.
 struct DirectoryEntry {
-  std::string name;
+  std::string_view name;
   unsigned char type = 0;  // DT_UNKNOWN
+};
+
+// A directory's entries with every name in one text, a few bytes besides
+// each: a listing of tens of thousands of files costs little more than its
+// names. The run's own creations and removals are found by a table of
+// their places, made at the first of them.
+class DirectoryListing {
+ public:
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  DirectoryEntry operator[](std::size_t i) const {
+    const Slot& slot = slots_[i];
+    return {std::string_view(names_[slot.at >> kBlockBits]).substr(slot.at & kBlockMask, slot.size),
+            slot.type};
+  }
+  struct Iterator {
+    const DirectoryListing* listing;
+    std::size_t i;
+    DirectoryEntry operator*() const { return (*listing)[i]; }
+    Iterator& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i == other.i; }
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, slots_.size()}; }
+
+  void Add(std::string_view name, unsigned char type);
+  // Added unless the name is listed already.
+  void AddOnce(std::string_view name, unsigned char type);
+  // The last entry takes the place of the one gone.
+  void Remove(std::string_view name);
+
+ private:
+  struct Slot {
+    std::uint32_t at;   // block, then the place in it
+    std::uint8_t size;  // a Linux name is at most 255 bytes
+    unsigned char type;
+  };
+  std::size_t Find(std::string_view name);  // the place in places_, or where it would go
+  void Index();
+  // Blocks that never move, where one text doubling would hold the old
+  // and the new at once.
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::uint32_t kBlockMask = (1u << kBlockBits) - 1;
+  std::vector<std::string> names_;
+  std::deque<Slot> slots_;
+  std::vector<std::uint32_t> places_;  // open addressing, of slot numbers; empty until a change
 };
 // The game directory's entries but "." and "..", in the order the
 // directory gives them (after the run's own removals, in no set order);
 // null when it cannot be read. The listing stays
 // until the next one (the run's own, under OneListingPerRun).
-const std::vector<DirectoryEntry>* ListEntries();
+const DirectoryListing* ListEntries();
 // Their names alone.
 std::optional<std::vector<std::string>> ListDirectory();
 

@@ -34,9 +34,9 @@ bool AnyEntry(const std::string& realName) {
 // by name: one listing.
 std::vector<std::string> OtherSpellings(std::string_view name) {
   std::vector<std::string> spellings;
-  if (const std::vector<DirectoryEntry>* entries = ListEntries())
-    for (const DirectoryEntry& entry : *entries)
-      if (entry.name != name && SameDosName(entry.name, name)) spellings.push_back(entry.name);
+  if (const DirectoryListing* entries = ListEntries())
+    for (const DirectoryEntry entry : *entries)
+      if (entry.name != name && SameDosName(entry.name, name)) spellings.emplace_back(entry.name);
   std::sort(spellings.begin(), spellings.end());
   return spellings;
 }
@@ -107,29 +107,64 @@ bool CanOpenForUpdate(std::string_view name) {
   return real && static_cast<bool>(OpenOrdinary(*real, O_RDWR));
 }
 
-std::vector<ListedFile> FindDosFiles(std::string_view extension) {
-  std::vector<ListedFile> files;
+std::string ListedFiles::File::DisplayName() const { return UpperAscii(realName); }
+
+ListedFiles FindListedFiles(std::string_view extension) {
+  ListedFiles files;
   const std::string wanted = UpperAscii(extension);
-  const std::vector<DirectoryEntry>* entries = ListEntries();
+  const DirectoryListing* entries = ListEntries();
   if (!entries) return files;
   std::vector<std::string_view> journals;
-  for (const DirectoryEntry& entry : *entries) {
-    const std::string& real = entry.name;
+  // Room for every entry, of which only what is used is ever touched: no
+  // copy of a doubling.
+  std::size_t names = 0;
+  for (const DirectoryEntry entry : *entries) names += entry.name.size();
+  files.slots_.reserve(entries->size());
+  files.names_.reserve(names);
+  for (const DirectoryEntry entry : *entries) {
+    const std::string_view real = entry.name;
     if (real.starts_with('.') && real.ends_with(".journal")) journals.push_back(real);
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
-    const bool ordinary = entry.type == DT_REG || (entry.type == DT_UNKNOWN && IsOrdinaryEntry(real));
+    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
+    const bool ordinary =
+        entry.type == DT_REG || (entry.type == DT_UNKNOWN && IsOrdinaryEntry(std::string(real)));
     // A file a pending reset deletes is shown gone, as it will be.
-    if (ordinary && !PendingDeletes(real)) files.push_back({UpperAscii(real), real});
+    if (!ordinary || PendingDeletes(real)) continue;
+    files.slots_.push_back({static_cast<std::uint32_t>(files.names_.size()),
+                            static_cast<std::uint8_t>(real.size()), false});
+    files.names_.append(real);
   }
   std::sort(journals.begin(), journals.end());
-  for (ListedFile& file : files)
-    file.journalListed = std::binary_search(journals.begin(), journals.end(), JournalName(file.realName));
-  std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
-    return a.displayName != b.displayName ? a.displayName < b.displayName
-                                          : a.realName < b.realName;
-  });
+  const auto name = [&files](const ListedFiles::Slot& slot) {
+    return std::string_view(files.names_).substr(slot.at, slot.size);
+  };
+  for (ListedFiles::Slot& slot : files.slots_)
+    slot.journal = std::binary_search(journals.begin(), journals.end(), JournalName(name(slot)));
+  // By the upper-case name, then the real one, with no copy of either.
+  const auto upper = [](char a, char b) {
+    return static_cast<unsigned char>(UpperAscii(a)) < static_cast<unsigned char>(UpperAscii(b));
+  };
+  std::sort(files.slots_.begin(), files.slots_.end(),
+            [&](const ListedFiles::Slot& a, const ListedFiles::Slot& b) {
+              const std::string_view x = name(a), y = name(b);
+              if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), upper))
+                return true;
+              if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), upper))
+                return false;
+              return x < y;
+            });
+  return files;
+}
+
+std::vector<ListedFile> FindDosFiles(std::string_view extension) {
+  const ListedFiles listed = FindListedFiles(extension);
+  std::vector<ListedFile> files;
+  files.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const ListedFiles::File file = listed[i];
+    files.push_back({file.DisplayName(), std::string(file.realName), file.journalListed});
+  }
   return files;
 }
 

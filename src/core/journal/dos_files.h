@@ -45,6 +45,33 @@ struct ListedFile {
 // and no stat where the file system gives each entry's kind, for callers
 // that would otherwise look names up one at a time.
 std::vector<ListedFile> FindDosFiles(std::string_view extension);
+
+// The same files held compactly, for a walk of every team of a league:
+// each name once in one text, a few bytes besides.
+class ListedFiles {
+ public:
+  struct File {
+    std::string_view realName;
+    bool journalListed = false;
+    std::string DisplayName() const;  // upper case
+  };
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  File operator[](std::size_t i) const {
+    return {std::string_view(names_).substr(slots_[i].at, slots_[i].size), slots_[i].journal};
+  }
+
+ private:
+  friend ListedFiles FindListedFiles(std::string_view extension);
+  struct Slot {
+    std::uint32_t at;
+    std::uint8_t size;
+    bool journal;
+  };
+  std::string names_;
+  std::vector<Slot> slots_;
+};
+ListedFiles FindListedFiles(std::string_view extension);
 // The team files: FindDosFiles("DAT").
 std::vector<ListedFile> FindTeamFiles();
 

@@ -478,18 +478,18 @@ const ResetStep* PendingStepFor(std::string_view name) {
 std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach) {
   std::vector<GameEntry> entries;
   const std::string wanted = UpperAscii(extension);
-  const std::vector<DirectoryEntry>* listing = ListEntries();
+  const DirectoryListing* listing = ListEntries();
   if (!listing) return entries;
   std::set<std::string_view> journals;
-  for (const DirectoryEntry& entry : *listing)
+  for (const DirectoryEntry entry : *listing)
     if (entry.name.starts_with('.')) journals.insert(entry.name);
-  for (const DirectoryEntry& entry : *listing) {
-    const std::string& real = entry.name;
+  for (const DirectoryEntry entry : *listing) {
+    const std::string_view real = entry.name;
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperAscii(std::string_view(real).substr(dot + 1)) != wanted) continue;
+    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
     if (entry.type != DT_REG && entry.type != DT_UNKNOWN) continue;  // a link is never followed
-    GameEntry found{UpperAscii(real), real, {}, false, false,
+    GameEntry found{UpperAscii(real), std::string(real), {}, false, false,
                     journals.contains(JournalName(real)), false};
     if ((statEach || entry.type == DT_UNKNOWN) && !StatListedEntry(found)) continue;
     entries.push_back(std::move(found));

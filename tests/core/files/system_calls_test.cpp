@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/files/fault_points.h"
@@ -95,6 +98,38 @@ TEST_F(SystemCallsTest, CountsShowASaveFlushesAndAReadDoesNot) {
   ResetCallCounts();
   EXPECT_THROW(WriteThroughJournal(WholeFileWrite("A.DAT", Bytes(10, 3))), RuntimeError);
   EXPECT_EQ(CallCounts().flushes, 0u) << "a failed call is not made";
+}
+
+}  // namespace
+
+namespace {
+
+// The listing's table of places, which the run's own creations and removals
+// go through: after any mix of them it holds each name once, and only the
+// names still there, whatever their hashes collide on.
+TEST(DirectoryListingTest, CreationsAndRemovalsLeaveEachNameOnce) {
+  DirectoryListing listing;
+  std::set<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "T" + std::to_string(i) + ".DAT";
+    listing.Add(name, DT_REG);
+    expected.insert(name);
+  }
+  std::uint32_t random = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    random = random * 1103515245 + 12345;
+    const std::string name = "T" + std::to_string(random % 5000) + ".DAT";
+    if (random & 0x10000) {
+      listing.Remove(name);
+      expected.erase(name);
+    } else {
+      listing.AddOnce(name, DT_UNKNOWN);
+      expected.insert(name);
+    }
+  }
+  std::multiset<std::string> got;
+  for (const DirectoryEntry entry : listing) got.emplace(entry.name);
+  EXPECT_EQ(got, std::multiset<std::string>(expected.begin(), expected.end()));
 }
 
 }  // namespace
