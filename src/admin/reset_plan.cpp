@@ -25,10 +25,13 @@ namespace {
 
 constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG", "RECORD.PVL"};
 
-PlannedFile Planned(const std::string& name, const struct stat& st) {
+template <typename Stat>
+PlannedFile Planned(const std::string& name, const Stat& st) {
   return {name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          st.st_mode, st.st_uid, st.st_nlink, std::nullopt,
-          {static_cast<std::uint64_t>(st.st_size), st.st_uid, st.st_gid, st.st_mode}};
+          static_cast<mode_t>(st.st_mode), static_cast<uid_t>(st.st_uid),
+          static_cast<nlink_t>(st.st_nlink), std::nullopt,
+          {static_cast<std::uint64_t>(st.st_size), static_cast<uid_t>(st.st_uid),
+           static_cast<gid_t>(st.st_gid), static_cast<mode_t>(st.st_mode)}};
 }
 PlannedFile Planned(const GameEntry& entry) {
   PlannedFile file = Planned(entry.realName, entry.st);
@@ -44,31 +47,29 @@ std::optional<PlannedFile> PlannedByName(std::string_view name) {
   return Planned(*real, st);
 }
 
-// The message files present as the reset begins, by upper-cased name. One
-// directory read answers every team's lookup; a lookup per team of a name
-// that is absent would read the whole directory each time.
-using MessageFiles = std::map<std::string, std::vector<GameEntry>>;
+// The message files present as the reset begins, in the listing's order.
+// One directory read answers every team's lookup; a lookup per team of a
+// name that is absent would read the whole directory each time. Each is
+// stated only once a team names it.
+using MessageFiles = std::vector<GameEntry>;
 
-MessageFiles ListMessageFiles() {
-  MessageFiles files;
-  for (GameEntry& file : ListGameEntries("MSG")) files[file.displayName].push_back(std::move(file));
-  return files;
-}
+MessageFiles ListMessageFiles() { return ListGameEntries("MSG", false); }
 
 // The file the stored name reaches, as every lookup finds it (the exact
-// spelling first, else the first by name), taken out of the list so that no
-// file is planned for deletion twice.
+// spelling first, else the first by name still there), marked taken so
+// that no file is planned for deletion twice.
 std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view name) {
-  const auto found = files.find(UpperAscii(name));
-  if (found == files.end()) return std::nullopt;
-  std::vector<GameEntry>& spellings = found->second;
-  auto real = std::find_if(spellings.begin(), spellings.end(),
-                           [&](const GameEntry& e) { return e.realName == name; });
-  if (real == spellings.end()) real = spellings.begin();
-  PlannedFile taken = Planned(*real);
-  spellings.erase(real);
-  if (spellings.empty()) files.erase(found);
-  return taken;
+  const auto first = std::lower_bound(
+      files.begin(), files.end(), name,
+      [](const GameEntry& e, std::string_view n) { return CompareUpper(e.realName, n) < 0; });
+  auto last = first;
+  while (last != files.end() && CompareUpper(last->realName, name) == 0) ++last;
+  const auto usable = [](GameEntry& e) { return !e.taken && StatListedEntry(e); };
+  auto real = std::find_if(first, last, [&](GameEntry& e) { return e.realName == name && usable(e); });
+  if (real == last) real = std::find_if(first, last, usable);
+  if (real == last) return std::nullopt;
+  real->taken = true;
+  return Planned(*real);
 }
 
 void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions,
@@ -212,7 +213,7 @@ ResetStep Step(ResetStepKind kind, const PlannedFile& file, std::string text = {
                HeldFiles* held = nullptr) {
   Descriptor* open = held && file.held >= 0 ? &held->files[static_cast<std::size_t>(file.held)]
                                             : nullptr;
-  return {kind, file.name, file.device, file.inode, std::move(text), file.found, open};
+  return {kind, file.name, file.device, file.inode, std::move(text), &file.found, open};
 }
 
 std::string ChampionshipText(std::int16_t length) {
@@ -221,41 +222,30 @@ std::string ChampionshipText(std::int16_t length) {
   return std::to_string(length) + "\r\n" + std::to_string(endDay) + "\r\n";
 }
 
-// The steps in their order, and which action (and part of it) each is.
-struct IntentOf {
-  ResetIntent intent;
-  std::vector<std::pair<std::size_t, bool>> actionOfStep;  // index, message file
-};
-
-IntentOf BuildIntent(const ResetPlan& plan, const ResetOptions& options) {
-  IntentOf built;
-  if (options.backup) built.intent.backupFolder = BackupFolderName();
-  built.intent.keep = options.keep;
-  auto add = [&](ResetStep step, std::size_t action, bool message) {
-    built.intent.steps.push_back(std::move(step));
-    built.actionOfStep.emplace_back(action, message);
-  };
+// Each step in its order, made as it comes, with the action (and the part
+// of it) it is of.
+template <typename Visit>
+void WalkSteps(const ResetPlan& plan, Visit visit) {
   for (std::size_t i = 0; i < plan.actions.size(); ++i) {
     const ResetAction& action = plan.actions[i];
     switch (action.kind) {
       case ResetActionKind::DeleteStateFile:
-      case ResetActionKind::DeleteTeam: add(Step(ResetStepKind::Delete, action.file), i, false); break;
+      case ResetActionKind::DeleteTeam: visit(Step(ResetStepKind::Delete, action.file), i, false); break;
       case ResetActionKind::ResetTeam:
-        add(Step(ResetStepKind::ClearTeam, action.file, {}, plan.held.get()), i, false);
+        visit(Step(ResetStepKind::ClearTeam, action.file, {}, plan.held.get()), i, false);
         break;
       case ResetActionKind::RewriteChampionship:
-        add(Step(ResetStepKind::WriteText, action.file,
-                 ChampionshipText(action.championshipLength.value_or(0))),
-            i, false);
+        visit(Step(ResetStepKind::WriteText, action.file,
+                   ChampionshipText(action.championshipLength.value_or(0))),
+              i, false);
         break;
       case ResetActionKind::SkipNonTeam:
       case ResetActionKind::UnreadableFile: continue;
     }
-    if (action.messageFile) add(Step(ResetStepKind::Delete, *action.messageFile), i, true);
+    if (action.messageFile) visit(Step(ResetStepKind::Delete, *action.messageFile), i, true);
   }
   if (!plan.configText.empty())
-    add(Step(ResetStepKind::WriteText, plan.config, plan.configText), plan.actions.size(), false);
-  return built;
+    visit(Step(ResetStepKind::WriteText, plan.config, plan.configText), plan.actions.size(), false);
 }
 
 }  // namespace
@@ -270,6 +260,10 @@ ResetPlan PlanReset() {
     return plan;
   }
   MessageFiles messageFiles = ListMessageFiles();
+  // Room for an action per entry, touched only as far as used: no copy of
+  // a doubling.
+  if (const DirectoryListing* listing = ListEntries())
+    plan.actions.reserve(listing->size() + std::size(kGameStateFiles) + 1);
   for (const char* name : kGameStateFiles) {
     const std::optional<PlannedFile> file = PlannedByName(name);
     if (!file) continue;
@@ -282,6 +276,7 @@ ResetPlan PlanReset() {
   // Listed before any is changed, so a rewritten team is not met twice.
   std::vector<GameEntry> teams = ListGameEntries("DAT", false);
   plan.held = std::make_shared<HeldFiles>(teams.size());
+  plan.held->files.reserve(plan.held->room.room());
   for (GameEntry& team : teams) PlanTeam(team, messageFiles, plan.actions, *plan.held);
   // Read as the real run reads it: a bad number fails here the same way.
   if (const std::optional<PlannedFile> config = PlannedByName(kConfigFileName)) {
@@ -331,8 +326,21 @@ ResetCounts CountReset(const ResetPlan& plan) {
 }
 
 void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const ResetDone& done) {
-  const IntentOf built = BuildIntent(plan, options);
-  BeginReset(built.intent);
+  // The folder and the keep; the steps are made from the plan each time
+  // they are walked, never held all at once.
+  ResetIntent intent;
+  if (options.backup) intent.backupFolder = BackupFolderName();
+  intent.keep = options.keep;
+  std::size_t action = 0;  // of the step being visited, which the report is told of
+  bool message = false;
+  const ResetStepWalk steps = [&](const ResetStepVisit& visit) {
+    WalkSteps(plan, [&](const ResetStep& step, std::size_t of, bool messageFile) {
+      action = of;
+      message = messageFile;
+      visit(step);
+    });
+  };
+  BeginWalkedReset(intent, steps);
   // The actions without a step (a file left alone) are told in their place.
   std::size_t told = 0;
   const auto tellUpTo = [&](std::size_t end) {
@@ -340,8 +348,7 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const Res
       if (done && plan.actions[told].kind == ResetActionKind::SkipNonTeam)
         done(plan.actions[told], false);
   };
-  CarryOutResetSteps(built.intent, [&](std::size_t step, ResetStepOutcome outcome) {
-    const auto [action, message] = built.actionOfStep[step];
+  CarryOutWalkedResetSteps(intent, steps, [&](std::size_t, ResetStepOutcome outcome) {
     tellUpTo(action);
     if (!message) told = std::max(told, action + 1);
     if (done && outcome != ResetStepOutcome::Skipped && action < plan.actions.size())

@@ -82,23 +82,46 @@ std::string ChecksumText(std::uint64_t checksum) {
   return text;
 }
 
+namespace {
+
+std::string ManifestLine(const ManifestEntry& e) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
+  return e.name + " " +
+         (e.link                              ? "link"
+          : e.action == BackupAction::Deleted ? "deleted"
+                                              : "rewritten") +
+         " " + std::to_string(e.size) + " " + Optional(e.checksum) + " " +
+         std::to_string(e.owner) + " " + std::to_string(e.group) + " " + mode + " " +
+         Optional(e.leftChecksum) + "\n";
+}
+
+}  // namespace
+
+ManifestText::ManifestText() {
+  Append(std::string(kHeader) + "# name action size checksum owner group mode left-by-reset\n");
+}
+
+void ManifestText::Append(const std::string& text) {
+  sum_.Add(AsBytes(text));
+  text_ += text;
+}
+
+void ManifestText::Add(const ManifestEntry& entry) {
+  Append(ManifestLine(entry));
+  ++count_;
+}
+
+// The checksum is of every line before it, however they were taken.
+void ManifestText::End() {
+  text_ += "end " + std::to_string(count_) + " " + ChecksumText(sum_.Sum()) + "\n";
+}
+
 std::string EncodeManifest(const Manifest& manifest) {
-  std::string text(kHeader);
-  text += "# name action size checksum owner group mode left-by-reset\n";
-  for (const ManifestEntry& e : manifest.entries) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(e.mode & 07777));
-    text += e.name + " " +
-            (e.link                              ? "link"
-             : e.action == BackupAction::Deleted ? "deleted"
-                                                 : "rewritten") +
-            " " + std::to_string(e.size) + " " + Optional(e.checksum) + " " +
-            std::to_string(e.owner) + " " + std::to_string(e.group) + " " + mode + " " +
-            Optional(e.leftChecksum) + "\n";
-  }
-  text += "end " + std::to_string(manifest.entries.size()) + " " +
-          ChecksumText(ChecksumOf(AsBytes(text))) + "\n";
-  return text;
+  ManifestText text;
+  for (const ManifestEntry& e : manifest.entries) text.Add(e);
+  text.End();
+  return text.Take();
 }
 
 std::optional<Manifest> DecodeManifest(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr std::string_view kManifestName = ".manifest";
@@ -60,3 +61,21 @@ class Checksummer {
 };
 std::uint64_t ChecksumOf(std::span<const std::uint8_t> bytes);
 std::string ChecksumText(std::uint64_t checksum);
+
+// The same text made a line at a time, for a manifest written as its
+// entries are found: what is made waits until taken, and End adds the
+// checksum line, after which nothing more is added.
+class ManifestText {
+ public:
+  ManifestText();
+  void Add(const ManifestEntry& entry);
+  void End();
+  std::size_t Waiting() const { return text_.size(); }
+  std::string Take() { return std::exchange(text_, {}); }
+
+ private:
+  void Append(const std::string& text);
+  std::string text_;
+  Checksummer sum_;
+  std::size_t count_ = 0;
+};

@@ -276,12 +276,6 @@ std::optional<ManifestEntry> CopyIntoBackup(const ResetStep& step, const Descrip
   return entry;
 }
 
-void WriteManifest(const Descriptor& folder, const Manifest& manifest) {
-  const std::string text = EncodeManifest(manifest);
-  const Descriptor to =
-      OpenBelow(folder, kManifestName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (!to || !WriteAllAt(to, TextAsBytes(text), 0)) BackupFailed();
-}
 
 // The journal, if it is ours: an ordinary file with one link, owned by
 // the acting user. Torn: ours, but its checksum fails.
@@ -489,21 +483,47 @@ std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
     if (entry.type != DT_REG && entry.type != DT_UNKNOWN) continue;  // a link is never followed
-    GameEntry found{UpperAscii(real), std::string(real), {}, false, false,
-                    journals.contains(JournalName(real)), false};
+    GameEntry found{std::string(real), {}, false, false, journals.contains(JournalName(real)), false};
     if ((statEach || entry.type == DT_UNKNOWN) && !StatListedEntry(found)) continue;
+    if (entries.empty()) entries.reserve(listing->size());  // touched only as far as used
     entries.push_back(std::move(found));
   }
   std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
-    return a.displayName != b.displayName ? a.displayName < b.displayName : a.realName < b.realName;
+    const int upper = CompareUpper(a.realName, b.realName);
+    return upper != 0 ? upper < 0 : a.realName < b.realName;
   });
   return entries;
 }
 
+int CompareUpper(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+ListedStat& ListedStat::operator=(const struct stat& st) {
+  st_dev = static_cast<std::uint64_t>(st.st_dev);
+  st_ino = static_cast<std::uint64_t>(st.st_ino);
+  st_size = static_cast<std::uint64_t>(st.st_size);
+  st_mode = st.st_mode;
+  st_uid = st.st_uid;
+  st_gid = st.st_gid;
+  st_nlink = static_cast<std::uint32_t>(std::min<nlink_t>(st.st_nlink, UINT32_MAX));
+  return *this;
+}
+
+std::string GameEntry::DisplayName() const { return UpperAscii(realName); }
+
 bool StatListedEntry(GameEntry& entry) {
-  if (!entry.statted)
-    entry.statted = StatWithFlagsAt(entry.realName, entry.st, entry.immutable, entry.appendOnly) &&
-                    S_ISREG(entry.st.st_mode);
+  if (!entry.statted) {
+    struct stat st {};
+    entry.statted = StatWithFlagsAt(entry.realName, st, entry.immutable, entry.appendOnly) &&
+                    S_ISREG(st.st_mode);
+    if (entry.statted) entry.st = st;
+  }
   return entry.statted;
 }
 
@@ -536,20 +556,63 @@ FileFlags FlagsOf(int fd) {
   return {(flags & FS_IMMUTABLE_FL) != 0, (flags & FS_APPEND_FL) != 0};
 }
 
+namespace {
+
+// The journal's bytes handed to `out` a piece at a time, the checksum of
+// all before it last: EncodeResetIntent's bytes without holding them.
+template <typename Out>
+void EncodeInPieces(const ResetIntent& intent, const ResetStepWalk& steps, std::size_t count,
+                    Out out) {
+  std::vector<std::uint8_t> piece(kMagic.begin(), kMagic.end());
+  std::uint64_t sum = Fnv1a64({});
+  const auto hand = [&] {
+    sum = Fnv1a64(piece, sum);
+    out(std::span<const std::uint8_t>(piece));
+    piece.clear();
+  };
+  PutU32(piece, kVersion);
+  PutText(piece, intent.backupFolder);
+  PutU32(piece, static_cast<std::uint32_t>(intent.keep));
+  PutU32(piece, static_cast<std::uint32_t>(count));
+  steps([&](const ResetStep& step) {
+    piece.push_back(static_cast<std::uint8_t>(step.kind));
+    PutText(piece, step.name);
+    PutU64(piece, step.device);
+    PutU64(piece, step.inode);
+    PutText(piece, step.text);
+    if (piece.size() >= kCopyPiece) hand();
+  });
+  sum = Fnv1a64(piece, sum);
+  PutU64(piece, sum);
+  out(std::span<const std::uint8_t>(piece));
+}
+
+// How many steps, and how long their journal is.
+std::pair<std::size_t, std::uint64_t> JournalSize(const ResetIntent& intent,
+                                                  const ResetStepWalk& steps) {
+  std::size_t count = 0;
+  std::uint64_t bytes = kMagic.size() + 4 + 4 + intent.backupFolder.size() + 4 + 4 + 8;
+  steps([&](const ResetStep& step) {
+    ++count;
+    bytes += 1 + 4 + step.name.size() + 8 + 8 + 4 + step.text.size();
+  });
+  return {count, bytes};
+}
+
+}  // namespace
+
+ResetStepWalk StepsOf(const ResetIntent& intent) {
+  return [&intent](const ResetStepVisit& visit) {
+    for (const ResetStep& step : intent.steps) visit(step);
+  };
+}
+
 std::vector<std::uint8_t> EncodeResetIntent(const ResetIntent& intent) {
-  std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-  PutU32(out, kVersion);
-  PutText(out, intent.backupFolder);
-  PutU32(out, static_cast<std::uint32_t>(intent.keep));
-  PutU32(out, static_cast<std::uint32_t>(intent.steps.size()));
-  for (const ResetStep& step : intent.steps) {
-    out.push_back(static_cast<std::uint8_t>(step.kind));
-    PutText(out, step.name);
-    PutU64(out, step.device);
-    PutU64(out, step.inode);
-    PutText(out, step.text);
-  }
-  PutU64(out, Fnv1a64(out));
+  std::vector<std::uint8_t> out;
+  EncodeInPieces(intent, StepsOf(intent), intent.steps.size(),
+                 [&out](std::span<const std::uint8_t> piece) {
+                   out.insert(out.end(), piece.begin(), piece.end());
+                 });
   return out;
 }
 
@@ -651,30 +714,45 @@ std::vector<std::string> BackupFolders() {
 
 namespace {
 
-// The backup under its staging name, the manifest last.
-void MakeBackup(const ResetIntent& intent, const Descriptor& folder) {
-  Manifest manifest;
-  for (const ResetStep& step : intent.steps) {
-    std::optional<ManifestEntry> entry =
+// The backup under its staging name, the manifest last: written as its
+// entries come, in pieces, and ended once every file is in.
+void MakeBackup(const ResetStepWalk& steps, const Descriptor& folder) {
+  Descriptor to;
+  std::uint64_t at = 0;
+  ManifestText manifest;
+  const auto write = [&] {
+    if (!to) to = OpenBelow(folder, kManifestName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const std::string text = manifest.Take();
+    if (!to || !WriteAllAt(to, TextAsBytes(text), at)) BackupFailed();
+    at += text.size();
+  };
+  steps([&](const ResetStep& step) {
+    const std::optional<ManifestEntry> entry =
         step.kind == ResetStepKind::Delete ? DescribeDeleted(step) : CopyIntoBackup(step, folder);
-    if (entry) manifest.entries.push_back(std::move(*entry));
-  }
-  WriteManifest(folder, manifest);
+    if (entry) manifest.Add(*entry);
+    if (manifest.Waiting() >= kCopyPiece) write();
+  });
+  manifest.End();
+  write();
 }
 
-void WriteJournal(const ResetIntent& intent) {
-  const std::vector<std::uint8_t> encoded = EncodeResetIntent(intent);
+void WriteJournal(const ResetIntent& intent, const ResetStepWalk& steps) {
+  const auto [count, size] = JournalSize(intent, steps);
   const auto undo = [](const std::string& line, int error) { NotBegun(line, error); };
-  if (intent.steps.size() > kMostResetSteps || encoded.size() > kMostResetJournalBytes)
+  if (count > kMostResetSteps || size > kMostResetJournalBytes)
     undo("its journal would be longer than a reset's may be", kErrorWriteFailed);
   {
     const Descriptor journal = OpenAt(kJournal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!journal) undo("the reset's journal could not be made: " + Reason(errno), AccessError(errno));
-    if (!WriteAllAt(journal, encoded, 0)) {
-      const int error = errno;
-      UnlinkAt(kJournal);
-      undo("the reset's journal could not be written: " + Reason(error), kErrorWriteFailed);
-    }
+    std::uint64_t at = 0;
+    EncodeInPieces(intent, steps, count, [&](std::span<const std::uint8_t> piece) {
+      if (!WriteAllAt(journal, piece, at)) {
+        const int error = errno;
+        UnlinkAt(kJournal);
+        undo("the reset's journal could not be written: " + Reason(error), kErrorWriteFailed);
+      }
+      at += piece.size();
+    });
   }
   // The journal and the backup durable at once: the reset is decided.
   if (!FlushFileSystem()) {
@@ -686,7 +764,9 @@ void WriteJournal(const ResetIntent& intent) {
 
 }  // namespace
 
-void BeginReset(const ResetIntent& intent) {
+void BeginReset(const ResetIntent& intent) { BeginWalkedReset(intent, StepsOf(intent)); }
+
+void BeginWalkedReset(const ResetIntent& intent, const ResetStepWalk& steps) {
   Descriptor root;
   Descriptor folder;
   const std::string staging = StagingFolderName(intent.backupFolder);
@@ -702,9 +782,9 @@ void BeginReset(const ResetIntent& intent) {
       if (!root) BackupFailed();
       folder = OpenBackupFolder(root, staging, true, true);
       if (!folder) BackupFailed();
-      MakeBackup(intent, folder);
+      MakeBackup(steps, folder);
     }
-    WriteJournal(intent);
+    WriteJournal(intent, steps);
   } catch (...) {
     removeBackup();
     throw;
@@ -712,6 +792,11 @@ void BeginReset(const ResetIntent& intent) {
 }
 
 std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report) {
+  return CarryOutWalkedResetSteps(intent, StepsOf(intent), report);
+}
+
+std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepWalk& steps,
+                                     const ResetStepReport& report) {
   Descriptor root;
   Descriptor folder;
   bool staged = false;
@@ -729,11 +814,13 @@ std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport&
     if (!folder) StepFailed(kErrorAccessDenied, "open " + where);
   }
   std::size_t left = 0;
-  for (std::size_t i = 0; i < intent.steps.size(); ++i) {
-    const ResetStepOutcome outcome = CarryOut(intent.steps[i], folder ? &folder : nullptr);
+  std::size_t i = 0;
+  steps([&](const ResetStep& step) {
+    const ResetStepOutcome outcome = CarryOut(step, folder ? &folder : nullptr);
     if (outcome != ResetStepOutcome::AlreadyDone) ++left;
     if (report) report(i, outcome);
-  }
+    ++i;
+  });
   // Whole now: it takes its own name.
   if (staged && !RenameBelow(root, StagingFolderName(intent.backupFolder), intent.backupFolder))
     StepFailed(AccessError(errno), "rename " + where);

@@ -56,7 +56,7 @@ struct ResetStep {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::string text;  // WriteText
-  std::optional<FoundFile> found{};  // not journalled; empty: looked at anew
+  const FoundFile* found = nullptr;  // not journalled; none: looked at anew
   // Not journalled: the plan's own descriptor of the file (a kept team,
   // open for reading and writing), which the backup copies and the step
   // writes once the name is seen to lead to it still, then closes.
@@ -81,16 +81,31 @@ std::string StagingFolderName(const std::string& backupFolder);
 // the run's one listing, and a stat of each where statEach asks, else only
 // of an entry whose kind the listing does not tell (the read of one fills
 // in the rest: StatListedEntry, ReadListedFile).
+// What the plan keeps of a stat: the fields its check and steps use, in
+// a third of the room.
+struct ListedStat {
+  std::uint64_t st_dev = 0;
+  std::uint64_t st_ino = 0;
+  std::uint64_t st_size = 0;
+  std::uint32_t st_mode = 0;
+  std::uint32_t st_uid = 0;
+  std::uint32_t st_gid = 0;
+  std::uint32_t st_nlink = 0;  // more than it holds counts as its most
+  ListedStat& operator=(const struct stat& st);
+};
 struct GameEntry {
-  std::string displayName;  // upper case
   std::string realName;
-  struct stat st {};
+  ListedStat st{};
   bool immutable = false;
   bool appendOnly = false;
   bool journalPending = false;  // a save's journal for it was listed too
   bool statted = true;          // false: listed as an ordinary file, st not yet filled
+  bool taken = false;           // for the caller: planned already
+  std::string DisplayName() const;  // upper case
 };
 std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach = true);
+// The order of the listing: names compared in upper case, <0, 0 or >0.
+int CompareUpper(std::string_view a, std::string_view b);
 // Fills in st and the flags of an entry not stated yet; false when it is
 // gone or no ordinary file any more.
 bool StatListedEntry(GameEntry& entry);
@@ -114,6 +129,13 @@ struct FileFlags {
 FileFlags FlagsOf(int fd);
 
 std::vector<std::uint8_t> EncodeResetIntent(const ResetIntent& intent);
+
+// Every step of an intent, walked in its order as often as asked: a reset
+// of thousands of files makes each step as it comes to it, where a list of
+// them all would hold every one at once.
+using ResetStepVisit = std::function<void(const ResetStep& step)>;
+using ResetStepWalk = std::function<void(const ResetStepVisit& visit)>;
+ResetStepWalk StepsOf(const ResetIntent& intent);
 std::optional<ResetIntent> DecodeResetIntent(std::span<const std::uint8_t> bytes);
 
 // What the reset makes of a kept team's bytes (at most 16 records read):
@@ -150,6 +172,10 @@ inline constexpr std::size_t kCopyPiece = 64 * 1024;
 // than kLargestBackedUpFile stops it. On any failure everything it made is
 // removed: ResetNotBegun, or whatever else was thrown.
 void BeginReset(const ResetIntent& intent);
+// The same of the intent's folder and keep with its steps walked (the
+// intent's own list is not looked at): the backup's manifest and the
+// journal are written a piece at a time as the steps come.
+void BeginWalkedReset(const ResetIntent& intent, const ResetStepWalk& steps);
 
 // A step's outcome as the run tells it.
 enum class ResetStepOutcome { Done, AlreadyDone, Skipped };
@@ -161,6 +187,10 @@ using ResetStepReport = std::function<void(std::size_t index, ResetStepOutcome o
 // that fails is its run-time error, and the journal stays for the next
 // run. Returns the steps that were not done already.
 std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report = {});
+// The same with the steps walked: report hears of each step before the
+// walk goes on to the next.
+std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepWalk& steps,
+                                     const ResetStepReport& report = {});
 
 // For a run that may write, before anything else: finishes a reset cut
 // short, returning how many of its steps were left; empty when none was

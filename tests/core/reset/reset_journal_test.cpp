@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "core/reset/backup_manifest.h"
 #include "core/team/team_file.h"
 #include "support/game_dir.h"
 
@@ -119,6 +120,37 @@ TEST(ClearedTeamBytes, KeepsSquadSizeRecordsAndClearsFigures) {
   EXPECT_EQ(first.Manager.View(), "[Vacant]");
   EXPECT_EQ(ClearedTeamBytes(*cleared), cleared) << "clearing twice changes nothing";
   EXPECT_FALSE(ClearedTeamBytes(Bytes(100, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of steps: the journal and the manifest, written a piece at a
+// time as the steps come, are each whole, their checksums over every piece.
+TEST_F(ResetJournal, AJournalAndAManifestOfThousandsOfStepsDecodeWhole) {
+  constexpr int kFiles = 2500;
+  ResetIntent intent{"2026-12-28T04-00-00Z", {}};
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "M" + std::to_string(i) + ".MSG";
+    WriteText(name, "messages " + std::to_string(i));
+    intent.steps.push_back(StepFor(ResetStepKind::Delete, name));
+  }
+  BeginReset(intent);
+
+  const std::optional<ResetIntent> journal =
+      DecodeResetIntent(ReadBytes(std::string(kResetJournalName)));
+  ASSERT_TRUE(journal);
+  ASSERT_EQ(journal->steps.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(journal->steps.back().name, "M2499.MSG");
+  const std::optional<Manifest> manifest = DecodeManifest(
+      ReadText(std::string(kBackupRootName) + "/" + StagingFolderName(intent.backupFolder) + "/" +
+               std::string(kManifestName)));
+  ASSERT_TRUE(manifest);
+  ASSERT_EQ(manifest->entries.size(), static_cast<std::size_t>(kFiles));
+  const std::string last = "messages " + std::to_string(kFiles - 1);
+  EXPECT_EQ(manifest->entries.back().checksum,
+            ChecksumOf(std::span(reinterpret_cast<const std::uint8_t*>(last.data()), last.size())));
 }
 
 }  // namespace
