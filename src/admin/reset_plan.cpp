@@ -47,29 +47,45 @@ std::optional<PlannedFile> PlannedByName(std::string_view name) {
   return Planned(*real, st);
 }
 
-// The message files present as the reset begins, in the listing's order.
-// One directory read answers every team's lookup; a lookup per team of a
-// name that is absent would read the whole directory each time. Each is
-// stated only once a team names it.
-using MessageFiles = std::vector<GameEntry>;
-
-MessageFiles ListMessageFiles() { return ListGameEntries("MSG", false); }
+// The message files present as the reset begins, by name. One directory
+// read answers every team's lookup; a lookup per team of a name that is
+// absent would read the whole directory each time. Each is stated only
+// once a team names it.
+struct MessageFiles {
+  ListedGameFiles listed{"MSG"};
+  std::vector<bool> taken = std::vector<bool>(listed.size());
+};
 
 // The file the stored name reaches, as every lookup finds it (the exact
 // spelling first, else the first by name still there), marked taken so
 // that no file is planned for deletion twice.
 std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view name) {
-  const auto first = std::lower_bound(
-      files.begin(), files.end(), name,
-      [](const GameEntry& e, std::string_view n) { return CompareUpper(e.realName, n) < 0; });
-  auto last = first;
-  while (last != files.end() && CompareUpper(last->realName, name) == 0) ++last;
-  const auto usable = [](GameEntry& e) { return !e.taken && StatListedEntry(e); };
-  auto real = std::find_if(first, last, [&](GameEntry& e) { return e.realName == name && usable(e); });
-  if (real == last) real = std::find_if(first, last, usable);
-  if (real == last) return std::nullopt;
-  real->taken = true;
-  return Planned(*real);
+  std::size_t first = 0, last = files.listed.size();
+  while (first < last) {  // the first of the name in any case
+    const std::size_t middle = first + (last - first) / 2;
+    if (CompareUpper(files.listed.Name(middle), name) < 0)
+      first = middle + 1;
+    else
+      last = middle;
+  }
+  last = first;
+  while (last < files.listed.size() && CompareUpper(files.listed.Name(last), name) == 0) ++last;
+  // Tried once: one gone since the listing is not looked for again.
+  const auto take = [&](std::size_t i) -> std::optional<PlannedFile> {
+    if (files.taken[i]) return std::nullopt;
+    files.taken[i] = true;
+    GameEntry entry = files.listed.Entry(i);
+    if (!StatListedEntry(entry)) return std::nullopt;
+    return Planned(entry);
+  };
+  for (std::size_t i = first; i < last; ++i)
+    if (files.listed.Name(i) == name) {
+      if (std::optional<PlannedFile> exact = take(i)) return exact;
+      break;
+    }
+  for (std::size_t i = first; i < last; ++i)
+    if (std::optional<PlannedFile> found = take(i)) return found;
+  return std::nullopt;
 }
 
 void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions,
@@ -259,7 +275,7 @@ ResetPlan PlanReset() {
     plan.directoryRead = false;
     return plan;
   }
-  MessageFiles messageFiles = ListMessageFiles();
+  MessageFiles messageFiles;
   // Room for an action per entry, touched only as far as used: no copy of
   // a doubling.
   if (const DirectoryListing* listing = ListEntries())
@@ -274,10 +290,13 @@ ResetPlan PlanReset() {
     plan.actions.push_back(
         {ResetActionKind::RewriteChampionship, *system, ChampionshipLengthOnDisk(system->name), {}});
   // Listed before any is changed, so a rewritten team is not met twice.
-  std::vector<GameEntry> teams = ListGameEntries("DAT", false);
+  const ListedGameFiles teams("DAT");
   plan.held = std::make_shared<HeldFiles>(teams.size());
   plan.held->files.reserve(plan.held->room.room());
-  for (GameEntry& team : teams) PlanTeam(team, messageFiles, plan.actions, *plan.held);
+  for (std::size_t i = 0; i < teams.size(); ++i) {
+    GameEntry team = teams.Entry(i);
+    PlanTeam(team, messageFiles, plan.actions, *plan.held);
+  }
   // Read as the real run reads it: a bad number fails here the same way.
   if (const std::optional<PlannedFile> config = PlannedByName(kConfigFileName)) {
     plan.config = *config;

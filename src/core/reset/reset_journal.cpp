@@ -469,29 +469,45 @@ const ResetStep* PendingStepFor(std::string_view name) {
 
 }  // namespace
 
-std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach) {
-  std::vector<GameEntry> entries;
+ListedGameFiles::ListedGameFiles(std::string_view extension) : listing_(ListEntries()) {
+  if (!listing_) return;
   const std::string wanted = UpperAscii(extension);
-  const DirectoryListing* listing = ListEntries();
-  if (!listing) return entries;
   std::set<std::string_view> journals;
-  for (const DirectoryEntry entry : *listing)
+  for (const DirectoryEntry entry : *listing_)
     if (entry.name.starts_with('.')) journals.insert(entry.name);
-  for (const DirectoryEntry entry : *listing) {
+  for (std::size_t i = 0; i < listing_->size(); ++i) {
+    const DirectoryEntry entry = (*listing_)[i];
     const std::string_view real = entry.name;
     if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
     const std::size_t dot = real.size() - wanted.size() - 1;
     if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
     if (entry.type != DT_REG && entry.type != DT_UNKNOWN) continue;  // a link is never followed
-    GameEntry found{std::string(real), {}, false, false, journals.contains(JournalName(real)), false};
-    if ((statEach || entry.type == DT_UNKNOWN) && !StatListedEntry(found)) continue;
-    if (entries.empty()) entries.reserve(listing->size());  // touched only as far as used
-    entries.push_back(std::move(found));
+    // Where the listing does not tell, only an ordinary file is taken.
+    GameEntry unknown{std::string(real), {}, false, false, false, false};
+    if (entry.type == DT_UNKNOWN && !StatListedEntry(unknown)) continue;
+    if (places_.empty()) places_.reserve(listing_->size());  // touched only as far as used
+    places_.push_back({static_cast<std::uint32_t>(i), journals.contains(JournalName(real))});
   }
-  std::sort(entries.begin(), entries.end(), [](const GameEntry& a, const GameEntry& b) {
-    const int upper = CompareUpper(a.realName, b.realName);
-    return upper != 0 ? upper < 0 : a.realName < b.realName;
+  std::sort(places_.begin(), places_.end(), [this](const Place& a, const Place& b) {
+    const std::string_view x = (*listing_)[a.place].name, y = (*listing_)[b.place].name;
+    const int upper = CompareUpper(x, y);
+    return upper != 0 ? upper < 0 : x < y;
   });
+}
+
+GameEntry ListedGameFiles::Entry(std::size_t i) const {
+  return {std::string(Name(i)), {}, false, false, places_[i].journal, false};
+}
+
+std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach) {
+  const ListedGameFiles listed(extension);
+  std::vector<GameEntry> entries;
+  entries.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    GameEntry entry = listed.Entry(i);
+    if (statEach && !StatListedEntry(entry)) continue;
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 

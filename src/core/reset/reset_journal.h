@@ -84,12 +84,8 @@ std::string StagingFolderName(const std::string& backupFolder);
 // What the plan keeps of a stat: the fields its check and steps use, in
 // a third of the room.
 struct ListedStat {
-  std::uint64_t st_dev = 0;
-  std::uint64_t st_ino = 0;
-  std::uint64_t st_size = 0;
-  std::uint32_t st_mode = 0;
-  std::uint32_t st_uid = 0;
-  std::uint32_t st_gid = 0;
+  std::uint64_t st_dev = 0, st_ino = 0, st_size = 0;
+  std::uint32_t st_mode = 0, st_uid = 0, st_gid = 0;
   std::uint32_t st_nlink = 0;  // more than it holds counts as its most
   ListedStat& operator=(const struct stat& st);
 };
@@ -104,6 +100,25 @@ struct GameEntry {
   std::string DisplayName() const;  // upper case
 };
 std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach = true);
+
+// The same entries, none stated, a few bytes each while the run's listing
+// stands (under OneListingPerRun): each made a GameEntry when it is wanted,
+// for a walk of thousands that would otherwise hold them all at once.
+class ListedGameFiles {
+ public:
+  explicit ListedGameFiles(std::string_view extension);
+  std::size_t size() const { return places_.size(); }
+  std::string_view Name(std::size_t i) const { return (*listing_)[places_[i].place].name; }
+  GameEntry Entry(std::size_t i) const;
+
+ private:
+  struct Place {
+    std::uint32_t place;  // in the listing
+    bool journal;
+  };
+  const DirectoryListing* listing_ = nullptr;
+  std::vector<Place> places_;
+};
 // The order of the listing: names compared in upper case, <0, 0 or >0.
 int CompareUpper(std::string_view a, std::string_view b);
 // Fills in st and the flags of an entry not stated yet; false when it is
