@@ -28,8 +28,8 @@ constexpr const char* kGameStateFiles[] = {"CHAMP.PVL", "RESIGN.PVL", "WORLD.MSG
 template <typename Stat>
 PlannedFile Planned(const std::string& name, const Stat& st) {
   return {name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          static_cast<mode_t>(st.st_mode), static_cast<uid_t>(st.st_uid),
-          static_cast<nlink_t>(st.st_nlink), std::nullopt,
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_nlink, UINT32_MAX)),
+          std::nullopt,
           {static_cast<std::uint64_t>(st.st_size), static_cast<uid_t>(st.st_uid),
            static_cast<gid_t>(st.st_gid), static_cast<mode_t>(st.st_mode)}};
 }
@@ -122,7 +122,10 @@ void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetActi
   const bool kept = first.NeverDelete == 'Y';
   PlannedFile planned = Planned(file);
   // The backup of a deleted team takes its checksum from this read.
-  if (!kept && whole) planned.found.checksum = ChecksumOf(bytes);
+  if (!kept && whole) {
+    planned.found.checksummed = true;
+    planned.found.checksum = ChecksumOf(bytes);
+  }
   // Its lock goes now, as a close would let it go.
   if (kept && open && Lock(open, LOCK_UN)) {
     planned.held = static_cast<int>(held.files.size());
@@ -187,11 +190,11 @@ struct Checker {
   // sticky directory only the file's owner, the directory's or root deletes.
   std::optional<ResetCause> WhyNotDeletable(const PlannedFile& file) const {
     const std::string shown = UpperAscii(file.name);
-    if ((file.mode & 0222) == 0) return ResetCause{shown + " is read-only", kErrorAccessDenied};
+    if ((file.found.mode & 0222) == 0) return ResetCause{shown + " is read-only", kErrorAccessDenied};
     if (std::optional<ResetCause> cause = FlagCause(file)) return cause;
     const uid_t me = ::geteuid();
     if (!directory.deletes ||
-        (directory.sticky && me != 0 && me != file.owner && me != directory.owner))
+        (directory.sticky && me != 0 && me != file.found.owner && me != directory.owner))
       return ResetCause{shown + " cannot be deleted", kErrorAccessDenied};
     return std::nullopt;
   }
@@ -202,7 +205,7 @@ struct Checker {
     if (file.links > 1 && BelongsToAnotherUser(file.name))
       return ResetCause{UpperAscii(file.name) + " belongs to another user", kErrorAccessDenied};
     // A descriptor open for both is the kernel's yes already.
-    if ((file.mode & 0222) == 0 || (file.held < 0 && !AccessAt(file.name, R_OK | W_OK)))
+    if ((file.found.mode & 0222) == 0 || (file.held < 0 && !AccessAt(file.name, R_OK | W_OK)))
       return ResetCause{UpperAscii(file.name) + " is read-only", kErrorAccessDenied};
     return FlagCause(file);
   }

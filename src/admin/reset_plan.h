@@ -31,11 +31,9 @@ struct PlannedFile {
   std::string name;  // as it stands in the directory
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  mode_t mode = 0;  // for the check, as listed
-  uid_t owner = 0;
-  nlink_t links = 1;
+  std::uint32_t links = 1;         // more than it holds counts as its most
   std::optional<FileFlags> flags;  // as listed; empty: asked of the file
-  FoundFile found{};                // for the backup's manifest
+  FoundFile found{};                // for the check (its mode and owner) and the backup's manifest
   int held = -1;  // a kept team's place in the plan's held files, open for writing
 };
 

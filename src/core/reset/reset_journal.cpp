@@ -232,7 +232,7 @@ std::optional<ManifestEntry> DescribeDeleted(const ResetStep& step) {
     return std::nullopt;  // gone since the plan: its step is skipped
   entry.link = type == S_IFLNK;
   if (type != S_IFREG || entry.size > kLargestBackedUpFile) return entry;  // moved unread
-  if (step.found && step.found->checksum) {  // read whole by the plan
+  if (step.found && step.found->checksummed) {  // read whole by the plan
     entry.checksum = step.found->checksum;
     return entry;
   }

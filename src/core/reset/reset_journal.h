@@ -47,7 +47,8 @@ struct FoundFile {
   mode_t mode = 0;  // type and permission bits
   // Of the bytes the plan read whole (a team it deletes): the backup need
   // not read the file again.
-  std::optional<std::uint64_t> checksum{};
+  bool checksummed = false;
+  std::uint64_t checksum = 0;
 };
 
 struct ResetStep {
