@@ -176,14 +176,19 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
     } else if (what == "reset --yes") {
       EXPECT_EQ(small[i].listings, 1u);
       EXPECT_EQ(large[i].listings, 1u);
-      // A team and its message file: a deleted one is read once in the plan,
-      // its message file stated, read for the backup's manifest, and each
-      // stated and moved (11 calls); a kept one besides is copied into the
-      // backup and cleared under its lock (20).
+      // A team and its message file. A deleted team is opened, stated,
+      // locked and read in the plan (the manifest takes its checksum from
+      // that read), then stated and moved: 6. A kept one is read so too and
+      // unlocked, its descriptor, open for reading and writing, kept for
+      // the backup's copy (a read, the copy made and written) and for its
+      // step once a stat shows the name still leads to it (locked, read,
+      // written): 12. Each message file is stated in the plan, opened and
+      // read for the manifest, stated and moved: 5. So 14 a team, where
+      // every step's check of what was planned and every lock stay.
       // At 100 teams the run's own calls (the lock, the settings, the
       // backup folder, the flushes) weigh more: the figure is each added team's.
-      EXPECT_LE(static_cast<double>(large[i].calls - small[i].calls) / 900, 16.0);
-      EXPECT_LE(PerTeam(large[i], 1000), 16.0);
+      EXPECT_LE(static_cast<double>(large[i].calls - small[i].calls) / 900, 14.1);
+      EXPECT_LE(PerTeam(large[i], 1000), 14.25);
     } else {  // list, list --json, check
       EXPECT_LE(small[i].listings, 1u);
       EXPECT_LE(large[i].listings, 1u);
@@ -196,9 +201,11 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
 // Memory is the sanitizers' own business under them: measured only without.
 // What grows with the league is the run's one listing (about 20 bytes an
 // entry), the team files' names and what the command keeps of each team:
-// list its rows' texts until the widest of each column is known, the
-// reset what it is to do of each file, never a document or a journal made
-// whole before it is written.
+// list its rows' texts until the widest of each column is known (under
+// 1 MB in all); the reset its plan, about 200 bytes a team (the file and
+// its message file, each as planned, for the check, the journal and the
+// manifest), never its steps, a manifest or a journal made whole before it
+// is written, which took 13 MB more.
 TEST_F(LeagueCost, PeakMemoryGrowsByAMegabyteAtMostFrom100To10000Teams) {
   if (kSanitized) GTEST_SKIP() << "peak memory means nothing under the address sanitizer";
   // Both leagues laid before either is measured, so each child starts from
@@ -218,7 +225,8 @@ TEST_F(LeagueCost, PeakMemoryGrowsByAMegabyteAtMostFrom100To10000Teams) {
     const std::string what = testing::PrintToString(args);
     std::printf("%-22s peak KB %6ld %6ld\n", what.c_str(), beside100.peakKilobytes,
                 beside10000.peakKilobytes);
-    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 1024)
+    const long most = args[0] == "reset" ? 4 * 1024 : 1024;
+    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, most)
         << what << ": " << beside100.peakKilobytes << " KB at 100 teams, "
         << beside10000.peakKilobytes << " KB at 10,000";
   }
