@@ -33,7 +33,7 @@ struct PlannedFile {
   std::uint64_t inode = 0;
   std::uint32_t links = 1;         // more than it holds counts as its most
   std::optional<FileFlags> flags;  // as listed; empty: asked of the file
-  FoundFile found{};                // for the check (its mode and owner) and the backup's manifest
+  FoundFile found{};                // its mode and owner for the check; the manifest's
   int held = -1;  // a kept team's place in the plan's held files, open for writing
 };
 

@@ -499,18 +499,6 @@ GameEntry ListedGameFiles::Entry(std::size_t i) const {
   return {std::string(Name(i)), {}, false, false, places_[i].journal, false};
 }
 
-std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach) {
-  const ListedGameFiles listed(extension);
-  std::vector<GameEntry> entries;
-  entries.reserve(listed.size());
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    GameEntry entry = listed.Entry(i);
-    if (statEach && !StatListedEntry(entry)) continue;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
 int CompareUpper(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
@@ -530,8 +518,6 @@ ListedStat& ListedStat::operator=(const struct stat& st) {
   st_nlink = static_cast<std::uint32_t>(std::min<nlink_t>(st.st_nlink, UINT32_MAX));
   return *this;
 }
-
-std::string GameEntry::DisplayName() const { return UpperAscii(realName); }
 
 bool StatListedEntry(GameEntry& entry) {
   if (!entry.statted) {

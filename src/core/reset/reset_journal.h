@@ -77,11 +77,6 @@ struct ResetIntent {
 // ".partial-2026-12-28T04-00-00Z": never taken for a backup, never counted.
 std::string StagingFolderName(const std::string& backupFolder);
 
-// Every entry of the game directory with a DOS name and the extension
-// (any case), a link never followed, sorted as the team listing sorts:
-// the run's one listing, and a stat of each where statEach asks, else only
-// of an entry whose kind the listing does not tell (the read of one fills
-// in the rest: StatListedEntry, ReadListedFile).
 // What the plan keeps of a stat: the fields its check and steps use, in
 // a third of the room.
 struct ListedStat {
@@ -90,6 +85,9 @@ struct ListedStat {
   std::uint32_t st_nlink = 0;  // more than it holds counts as its most
   ListedStat& operator=(const struct stat& st);
 };
+// An entry of the game directory with a DOS name and the extension (any
+// case) from the run's one listing, a link never followed, stated when it
+// is used (StatListedEntry, or the read of one: ReadListedFile).
 struct GameEntry {
   std::string realName;
   ListedStat st{};
@@ -97,14 +95,13 @@ struct GameEntry {
   bool appendOnly = false;
   bool journalPending = false;  // a save's journal for it was listed too
   bool statted = true;          // false: listed as an ordinary file, st not yet filled
-  bool taken = false;           // for the caller: planned already
-  std::string DisplayName() const;  // upper case
 };
-std::vector<GameEntry> ListGameEntries(std::string_view extension, bool statEach = true);
 
-// The same entries, none stated, a few bytes each while the run's listing
-// stands (under OneListingPerRun): each made a GameEntry when it is wanted,
-// for a walk of thousands that would otherwise hold them all at once.
+// Those entries, sorted as the team listing sorts, a few bytes each while
+// the run's listing stands (under OneListingPerRun): each made a GameEntry,
+// not stated, when it is wanted, for a walk of thousands that would
+// otherwise hold them all at once. An entry whose kind the listing does
+// not tell is taken only when a stat finds an ordinary file.
 class ListedGameFiles {
  public:
   explicit ListedGameFiles(std::string_view extension);
