@@ -313,7 +313,8 @@ ResetCounts CountReset(const ResetPlan& plan) {
   return counts;
 }
 
-void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const ResetDone& done) {
+void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& files,
+                   const ResetOptions& options, const ResetDone& done) {
   const IntentOf built = BuildIntent(plan, options);
   BeginReset(built.intent);
   // The actions without a step (a file left alone) are told in their place.
@@ -323,7 +324,7 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const Res
       if (done && plan.actions[told].kind == ResetActionKind::SkipNonTeam)
         done(plan.actions[told], false);
   };
-  CarryOutResetSteps(built.intent, [&](std::size_t step, ResetStepOutcome outcome) {
+  CarryOutResetSteps(built.intent, files.notes, [&](std::size_t step, ResetStepOutcome outcome) {
     const auto [action, message] = built.actionOfStep[step];
     tellUpTo(action);
     if (!message) told = std::max(told, action + 1);
@@ -331,8 +332,8 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const Res
       done(plan.actions[action], message);
   });
   tellUpTo(plan.actions.size());
-  BbsConfig.CurrentDay = 0;
-  if (!plan.configText.empty()) AdoptWrittenConfig(plan.configText);
+  config.CurrentDay = 0;
+  if (!plan.configText.empty()) AdoptWrittenConfig(config, files, plan.configText);
 }
 
 std::vector<std::string> LeftAlone(const ResetPlan& plan) {
