@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/record/derived_figures.h"
 #include "core/team/team_file.h"
 
 namespace {
@@ -34,9 +35,9 @@ constexpr BenchPlayer kPlayers[kMaxSquad] = {
 
 std::vector<std::uint8_t> BuildTeam(int players, std::string_view club, char neverDelete,
                                     std::string_view messageFile) {
-  SquadCount = players;
+  SquadArray Squad{};
   for (int i = 1; i <= kMaxSquad; ++i) {
-    BlankPlayerRecord(i);
+    BlankPlayerRecord(Squad[i]);
     const BenchPlayer& p = kPlayers[i - 1];
     TeamRecord& r = Squad[i];
     r.PlayerName = p.name;
@@ -54,8 +55,8 @@ std::vector<std::uint8_t> BuildTeam(int players, std::string_view club, char nev
       r.WicketsTaken = 1.0 + i % 7;
       r.RunsConceded = 90.0 + 3 * i;
     }
-    RecomputeBatting(i);
-    RecomputeBowling(i);
+    RecomputeBatting(Squad[i]);
+    RecomputeBowling(Squad[i]);
   }
   TeamRecord& first = Squad[1];
   first.SquadSize = static_cast<std::int16_t>(players);

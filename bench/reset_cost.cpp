@@ -20,7 +20,6 @@
 #include "bench_team.h"
 #include "console/scripted_console.h"
 #include "core/team/config.h"
-#include "core/program_state.h"
 #include "core/files/system_calls.h"
 #include "core/team/team_file.h"
 
@@ -66,13 +65,14 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 double TimeSystemReset(ResetFigure& f) {
-  ResetProgramState();
-  TeamFileName = TeamName(1, "DAT");
+  FilesMemory files;
+  ScreenState state{files, {}, {}};
+  state.team.TeamFileName = TeamName(1, "DAT");
   ScriptedConsole script;
   script.Key('Y').Key(' ').Line(TeamName(1, "DAT"));
   ResetCallCounts();
   const auto start = std::chrono::steady_clock::now();
-  ResetWholeGame();
+  ResetWholeGame(state);
   const auto end = std::chrono::steady_clock::now();
   const SystemCallCounts counts = CallCounts();
   f.flushes = counts.flushes;

@@ -13,7 +13,6 @@
 #include "bench_team.h"
 #include "cli/command_line.h"
 #include "core/files/fault_points.h"
-#include "core/program_state.h"
 
 extern char** environ;
 
@@ -131,7 +130,6 @@ Counted CountedRun(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ResetProgramState();
     Counted counts;
     SetFaultHook([&counts](SystemCall call, std::string_view name) {
       ++counts.calls;

@@ -23,7 +23,6 @@
 #include "console/terminal.h"
 #include "core/team/config.h"
 #include "core/text/cp437.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "shell/main_menu.h"
 
@@ -48,11 +47,11 @@ void WriteTeam(std::string_view club) {
 // The screens as the console model holds them when the program waits for a
 // key, from the scripted console: the very cells the backend renders.
 std::vector<ScreenModel> ScreensSeen(const std::function<void(ScriptedConsole&)>& queue) {
-  ResetProgramState();
+  FilesMemory files;
   ScriptedConsole script;
   queue(script);
   try {
-    RunUtility();
+    RunUtility(files, {});
   } catch (const ScriptExhausted&) {
   }
   return script.seen;
@@ -129,10 +128,10 @@ TerminalFigure EchoFigure(std::string what, int characters) {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::filesystem::current_path(dir);
-    ResetProgramState();
+    FilesMemory files;
     {
       TerminalSession terminal;
-      RunUtility();
+      RunUtility(files, {});
     }
     std::_Exit(0);
   } catch (...) {

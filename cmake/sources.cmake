@@ -12,7 +12,7 @@ set(stump_src ${CMAKE_CURRENT_LIST_DIR}/../src)
 # and names the utility may touch; the team record; saving in place under a
 # journal, and the DOS-name file layer on it; the team file and the
 # settings; the complete reset's transaction and its backups; and on top
-# the opening of the game directory and the run's state.
+# the opening of the game directory.
 set(stump_text_sources
   core/text/cp437.cpp
   core/text/dos_text.cpp
@@ -27,7 +27,7 @@ set(stump_files_sources
   core/files/file_rules.cpp
   core/files/settled_text.cpp
   core/files/system_calls.cpp)
-set(stump_files_headers core/files/runtime_error.h)
+set(stump_files_headers core/files/run_notes.h core/files/runtime_error.h)
 set(stump_files_deps stump_text)
 
 set(stump_record_sources
@@ -49,6 +49,7 @@ set(stump_team_sources
   core/team/squad_rules.cpp
   core/team/team_file.cpp
   core/team/team_merge.cpp)
+set(stump_team_headers core/team/config_values.h core/team/files_memory.h)
 set(stump_team_deps stump_journal)
 
 set(stump_reset_sources
@@ -58,8 +59,7 @@ set(stump_reset_sources
 set(stump_reset_deps stump_team)
 
 set(stump_core_sources
-  core/game_directory.cpp
-  core/program_state.cpp)
+  core/game_directory.cpp)
 set(stump_core_deps stump_reset)
 
 # The 80x25 cell model, keys, line and number entry, the scripted console.
@@ -77,6 +77,7 @@ set(stump_screens_sources
   screens/player_questions.cpp
   screens/screen_parts.cpp
   screens/team_choice.cpp)
+set(stump_screens_headers screens/screen_state.h)
 set(stump_screens_deps stump_core stump_console)
 
 # Each feature folder holds two libraries: its work, which sees no console

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "reading changed the file");
 
   // The end day is counted in 16 bits from the current day, as the game does.
-  BbsConfig.CurrentDay = read.ChampionshipEndDay;
-  WriteChampionshipFile(read.ChampionshipLength);
+  WriteChampionshipFile(read.ChampionshipLength, read.ChampionshipEndDay);
   const ChampionshipFile again = ReadChampionshipFile();
   Require(again.ChampionshipLength == read.ChampionshipLength, "the length reads back as written");
   Require(again.ChampionshipEndDay ==

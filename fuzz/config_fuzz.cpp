@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/team/config.h"
-#include "core/program_state.h"
 #include "core/files/runtime_error.h"
 #include "fuzz_support.h"
 
@@ -46,9 +45,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   WriteFileBytes(kConfigFileName, {data, size});
-  ResetProgramState();
+  FilesMemory files;
+  BbsConfigValues BbsConfig;
   try {
-    LoadConfig();
+    BbsConfig = LoadConfig(files);
   } catch (const RuntimeError& error) {
     Require(error.code == kErrorInvalidNumber, "the only failure of a read is error 106");
     Require(ReadFileBytes(kConfigFileName) == Bytes(data, data + size),
@@ -60,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(first.BbsName.find_first_of("\r\n") == std::string::npos,
           "the name stops at the line end");
 
-  SaveConfig();
+  BbsConfig = SaveConfig(BbsConfig, files);
   const Bytes written = ReadFileBytes(kConfigFileName);
   Require(InQuitForm(std::string(written.begin(), written.end())),
           "the quit writes five lines in its form");
 
   BbsConfig =
       BbsConfigValues{.BbsName = "other", .MaxGamesPerDay = 7, .GracePeriod = 7, .CurrentDay = 7};
-  LoadConfig();
+  BbsConfig = LoadConfig(files);
   Require(BbsConfig.BbsName == first.BbsName, "the name reads back as written");
   Require(BbsConfig.MaxGamesPerDay == first.MaxGamesPerDay &&
               BbsConfig.GracePeriod == first.GracePeriod &&
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(SameCarriedValue(BbsConfig.CarriedValue, first.CarriedValue),
           "the carried value reads back as written");
 
-  SaveConfig();
+  BbsConfig = SaveConfig(BbsConfig, files);
   Require(ReadFileBytes(kConfigFileName) == written, "a second quit writes the same bytes");
   return 0;
 }

@@ -19,7 +19,7 @@
 #include "console/scripted_console.h"
 #include "core/team/config.h"
 #include "core/files/runtime_error.h"
-#include "core/program_state.h"
+#include "core/record/derived_figures.h"
 #include "core/team/team_file.h"
 #include "fuzz_support.h"
 #include "shell/main_menu.h"
@@ -37,11 +37,11 @@ constexpr const char* kStartFiles[] = {"ALPHA.DAT", "BETA.DAT", "NOTEAM.DAT"};
 
 // A team as a creating screen leaves it, with figures in every slot.
 Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) {
-  ResetProgramState();
+  SquadArray Squad{};
   const char* styles = "1234";
   const char* roles[] = {"Opener", "Top", "Mid", "Tail"};
   for (int i = 1; i <= records; ++i) {
-    BlankPlayerRecord(i);
+    BlankPlayerRecord(Squad[i]);
     TeamRecord& r = Squad[i];
     r.PlayerName = i == 5 ? std::string(kEmptySlotName) : "Player " + std::to_string(i);
     r.Style = static_cast<std::uint8_t>(styles[i % 4] - '0');
@@ -57,8 +57,8 @@ Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) 
     r.RunsConceded = 21.0 * i;
     r.HighScore = 40.0 + i;
     r.HighScoreNotOut = r.NotOuts > 0 ? '*' : ' ';
-    RecomputeBatting(i);
-    RecomputeBowling(i);
+    RecomputeBatting(Squad[i]);
+    RecomputeBowling(Squad[i]);
   }
   TeamRecord& team = Squad[1];
   team.SquadSize = static_cast<std::int16_t>(slots);
@@ -70,7 +70,6 @@ Bytes MakeTeam(int slots, int records, std::string_view club, char neverDelete) 
   Bytes bytes;
   for (int i = 1; i <= records; ++i)
     bytes.insert(bytes.end(), RecordBytes(Squad[i]), RecordBytes(Squad[i]) + kTeamRecordSize);
-  ResetProgramState();
   return bytes;
 }
 
@@ -127,7 +126,8 @@ void CheckWhatTheRunWrote(const std::map<std::string, Bytes>& before) {
     if (old == before.end() || old->second != bytes) CheckWrittenTeam(bytes);
   }
   try {
-    if (fs::exists(gameDir / kConfigFileName)) LoadConfig();
+    FilesMemory files;
+    if (fs::exists(gameDir / kConfigFileName)) LoadConfig(files);
     if (fs::exists(gameDir / kChampionshipFileName)) ReadChampionshipFile();
   } catch (const RuntimeError&) {
     Require(false, "a settings file the run wrote does not read back");
@@ -190,18 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   LayGameDirectory();
   static const std::map<std::string, Bytes> laid = Snapshot(gameDir);
-  ResetProgramState();
   const int start = data[0] % 4;
   {
     ScriptedConsole script;
     QueueKeys(script, data + 1, size - 1);
+    FilesMemory files;
+    ScreenState state{files, {}, {}};
     try {
       if (start == 3) {
-        RunUtility();
+        RunUtility(files, state.BbsConfig);
       } else {
-        LoadConfig();
-        TeamFileName = kStartFiles[start];
-        MainMenuLoop();
+        state.BbsConfig = LoadConfig(files);
+        state.team.TeamFileName = kStartFiles[start];
+        MainMenuLoop(state);
       }
     } catch (const ScriptExhausted&) {
     } catch (const RuntimeError&) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/program_state.h"
 #include "core/record/record_fields.h"
+#include "core/record/derived_figures.h"
 #include "core/team/team_file.h"
 #include "fuzz_support.h"
 
@@ -47,15 +47,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
   WriteFileBytes(kFileName, input);
-  ResetProgramState();
-  TeamFileName = kFileName;
-  LoadTeam();
+  FilesMemory files;
+  TeamInMemory team{kFileName};
+  LoadTeam(team, files);
+  const SquadArray& Squad = team.Squad;
+  const int& SquadCount = team.SquadCount;
 
   const std::size_t wholeRecords = size / kTeamRecordSize;
   std::int16_t declared = 0;
   if (size >= 4) std::memcpy(&declared, data + 2, 2);  // SquadSize, little-endian
   const bool isTeam = wholeRecords > 0 && declared >= 0 && declared <= kMaxSquad;
-  Require(TeamLoaded() == isTeam, "a team is a whole record with a squad size of 0 to 16");
+  Require(TeamLoaded(team) == isTeam, "a team is a whole record with a squad size of 0 to 16");
   if (!isTeam) {
     Require(SquadCount == 0, "a file that is no team sets no count");
     for (const TeamRecord& r : Squad.elements)
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A team of no slots still keeps its header record.
   const int savedCount = std::max(SquadCount, 1);
-  SaveLoadedTeam();
+  SaveLoadedTeam(team, files);
   const Bytes saved = ReadFileBytes(kFileName);
   Require(saved.size() == static_cast<std::size_t>(savedCount) * kTeamRecordSize,
           "the save writes SquadCount records, at least one");
@@ -92,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The derived figures of any record, however odd its numbers, must be
   // computable without overflow or a trap.
   for (int i = 1; i <= SquadCount; ++i) {
-    RecomputeBatting(i);
-    RecomputeBowling(i);
+    RecomputeBatting(team.Squad[i]);
+    RecomputeBowling(team.Squad[i]);
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "core/journal/dos_files.h"
 #include "core/files/runtime_error.h"
-#include "core/program_state.h"
+#include "core/record/derived_figures.h"
 #include "core/team/team_file.h"
 
 namespace {
@@ -78,8 +78,7 @@ const DemoTeam kTeams[] = {
      }},
 };
 
-void FillPlayer(int slot, const DemoPlayer& p) {
-  TeamRecord& r = Squad[slot];
+void FillPlayer(TeamRecord& r, const DemoPlayer& p) {
   r.PlayerName = p.name;
   r.Style = p.style;
   r.BattingRole = p.role;
@@ -107,14 +106,13 @@ void FillPlayer(int slot, const DemoPlayer& p) {
     r.BestBowlLocation = "Cowpat Lane, Nether Bails";
     if (p.wickets >= 20 && p.style != 3) r.FiveWicketBags = 1;
   }
-  RecomputeBatting(slot);
-  RecomputeBowling(slot);
+  RecomputeBatting(r);
+  RecomputeBowling(r);
 }
 
 void WriteTeam(const DemoTeam& team) {
-  ResetProgramState();
-  TeamFileName = team.fileName;
-  SquadCount = team.slots;
+  SquadArray Squad{};
+  const std::string TeamFileName(team.fileName);
   TeamRecord& first = Squad[1];
   first.SquadSize = static_cast<std::int16_t>(team.slots);
   first.ClubName = team.club;
@@ -124,7 +122,7 @@ void WriteTeam(const DemoTeam& team) {
   first.BbsTextB = "[Empty]";
   first.MessageFile = team.messageFile;
   first.NeverDelete = 'N';
-  for (int slot = 1; slot <= team.slots; ++slot) BlankPlayerRecord(slot);
+  for (int slot = 1; slot <= team.slots; ++slot) BlankPlayerRecord(Squad[slot]);
   first.TeamGamesPlayed = team.gamesPlayed;
   first.GamesWon = static_cast<std::int16_t>(team.won);
   first.GamesLost = static_cast<std::int16_t>(team.lost);
@@ -132,7 +130,7 @@ void WriteTeam(const DemoTeam& team) {
   first.TimesBattedFirst = static_cast<std::int16_t>(team.gamesPlayed / 2);
   first.TimesBattedSecond = team.gamesPlayed - team.gamesPlayed / 2;
   for (int slot = 1; slot <= kMaxSquad && !team.players[slot - 1].name.empty(); ++slot)
-    FillPlayer(slot, team.players[slot - 1]);
+    FillPlayer(Squad[slot], team.players[slot - 1]);
   // A new file: written whole, as a created team is.
   std::vector<std::uint8_t> bytes;
   for (int slot = 1; slot <= team.slots; ++slot)

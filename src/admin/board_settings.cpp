@@ -13,7 +13,7 @@
 
 namespace {
 
-void DrawSettingsMenu() {
+void DrawSettingsMenu(const BbsConfigValues& BbsConfig) {
   ClrScr();
   WriteTitle("Setup BBS Configuration");
   WriteLn();
@@ -81,7 +81,7 @@ void DrawChampionshipMode(const ChampionshipFile& file) {
 
 }  // namespace
 
-int EditGameLength() {
+int EditGameLength(const ScreenState& state) {
   ClrScr();
   if (!FileExists(kChampionshipFileName)) {
     DrawNormalMode();
@@ -89,7 +89,8 @@ int EditGameLength() {
     if (key != 'T') return key;
     PromptAt(13, "Game now set to championship mode");
     WaitAnyKey();
-    SetChampionshipMode(AskLength(14, "Length (days) of championship competition : "));
+    const std::int16_t length = AskLength(14, "Length (days) of championship competition : ");
+    SetChampionshipMode(length, state.BbsConfig, state.files);
   }
 
   const ChampionshipFile file = ReadChampionshipFile();
@@ -101,25 +102,27 @@ int EditGameLength() {
     PromptAt(16, "Game now set to normal mode");
     WaitAnyKey();
   } else if (key == 'C') {
-    SetChampionshipMode(AskLength(16, "New length (days) : "));
+    const std::int16_t length = AskLength(16, "New length (days) : ");
+    SetChampionshipMode(length, state.BbsConfig, state.files);
   }
   return key;
 }
 
-void EditBoardSettings() {
+void EditBoardSettings(ScreenState& state) {
+  BbsConfigValues& BbsConfig = state.BbsConfig;
   for (;;) {
-    DrawSettingsMenu();
+    DrawSettingsMenu(BbsConfig);
     // One key value runs through every test: the reset's answer and the game
     // length screen's last key act as menu keys too.
     int key = ReadMenuKey();
-    if (key == 'R') key = ResetWholeGame();
+    if (key == 'R') key = ResetWholeGame(state);
     if (key == '1') SetBbsName(BbsConfig, AskTextAt(12, "Enter BBS Name : ", 255));
     if (key == '2')
       SetMaxGamesPerDay(BbsConfig,
                         AskIntegerAt(12, "Set maximum games allowed per day for players "));
     if (key == '3')
       SetGracePeriod(BbsConfig, AskIntegerAt(12, "Delete players after how many inactive days "));
-    if (key == '4') key = EditGameLength();
+    if (key == '4') key = EditGameLength(state);
     if (key == 'Q') return;
   }
 }

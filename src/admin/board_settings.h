@@ -2,8 +2,10 @@
 // complete reset.
 #pragma once
 
-void EditBoardSettings();
+#include "screens/screen_state.h"
+
+void EditBoardSettings(ScreenState& state);
 
 // The game length screen (settings key 4). Returns the last key read there,
 // which the settings menu goes on to test (a Q leaves it too).
-int EditGameLength();
+int EditGameLength(const ScreenState& state);

@@ -20,6 +20,9 @@ void SetGracePeriod(BbsConfigValues& config, std::int32_t days) {
   config.GracePeriod = LowWord(days);
 }
 
-void SetChampionshipMode(std::int16_t lengthDays) { WriteChampionshipFile(lengthDays); }
+void SetChampionshipMode(std::int16_t lengthDays, const BbsConfigValues& config,
+                         const FilesMemory& files) {
+  WriteChampionshipFile(lengthDays, CurrentDayNow(config, files));
+}
 
 void SetNormalMode() { DeleteOrFail(kChampionshipFileName); }

@@ -14,8 +14,9 @@ void SetMaxGamesPerDay(BbsConfigValues& config, std::int32_t games);
 void SetGracePeriod(BbsConfigValues& config, std::int32_t days);
 
 // Championship mode: SYSTEM.PVL with the length and the end day counted
-// from BbsConfig's CurrentDay; also a new length within that mode.
-void SetChampionshipMode(std::int16_t lengthDays);
+// from the current day (CurrentDayNow); also a new length within that mode.
+void SetChampionshipMode(std::int16_t lengthDays, const BbsConfigValues& config,
+                         const FilesMemory& files);
 // Normal mode: SYSTEM.PVL, known to exist, deleted; one that cannot be is
 // the run-time error report.
 void SetNormalMode();

@@ -31,9 +31,9 @@ ChampionshipFile ReadChampionshipFile() {
   return *file;
 }
 
-void WriteChampionshipFile(std::int16_t length) {
-  const auto endDay = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(CurrentDayNow()) + static_cast<std::uint16_t>(length));
+void WriteChampionshipFile(std::int16_t length, std::int16_t currentDay) {
+  const auto endDay = static_cast<std::int16_t>(static_cast<std::uint16_t>(currentDay) +
+                                                static_cast<std::uint16_t>(length));
   const std::string text = std::to_string(length) + "\r\n" + std::to_string(endDay) + "\r\n";
   ReplaceFile(kChampionshipFileName, TextAsBytes(text));
 }

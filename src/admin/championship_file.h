@@ -26,4 +26,4 @@ std::optional<ChampionshipFile> ParseChampionshipFile(std::string_view text);
 
 // Writes the length with an end day counted from CurrentDay (16-bit
 // arithmetic, as the game counts days).
-void WriteChampionshipFile(std::int16_t length);
+void WriteChampionshipFile(std::int16_t length, std::int16_t currentDay);

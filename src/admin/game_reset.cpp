@@ -58,7 +58,7 @@ std::string LeftAloneLine(const std::vector<std::string>& names) {
   return std::string(kLead) + ListToFit(names, kLineWidth - kLead.size());
 }
 
-int ResetWholeGame() {
+int ResetWholeGame(ScreenState& state) {
   const int answer = AskConfirmation();
   if (answer != 'Y') return answer;
 
@@ -70,7 +70,7 @@ int ResetWholeGame() {
   // Day 0 is written with the rest, not at the quit: a run that ends
   // before it must not leave the reset teams with the old day.
   try {
-    CarryOutReset(plan);
+    CarryOutReset(plan, state.BbsConfig, state.files);
   } catch (const ResetNotBegun& notBegun) {
     ShowNothingReset({notBegun.line});
     return answer;
@@ -78,7 +78,7 @@ int ResetWholeGame() {
 
   ShowCompletion(LeftAlone(plan));
   // The loaded team may have been deleted, so the sysop must name one again.
-  SelectTeamAfterReset();
-  LoadTeam();
+  SelectTeamAfterReset(state.team);
+  LoadTeam(state.team, state.files);
   return answer;
 }

@@ -347,7 +347,8 @@ ResetCounts CountReset(const ResetPlan& plan) {
   return counts;
 }
 
-void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const ResetDone& done) {
+void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& files,
+                   const ResetOptions& options, const ResetDone& done) {
   // The folder and the keep; the steps are made from the plan each time
   // they are walked, never held all at once.
   ResetIntent intent;
@@ -370,15 +371,15 @@ void CarryOutReset(const ResetPlan& plan, const ResetOptions& options, const Res
       if (done && plan.actions[told].kind == ResetActionKind::SkipNonTeam)
         done(plan.actions[told], false);
   };
-  CarryOutWalkedResetSteps(intent, steps, [&](std::size_t, ResetStepOutcome outcome) {
+  CarryOutWalkedResetSteps(intent, steps, files.notes, [&](std::size_t, ResetStepOutcome outcome) {
     tellUpTo(action);
     if (!message) told = std::max(told, action + 1);
     if (done && outcome != ResetStepOutcome::Skipped && action < plan.actions.size())
       done(plan.actions[action], message);
   });
   tellUpTo(plan.actions.size());
-  BbsConfig.CurrentDay = 0;
-  if (!plan.configText.empty()) AdoptWrittenConfig(plan.configText);
+  config.CurrentDay = 0;
+  if (!plan.configText.empty()) AdoptWrittenConfig(config, files, plan.configText);
 }
 
 std::vector<std::string> LeftAlone(const ResetPlan& plan) {

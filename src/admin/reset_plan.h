@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/reset/reset_journal.h"
+#include "core/team/files_memory.h"
 
 enum class ResetActionKind {
   DeleteStateFile,      // CHAMP.PVL, RESIGN.PVL, WORLD.MSG, RECORD.PVL
@@ -107,8 +108,10 @@ ResetCounts CountReset(const ResetPlan& plan);
 // be made is ResetNotBegun, with nothing changed; a failure after that is
 // the run-time error report, and the next run finishes the reset.
 using ResetDone = std::function<void(const ResetAction& action, bool messageFile)>;
-void CarryOutReset(const ResetPlan& plan, const ResetOptions& options = {},
-                   const ResetDone& done = {});
+// config's CurrentDay becomes 0 with CONFIG.PVL's; its other values stay
+// pending for the quit. A step skipped is said in the files' notes.
+void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& files,
+                   const ResetOptions& options = {}, const ResetDone& done = {});
 
 // The names, upper case, of the *.DAT files the plan leaves alone.
 std::vector<std::string> LeftAlone(const ResetPlan& plan);

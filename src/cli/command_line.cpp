@@ -203,7 +203,9 @@ struct ChosenCommand {
 int RunChosen(const ChosenCommand& chosen) {
   // A command is over in moments: it reads the directory once.
   const OneListingPerRun oneListing;
-  UsePendingResetView();
+  FilesMemory files;
+  chosen.context->files = &files;
+  UsePendingResetView(files.notes);
   try {
     if (chosen.run->openNamedFiles) chosen.run->openNamedFiles();
     if (const StartProblem problem = ActAsDirectoryOwner(); problem.status)
@@ -211,17 +213,20 @@ int RunChosen(const ChosenCommand& chosen) {
     std::optional<GameDirectory> directory;  // held until the command is done
     if ((chosen.entry->flags & kMayWrite) && (!chosen.run->writes || chosen.run->writes())) {
       if (chosen.run->beforeSetup) chosen.run->beforeSetup();
-      directory = OpenGameDirectoryToWrite(*chosen.waitSeconds, chosen.run->touches
-                                                           ? OnlyFiles(chosen.run->touches())
-                                                           : WholeDirectory());
+      directory = OpenGameDirectoryToWrite(
+          files, *chosen.waitSeconds,
+          chosen.run->touches ? OnlyFiles(chosen.run->touches()) : WholeDirectory());
       chosen.context->finishedReset = directory->finishedReset.has_value();
+      chosen.context->config = directory->config;
     }
     const int status = chosen.run->body(*chosen.context);
     FlushOutput();
-    SayResetNotes();  // what a read of a pending reset had to say
+    SayNotes(files);  // what a read of a pending reset had to say
+    StopPendingResetView();  // the view's notes go with the run
     return status;
   } catch (...) {
-    SayResetNotes();
+    SayNotes(files);
+    StopPendingResetView();
     return ReportFailure(std::current_exception());
   }
 }

@@ -105,23 +105,24 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
           ""));
 }
 
-void SayResetNotes() {
-  for (const std::string& line : TakeResetNotes()) Complain(line);
+void SayNotes(FilesMemory& files) {
+  for (const std::string& line : files.notes.Take()) Complain(line);
 }
 
-GameDirectory OpenGameDirectoryToWrite(double waitSeconds, const RunScope& scope) {
+GameDirectory OpenGameDirectoryToWrite(FilesMemory& files, double waitSeconds,
+                                       const RunScope& scope) {
   GameDirectory directory;
   try {
-    directory = OpenGameDirectory(std::chrono::duration_cast<std::chrono::milliseconds>(
+    directory = OpenGameDirectory(files,
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::duration<double>(waitSeconds)),
                                   scope);
   } catch (...) {
-    SayResetNotes();
+    SayNotes(files);
     throw;
   }
-  SayResetNotes();
+  SayNotes(files);
   if (directory.status == GameDirectoryStatus::Busy)
     throw CommandFailure(kExitDirectoryBusy, GameDirectoryNote(directory.status));
-  for (const std::string& line : GameDirectoryNotes(directory)) Complain(line);
   return directory;
 }

@@ -36,7 +36,8 @@ CLI::Option* AddTextOption(CLI::App& command, const std::string& name,
 // then the start-up of the interactive program. Another run holding it all
 // the while is CommandFailure 75; a directory that cannot be locked is said
 // on standard error, and the work goes on.
-GameDirectory OpenGameDirectoryToWrite(double waitSeconds, const RunScope& scope = WholeDirectory());
+GameDirectory OpenGameDirectoryToWrite(FilesMemory& files, double waitSeconds,
+                                       const RunScope& scope = WholeDirectory());
 
-// The complete reset's notes (core/reset/reset_journal.h) on standard error.
-void SayResetNotes();
+// The run's notes so far on standard error, in their order.
+void SayNotes(FilesMemory& files);

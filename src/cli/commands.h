@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/team/files_memory.h"
+
 namespace CLI {
 class App;
 }
@@ -45,6 +47,10 @@ struct CommandContext {
   bool json = false;  // --json: one JSON document instead of the text
   // Opening the game directory finished a complete reset cut short.
   bool finishedReset = false;
+  // The run's memory of the files and its notes, for the length of the run.
+  FilesMemory* files = nullptr;
+  // CONFIG.PVL as opening the game directory read it (a run that writes).
+  BbsConfigValues config;
 };
 
 // Filled in by a command's Add function once its line is parsed.

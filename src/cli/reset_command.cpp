@@ -141,16 +141,17 @@ int RunReset(const ResetCommandOptions& command, const CommandContext& context) 
   if (context.finishedReset) return kExitOk;  // opening the directory finished this run's reset
   const ResetPlan plan = CheckedPlan(options);
   try {
-    CarryOutReset(plan, options, [&](const ResetAction& action, bool messageFile) {
+    BbsConfigValues config = context.config;
+    CarryOutReset(plan, config, *context.files, options, [&](const ResetAction& action, bool messageFile) {
       teller.Step(ActionLine(action, messageFile), StepJson(action, messageFile));
     });
   } catch (const ResetNotBegun& notBegun) {
     NothingReset({notBegun.line});
   } catch (...) {
-    SayResetNotes();
+    SayNotes(*context.files);
     throw;
   }
-  SayResetNotes();
+  SayNotes(*context.files);
   teller.Step(kDayZeroLine, kDayZeroStep);
   teller.Summary(SummaryLine(CountReset(plan)), false);
   return kExitOk;

@@ -112,7 +112,7 @@ RestorePlan CheckedPlan(const RestoreCommandOptions& command, const std::string&
   return std::move(*plan);
 }
 
-int RunRestore(const RestoreCommandOptions& command, bool json) {
+int RunRestore(const RestoreCommandOptions& command, bool json, FilesMemory& files) {
   // A run that changes nothing finishes nothing: the pending reset's own
   // backup is not one yet.
   if ((command.list || command.dryRun) && PendingReset())
@@ -139,15 +139,15 @@ int RunRestore(const RestoreCommandOptions& command, bool json) {
       if (item.what == RestoreWhat::PutBack || item.what == RestoreWhat::Conflict) tell(item);
   } else {
     try {
-      CarryOutRestore(*plan, command.force, tell);
+      CarryOutRestore(*plan, command.force, files.notes, tell);
     } catch (const RestoreNotBegun& notBegun) {
-      SayResetNotes();
+      SayNotes(files);
       NothingRestored({notBegun.line});
     } catch (...) {
-      SayResetNotes();
+      SayNotes(files);
       throw;
     }
-    SayResetNotes();
+    SayNotes(files);
   }
   const std::string summary = prefix + "restore: " + std::to_string(putBack) +
                               " files put back from " + folder + ", " +
@@ -207,6 +207,6 @@ void AddRestoreCommand(CLI::App& command, CommandRun& run) {
   run.body = [options](const CommandContext& context) {
     if (!options->list && options->folder.empty() && !options->last)
       throw UsageFailure("restore needs a backup's TIME, --last or --list");
-    return RunRestore(*options, context.json);
+    return RunRestore(*options, context.json, *context.files);
   };
 }

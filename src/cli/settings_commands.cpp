@@ -51,11 +51,11 @@ int RunConfig(const ConfigOptions& options, const CommandContext& context) {
     PrintConfig(PeekConfig(), context);
     return kExitOk;
   }
-  if (options.bbsName) SetBbsName(BbsConfig, *options.bbsName);
-  if (options.maxGames) SetMaxGamesPerDay(BbsConfig, *options.maxGames);
-  if (options.graceDays) SetGracePeriod(BbsConfig, *options.graceDays);
-  SaveConfig();
-  PrintConfig(BbsConfig, context);
+  BbsConfigValues config = context.config;
+  if (options.bbsName) SetBbsName(config, *options.bbsName);
+  if (options.maxGames) SetMaxGamesPerDay(config, *options.maxGames);
+  if (options.graceDays) SetGracePeriod(config, *options.graceDays);
+  PrintConfig(SaveConfig(config, *context.files), context);
   return kExitOk;
 }
 
@@ -105,11 +105,11 @@ int RunLength(const LengthOptions& options, const CommandContext& context) {
   }
   if (options.championshipDays) {
     // The end day is a 16-bit number in the game too.
-    const int day = BbsConfig.CurrentDay;
+    const int day = context.config.CurrentDay;
     if (day + *options.championshipDays > 32767)
       throw UsageFailure("--championship: " + std::to_string(*options.championshipDays) +
                          " days from day " + std::to_string(day) + " end past day 32767");
-    SetChampionshipMode(*options.championshipDays);
+    SetChampionshipMode(*options.championshipDays, context.config, *context.files);
   } else if (FileExists(kChampionshipFileName)) {  // normal already: nothing to do
     SetNormalMode();
   }

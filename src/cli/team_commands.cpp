@@ -62,15 +62,16 @@ int RunTeam(const TeamOptions& options, const CommandContext& context) {
     PrintBbsValues(RecordAt(bytes, 0), real, context);
     return kExitOk;
   }
-  std::optional<StandaloneTeam> loaded = LoadStandaloneTeam(real);
-  if (!loaded) throw NotATeamFile(options.name);
-  TeamRecord& team = loaded->squad[1];
+  TeamInMemory loaded{real};
+  LoadTeam(loaded, *context.files);
+  if (!TeamLoaded(loaded)) throw NotATeamFile(options.name);
+  TeamRecord& team = loaded.Squad[1];
   if (options.manager) SetManager(team, *options.manager);
   if (options.gamesLeft) team.GamesLeftToday = *options.gamesLeft;
   if (options.lastPlayed) team.LastPlayed = *options.lastPlayed;
   if (options.neverDelete) SetNeverDelete(team, *options.neverDelete);
-  ReportMerge(SaveStandaloneTeam(*loaded));
-  PrintBbsValues(loaded->squad[1], real, context);
+  ReportMerge(SaveLoadedTeam(loaded, *context.files));
+  PrintBbsValues(team, real, context);
   return kExitOk;
 }
 

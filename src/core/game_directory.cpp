@@ -35,7 +35,8 @@ void CheckSettingsFiles(const RunScope& scope) {
   if (InScope(scope, kChampionshipFileName)) static_cast<void>(FindDosFile(kChampionshipFileName));
 }
 
-GameDirectory OpenGameDirectory(std::chrono::milliseconds wait, const RunScope& scope) {
+GameDirectory OpenGameDirectory(FilesMemory& files, std::chrono::milliseconds wait,
+                                const RunScope& scope) {
   GameDirectory opened;
   opened.lock = AcquireDirectoryLock(".", wait);
   switch (opened.lock.state) {
@@ -43,20 +44,25 @@ GameDirectory OpenGameDirectory(std::chrono::milliseconds wait, const RunScope& 
     case DirectoryLockState::Acquired: opened.status = GameDirectoryStatus::Ready; break;
     case DirectoryLockState::Unsupported: opened.status = GameDirectoryStatus::ReadyUnlocked; break;
   }
+  if (std::string note = GameDirectoryNote(opened.status); !note.empty())
+    files.notes.Add(std::move(note));
   CheckSettingsFiles(scope);
+  std::vector<std::string> recovered;
   if (scope.whole) {
-    opened.recoveryNotes = RecoverJournals().notes;
+    recovered = RecoverJournals().notes;
   } else {
     std::vector<std::string> names = scope.names;
     if (!InScope(scope, kConfigFileName)) names.emplace_back(kConfigFileName);
     // A journal outlives its file only where a save created it; that one
     // bears the name as it was given.
     for (std::string& name : names) name = FindDosFile(name).value_or(name);
-    opened.recoveryNotes = RecoverJournalsOf(names).notes;
+    recovered = RecoverJournalsOf(names).notes;
   }
-  opened.finishedReset = FinishInterruptedReset();
-  FinishInterruptedRestore();
-  LoadConfig();
+  for (std::string& line : recovered) files.notes.Add(std::move(line));
+  opened.finishedReset = FinishInterruptedReset(files.notes);
+  if (opened.finishedReset) files.notes.Add(FinishedResetNote(*opened.finishedReset));
+  FinishInterruptedRestore(files.notes);
+  opened.config = LoadConfig(files);
   return opened;
 }
 
@@ -70,12 +76,4 @@ std::string GameDirectoryNote(GameDirectoryStatus status) {
              "stumpmaint out";
   }
   return {};
-}
-
-std::vector<std::string> GameDirectoryNotes(const GameDirectory& directory) {
-  std::vector<std::string> notes = directory.recoveryNotes;
-  if (directory.finishedReset) notes.push_back(FinishedResetNote(*directory.finishedReset));
-  if (std::string note = GameDirectoryNote(directory.status); !note.empty())
-    notes.push_back(std::move(note));
-  return notes;
 }

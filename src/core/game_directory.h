@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/files/directory_lock.h"
+#include "core/team/files_memory.h"
 
 enum class GameDirectoryStatus {
   Ready,           // locked, recovered, CONFIG.PVL read
@@ -22,11 +23,9 @@ enum class GameDirectoryStatus {
 struct GameDirectory {
   GameDirectoryStatus status = GameDirectoryStatus::Busy;
   DirectoryLock lock;  // held for the whole run
-  // What recovery did, a line each, for stderr (the interactive run says
-  // it once the terminal is back).
-  std::vector<std::string> recoveryNotes;
   // A reset cut short that this run finished: how many steps were left.
   std::optional<std::size_t> finishedReset;
+  BbsConfigValues config;  // CONFIG.PVL as read
 };
 
 inline constexpr int kExitDirectoryBusy = 75;  // EX_TEMPFAIL
@@ -45,16 +44,15 @@ inline RunScope OnlyFiles(std::vector<std::string> names) { return {false, std::
 // The lock (waited for), then CONFIG.PVL and SYSTEM.PVL (for a run whose
 // scope holds it) checked to be ordinary files or links to them (anything
 // else of those names is run-time error 5), then the journals of the scope
-// recovered and a reset cut short finished, then LoadConfig.
-GameDirectory OpenGameDirectory(std::chrono::milliseconds wait = kDirectoryWait,
+// recovered and a reset cut short finished, then LoadConfig. Each thing it
+// has to say goes into the files' notes as it happens: a directory worked
+// in without its lock, the saves recovered, a reset or restore finished.
+GameDirectory OpenGameDirectory(FilesMemory& files,
+                                std::chrono::milliseconds wait = kDirectoryWait,
                                 const RunScope& scope = WholeDirectory());
 
 // What to say on standard error for the status; empty for Ready.
 std::string GameDirectoryNote(GameDirectoryStatus status);
-
-// Everything the opening has to say on standard error, in its order: the
-// saves recovered, a reset finished, then the note of the status.
-std::vector<std::string> GameDirectoryNotes(const GameDirectory& directory);
 
 // Either settings file may be a link to an ordinary file; any other entry
 // of those names is run-time error 5 at open.

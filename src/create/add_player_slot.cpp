@@ -6,19 +6,19 @@
 #include "create/player_slot.h"
 #include "screens/screen_parts.h"
 
-void AddPlayerSlot() {
-  if (!RequireTeamLoaded()) return;
+void AddPlayerSlot(ScreenState& state) {
+  if (!RequireTeamLoaded(state.team)) return;
   ClrScr();
   WriteLn();
   WriteTitle("Adding New Player Slot");
   WriteLn();
-  if (Squad[1].SquadSize < kMaxSquad) {
+  if (state.team.Squad[1].SquadSize < kMaxSquad) {
     WriteLn("New Player Slot added");
     WriteLn();
     WriteLn("Now use the Update utility to personalise the new player");
     WriteLn();
     WaitAnyKey();
-    ShowMergeReport(AddSlotToLoadedTeam().save);
+    ShowMergeReport(AddSlotToLoadedTeam(state.team, state.files).save);
   } else {
     WriteLn("Can't add any more players");
     WriteLn();

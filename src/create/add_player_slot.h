@@ -1,4 +1,6 @@
 // Main-menu key A: one more empty slot for the loaded team.
 #pragma once
 
-void AddPlayerSlot();
+#include "screens/screen_state.h"
+
+void AddPlayerSlot(ScreenState& state);

@@ -119,7 +119,7 @@ NewBowling EnterBowlingFigures(int row) {
 }
 
 void CreateNewTeam() {
-  for (int i = 1; i <= kMaxSquad; ++i) ClearSlotForNewTeam(i);
+  SquadArray Squad = NewTeamSquad();
   {
     NewTeamWriter writer = AskNewTeamFile(&DrawFileNameScreen, NewFileWrite::RecordByRecord);
     // The new team starts as a vacant one rather than with the BBS values of
@@ -127,14 +127,13 @@ void CreateNewTeam() {
     SetNewTeamBbsValues(Squad[1], writer.Base());
     const NewTeamHistory history = EnterTeamHistory();
     const int n = EnterSquadSize();
-    SquadCount = n;
     SetNewTeamHistory(Squad[1], history, n);
     for (int p = 1; p <= n; ++p) {
-      SetNewPlayer(p, EnterPlayer(p));
+      SetNewPlayer(Squad[p], EnterPlayer(p));
       writer.AddRecord(Squad[p]);
     }
     writer.Finish();
   }
-  CheckSquadComposition();
+  CheckSquadComposition(Squad);
   ShowClosingScreen();
 }

@@ -23,7 +23,7 @@ void ShowOutcome(std::string_view message, std::string_view keyPrompt) {
 
 }  // namespace
 
-void EraseTeamFile() {
+void EraseTeamFile(std::string_view loadedTeam) {
   for (;;) {
     ShowTeamsOnDisk();
     Write("Name of File to Delete : ");
@@ -43,7 +43,7 @@ void EraseTeamFile() {
       ShowOutcome("File NOT deleted", "Press ANY key to continue");
       return;
     }
-    switch (EraseFile(name, TeamFileName)) {
+    switch (EraseFile(name, loadedTeam)) {
       case EraseOutcome::IsLoadedTeam:
         ShowOutcome("You CAN'T delete that file, you're currently working on it!",
                     "Press ANY key to continue");

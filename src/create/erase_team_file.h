@@ -1,4 +1,7 @@
 // Main-menu key E: deletes a team file other than the loaded one.
 #pragma once
 
-void EraseTeamFile();
+#include <string_view>
+
+// loadedTeam: the loaded team's file name (TeamFileName).
+void EraseTeamFile(std::string_view loadedTeam);

@@ -2,7 +2,8 @@
 
 #include "create/team_creation.h"
 
-AddedSlot AddSlotToLoadedTeam() {
+AddedSlot AddSlotToLoadedTeam(TeamInMemory& team, FilesMemory& files) {
+  SquadArray& Squad = team.Squad;
   AddedSlot result;
   const int n = Squad[1].SquadSize + 1;
   if (n > kMaxSquad) return result;
@@ -12,11 +13,11 @@ AddedSlot AddSlotToLoadedTeam() {
   if (n == 1)
     BlankPlayerFields(Squad[1]);
   else
-    ClearSlotForNewTeam(n);  // named "[Empty Slot]" by the blank record
+    Squad[n] = BlankRecord();  // named "[Empty Slot]"
   Squad[1].SquadSize = static_cast<std::int16_t>(n);
-  SquadCount = n;
+  team.SquadCount = n;
   result.added = true;
   result.slot = n;
-  result.save = SaveAddedSlot(n);
+  result.save = SaveAddedSlot(team, files, n);
   return result;
 }

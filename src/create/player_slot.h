@@ -13,4 +13,4 @@ struct AddedSlot {
 
 // The work of the command, without a screen: the loaded team (which must be
 // one) gets slot SquadSize + 1, up to 16.
-AddedSlot AddSlotToLoadedTeam();
+AddedSlot AddSlotToLoadedTeam(TeamInMemory& team, FilesMemory& files);

@@ -1,11 +1,16 @@
 #include "create/team_creation.h"
 
 #include "core/text/dos_text.h"
+#include "core/record/derived_figures.h"
 #include "core/record/player_style.h"
 
 std::string MessageFileName(std::string_view base) { return UpperAscii(base) + ".MSG"; }
 
-void ClearSlotForNewTeam(int i) { Squad[i] = BlankRecord(); }
+SquadArray NewTeamSquad() {
+  SquadArray squad;
+  for (TeamRecord& r : squad.elements) r = BlankRecord();
+  return squad;
+}
 
 void SetNewTeamBbsValues(TeamRecord& team, std::string_view base) {
   team.Manager = "[Vacant]";
@@ -35,8 +40,7 @@ void SetNewTeamHistory(TeamRecord& team, const NewTeamHistory& history, int squa
   team.SquadSize = static_cast<std::int16_t>(squadSize);
 }
 
-void SetNewPlayer(int slot, const NewPlayer& player) {
-  TeamRecord& r = Squad[slot];
+void SetNewPlayer(TeamRecord& r, const NewPlayer& player) {
   r.PlayerName = player.name;
   r.GamesPlayed = player.gamesPlayed;
   r.Style = player.style;
@@ -47,7 +51,7 @@ void SetNewPlayer(int slot, const NewPlayer& player) {
     r.OversBowled = b.overs;
     r.WicketsTaken = b.wickets;
     r.RunsConceded = b.runsConceded;
-    RecomputeBowling(slot);
+    RecomputeBowling(r);
     r.BestBowlRuns = b.bestRuns;
     r.BestBowlWickets = b.bestWickets;
     r.BestBowlLocation = b.bestLocation;
@@ -58,7 +62,7 @@ void SetNewPlayer(int slot, const NewPlayer& player) {
   r.NotOuts = player.notOuts;
   r.TotalRuns = player.totalRuns;
   r.StrikeRate = player.strikeRate;
-  RecomputeBatting(slot);
+  RecomputeBatting(r);
   r.HighScore = player.highScore;
   r.HighScoreLocation = player.highScoreLocation;
   r.HighScoreAgainst = player.highScoreAgainst;
@@ -82,38 +86,44 @@ void NewTeamWriter::AddRecord(const TeamRecord& record) {
 
 void NewTeamWriter::Finish() { FinishDosFile(file_); }
 
-void WriteQuickTeam(NewTeamWriter& writer, int slots) {
-  SquadCount = slots;
-  for (int i = 1; i <= slots; ++i) ClearSlotForNewTeam(i);
-  TeamRecord& team = Squad[1];
+namespace {
+
+TeamInMemory NewTeamOf(std::string_view base, int slots) {
+  return {std::string(base) + ".DAT", NewTeamSquad(), slots, true};
+}
+
+}  // namespace
+
+TeamInMemory WriteQuickTeam(NewTeamWriter& writer, int slots) {
+  TeamInMemory made = NewTeamOf(writer.Base(), slots);
+  TeamRecord& team = made.Squad[1];
   team.SquadSize = static_cast<std::int16_t>(slots);
   team.ClubName = "Team One";
   team.Season = "1998";
   SetNewTeamBbsValues(team, writer.Base());
-  for (int i = 1; i <= slots; ++i) writer.AddRecord(Squad[i]);
+  for (int i = 1; i <= slots; ++i) writer.AddRecord(made.Squad[i]);
   writer.Finish();
+  return made;
 }
 
-bool CreateQuickTeam(std::string_view base, int slots) {
+std::optional<TeamInMemory> CreateQuickTeam(std::string_view base, int slots) {
   std::optional<NewTeamWriter> writer = NewTeamWriter::Begin(base);
-  if (!writer) return false;
-  WriteQuickTeam(*writer, slots);
-  return true;
+  if (!writer) return std::nullopt;
+  return WriteQuickTeam(*writer, slots);
 }
 
-bool CreateFullTeam(std::string_view base, const NewTeamHistory& history,
-                    std::span<const NewPlayer> players) {
-  for (int i = 1; i <= kMaxSquad; ++i) ClearSlotForNewTeam(i);
+std::optional<TeamInMemory> CreateFullTeam(std::string_view base, const NewTeamHistory& history,
+                                           std::span<const NewPlayer> players) {
   std::optional<NewTeamWriter> writer = NewTeamWriter::Begin(base, NewFileWrite::RecordByRecord);
-  if (!writer) return false;
+  if (!writer) return std::nullopt;
   const int n = static_cast<int>(players.size());
-  SquadCount = n;
-  SetNewTeamBbsValues(Squad[1], base);
-  SetNewTeamHistory(Squad[1], history, n);
+  TeamInMemory made = NewTeamOf(base, n);
+  SetNewTeamBbsValues(made.Squad[1], base);
+  SetNewTeamHistory(made.Squad[1], history, n);
   for (int p = 1; p <= n; ++p) {
-    SetNewPlayer(p, players[static_cast<std::size_t>(p - 1)]);
-    writer->AddRecord(Squad[p]);
+    SetNewPlayer(made.Squad[p], players[static_cast<std::size_t>(p - 1)]);
+    writer->AddRecord(made.Squad[p]);
   }
   writer->Finish();
-  return true;
+  return made;
 }

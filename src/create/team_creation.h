@@ -1,6 +1,6 @@
 // Creating a team file from values, without a screen: what C and K do once
 // their questions are answered, and what a command line can call directly.
-// Like the screens, they build the team in slots 1..N of Squad.
+// Each builds the new team in a value of its own and returns it.
 #pragma once
 
 #include <cstdint>
@@ -67,9 +67,9 @@ struct NewPlayer {
 // The base name in upper case (a-z only) followed by ".MSG".
 std::string MessageFileName(std::string_view base);
 
-// Element i as all zero bytes, then a fresh player slot: a new team carries
-// nothing of the team that was in memory before.
-void ClearSlotForNewTeam(int i);
+// Every element all zero bytes, then a fresh player slot: a new team
+// carries nothing of the team that was in memory before.
+SquadArray NewTeamSquad();
 
 // The BBS values a new team starts with: no manager, never played, and safe
 // from a complete reset.
@@ -78,8 +78,8 @@ void SetNewTeamBbsValues(TeamRecord& team, std::string_view base);
 // Record 1's history, club, season and size.
 void SetNewTeamHistory(TeamRecord& team, const NewTeamHistory& history, int squadSize);
 
-// Element slot's player fields, with the derived batting and bowling figures.
-void SetNewPlayer(int slot, const NewPlayer& player);
+// A slot's player fields, with the derived batting and bowling figures.
+void SetNewPlayer(TeamRecord& slot, const NewPlayer& player);
 
 // The team file being written. A new name appears whole at Finish (K, the
 // new command), or for C is created at Begin and takes each record as it
@@ -102,14 +102,15 @@ class NewTeamWriter {
   std::string base_;
 };
 
-// K once the file is begun: slots 1..slots become the quick team (blank
-// players, "Team One", "1998", the new-team BBS values), all written.
-void WriteQuickTeam(NewTeamWriter& writer, int slots);
-// K without its screen. False when the name cannot be created; slots is
-// 1..16.
-bool CreateQuickTeam(std::string_view base, int slots);
+// K once the file is begun: slots 1..slots of the quick team (blank
+// players, "Team One", "1998", the new-team BBS values), all written;
+// returns the team.
+TeamInMemory WriteQuickTeam(NewTeamWriter& writer, int slots);
+// K without its screen: the team written, none when the name cannot be
+// created; slots is 1..16.
+std::optional<TeamInMemory> CreateQuickTeam(std::string_view base, int slots);
 
 // C without its screen: the history and one player per slot (12 to 16).
-// False when the name cannot be created.
-bool CreateFullTeam(std::string_view base, const NewTeamHistory& history,
-                    std::span<const NewPlayer> players);
+// None when the name cannot be created.
+std::optional<TeamInMemory> CreateFullTeam(std::string_view base, const NewTeamHistory& history,
+                                           std::span<const NewPlayer> players);

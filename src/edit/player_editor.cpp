@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "core/text/number_format.h"
+#include "core/record/derived_figures.h"
 #include "core/record/player_style.h"
 #include "core/team/team_file.h"
 #include "screens/player_questions.h"
@@ -66,8 +67,7 @@ void DrawBowlingBlock(const TeamRecord& p) {
 
 // The right column goes last, so a long location wraps over the start of
 // the row below it.
-void DrawPage(int slot) {
-  const TeamRecord& p = Squad[slot];
+void DrawPage(const TeamRecord& p, int slot) {
   TextColor(kWhite);
   ClrScr();
   WriteLn();
@@ -165,8 +165,7 @@ void AskEntries(int key, TeamRecord& p, std::span<const Entry> entries) {
 
 // One pass of the key steps, in their fixed order; the style tests read
 // Style as it is at each step, so a C in this pass governs what follows it.
-void ApplyKey(int key, int slot) {
-  TeamRecord& p = Squad[slot];
+void ApplyKey(int key, TeamRecord& p) {
   const int row = kPromptRow;
   if (key == 'X')
     p.BattingRole = AskBattingRoleAt(row);
@@ -175,26 +174,25 @@ void ApplyKey(int key, int slot) {
     p.Style = AskStyleAt(row, "New style, [1] Batsman [2] Bowler [3] W-Keeper [4] All Rounder: ");
   // Keys above 255 (arrows and the like) must not alias a letter.
   if (IsBowlingStyle(p.Style))
-    EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, slot);
+    EditBowlingField(key <= 255 ? static_cast<char>(key) : '\0', row, p);
   AskEntries(key, p, kAfterBowling);
   ClearRow(row);
   if (key == 'G') p.StrikeRate = AskRealAt(row, kStrikeRatePrompt);
   // The average depends only on D, E and F and the balls faced also on G,
   // so one full recompute after G leaves both as the two separate steps would.
-  RecomputeBatting(slot);
+  RecomputeBatting(p);
   if (key == 'H') AskHighScore(p);
 }
 
 }  // namespace
 
-void EditBowlingField(char key, int row, int slot) {
-  TeamRecord& p = Squad[slot];
+void EditBowlingField(char key, int row, TeamRecord& p) {
   if (key == 'I')
     p.BowlingType = AskBowlingTypeAt(row);
   if (key == 'J') p.OversBowled = AskRealAt(row, kOversPrompt);
   if (key == 'K') p.WicketsTaken = AskRealAt(row, kWicketsPrompt);
   if (key == 'L') p.RunsConceded = AskRealAt(row, kRunsConcededPrompt);
-  RecomputeBowling(slot);
+  RecomputeBowling(p);
   if (key == 'M') {
     p.BestBowlRuns = AskRealAt(row, kBestRunsPrompt);
     p.BestBowlWickets = AskRealAt(row, kBestWicketsPrompt);
@@ -202,11 +200,11 @@ void EditBowlingField(char key, int row, int slot) {
   }
 }
 
-void EditPlayer(int slot) {
+void EditPlayer(TeamRecord& player, int slot) {
   for (;;) {
-    DrawPage(slot);
+    DrawPage(player, slot);
     const int key = ReadMenuKey();
-    ApplyKey(key, slot);
+    ApplyKey(key, player);
     if (key == 'Q') return;
   }
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kPromptRow = 24;
 
-void DrawSquadList() {
+void DrawSquadList(const SquadArray& Squad, int SquadCount) {
   const TeamRecord& team = Squad[1];
   TextColor(kWhite);
   ClrScr();
@@ -45,26 +45,28 @@ std::optional<int> ChosenSlot(std::string_view choice) {
 
 }  // namespace
 
-void UpdateTeamScreen() {
-  LoadTeam();
+void UpdateTeamScreen(ScreenState& state) {
+  TeamInMemory& team = state.team;
+  SquadArray& Squad = team.Squad;
+  LoadTeam(team, state.files);
   // A file that is not a team has no slots to list, and must not be
   // overwritten by the save of the first pass.
-  if (!RequireTeamLoaded()) return;
+  if (!RequireTeamLoaded(team)) return;
   for (;;) {
-    DrawSquadList();
+    DrawSquadList(Squad, team.SquadCount);
     Write("Enter Player Number/Record To Change, or press Q to quit  ");
     const std::string typed = InputText(2);
     const std::string choice = UpperAscii(typed);
     if (const auto slot = ChosenSlot(typed)) {
-      EditPlayer(*slot);
+      EditPlayer(Squad[*slot], *slot);
     } else if (choice == "A") {
       Squad[1].ClubName = AskTextAt(kPromptRow, "New Club name: ", 30);
     } else if (choice == "B") {
       Squad[1].Season = AskTextAt(kPromptRow, "New Year/Season is: ", 30);
     }
-    ShowMergeReport(SaveTeam(kMaxSquad));
+    ShowMergeReport(SaveTeam(team, state.files, kMaxSquad));
     if (choice == "Q") {
-      CheckSquadComposition();
+      CheckSquadComposition(Squad);
       return;
     }
   }

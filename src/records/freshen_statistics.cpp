@@ -37,17 +37,17 @@ struct Entered {
   }
 };
 
-void WriteStatistic(const TeamStatistic& s) {
-  WriteLn(std::string(s.label) + std::visit(Shown{Squad[1]}, s.field));
+void WriteStatistic(const TeamRecord& team, const TeamStatistic& s) {
+  WriteLn(std::string(s.label) + std::visit(Shown{team}, s.field));
 }
 
-void DrawStatistics() {
+void DrawStatistics(const TeamRecord& team) {
   ClrScr();
   WriteTitle("Freshen Team Statistics");
   WriteLn();
   const std::span<const TeamStatistic> statistics = TeamStatistics();
   for (std::size_t i = 0; i < kLeftColumn; ++i) {
-    WriteStatistic(statistics[i]);
+    WriteStatistic(team, statistics[i]);
     const char key = statistics[i].key;
     if (key == 'D' || key == 'J' || key == 'P') WriteLn();  // ends of the three groups
   }
@@ -55,22 +55,24 @@ void DrawStatistics() {
   // it there would scroll the whole screen away from the right column.
   Write("[Q] Quit");
   Window(35, 4, 80, 8);
-  for (std::size_t i = kLeftColumn; i < statistics.size(); ++i) WriteStatistic(statistics[i]);
+  for (std::size_t i = kLeftColumn; i < statistics.size(); ++i)
+    WriteStatistic(team, statistics[i]);
   Window(1, 1, kScreenWidth, kScreenHeight);
 }
 
 }  // namespace
 
-void FreshenTeamStatistics() {
-  if (!RequireTeamLoaded()) return;
+void FreshenTeamStatistics(ScreenState& state) {
+  if (!RequireTeamLoaded(state.team)) return;
+  TeamRecord& team = state.team.Squad[1];
   for (;;) {
-    DrawStatistics();
+    DrawStatistics(team);
     const int key = ReadMenuKey();
     if (key == 'Q') {
-      ShowMergeReport(SaveLoadedTeam());
+      ShowMergeReport(SaveLoadedTeam(state.team, state.files));
       return;
     }
     if (const TeamStatistic* s = FindTeamStatistic(key))
-      std::visit(Entered{Squad[1], s->prompt}, s->field);
+      std::visit(Entered{team, s->prompt}, s->field);
   }
 }

@@ -1,4 +1,6 @@
 // Main-menu key F: the team's own history figures.
 #pragma once
 
-void FreshenTeamStatistics();
+#include "screens/screen_state.h"
+
+void FreshenTeamStatistics(ScreenState& state);

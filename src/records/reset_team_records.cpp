@@ -30,8 +30,9 @@ void Report(std::string_view message) {
 
 }  // namespace
 
-void ResetTeamRecords() {
-  if (!RequireTeamLoaded()) return;
+void ResetTeamRecords(ScreenState& state) {
+  if (!RequireTeamLoaded(state.team)) return;
+  SquadArray& Squad = state.team.Squad;
   for (;;) {
     DrawResetScreen();
     switch (ReadMenuKey()) {
@@ -47,7 +48,7 @@ void ResetTeamRecords() {
         ClearTeamBestBowling(Squad[1]);
         Report("Best Individual Bowling Performance for Team Reset");
         break;
-      case 'Q': ShowMergeReport(SaveLoadedTeam()); return;
+      case 'Q': ShowMergeReport(SaveLoadedTeam(state.team, state.files)); return;
       default: break;
     }
   }

@@ -1,4 +1,6 @@
 // Main-menu key R: clears the team's record partnerships and best performances.
 #pragma once
 
-void ResetTeamRecords();
+#include "screens/screen_state.h"
+
+void ResetTeamRecords(ScreenState& state);

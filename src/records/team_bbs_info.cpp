@@ -13,8 +13,7 @@ namespace {
 
 constexpr int kPromptRow = 11;
 
-void DrawBbsInfo() {
-  const TeamRecord& team = Squad[1];
+void DrawBbsInfo(const TeamRecord& team) {
   ClrScr();
   WriteTitle("BBS Related Information");
   WriteLn();
@@ -26,27 +25,28 @@ void DrawBbsInfo() {
   Write("[Q] Quit");
 }
 
-void EnterManager() {
-  SetManager(Squad[1], AskTextAt(kPromptRow, "Enter new manager OR Blank for empty", 60));
+void EnterManager(TeamRecord& team) {
+  SetManager(team, AskTextAt(kPromptRow, "Enter new manager OR Blank for empty", 60));
 }
 
-void EnterNeverDelete() {
-  SetNeverDelete(Squad[1],
+void EnterNeverDelete(TeamRecord& team) {
+  SetNeverDelete(team,
                  IsYes(AskTextAt(kPromptRow, "Type Y to never delete team, or N for normal ", 1)));
 }
 
 }  // namespace
 
-void EditTeamBbsInfo() {
-  if (!RequireTeamLoaded()) return;
+void EditTeamBbsInfo(ScreenState& state) {
+  if (!RequireTeamLoaded(state.team)) return;
+  TeamRecord& team = state.team.Squad[1];
   for (;;) {
-    DrawBbsInfo();
+    DrawBbsInfo(team);
     switch (ReadMenuKey()) {
-      case '1': EnterManager(); break;
-      case '2': Squad[1].GamesLeftToday = AskIntegerAt(kPromptRow, "How many games "); break;
-      case '3': Squad[1].LastPlayed = AskIntegerAt(kPromptRow, "Last played on  "); break;
-      case '4': EnterNeverDelete(); break;
-      case 'Q': ShowMergeReport(SaveLoadedTeam()); return;
+      case '1': EnterManager(team); break;
+      case '2': team.GamesLeftToday = AskIntegerAt(kPromptRow, "How many games "); break;
+      case '3': team.LastPlayed = AskIntegerAt(kPromptRow, "Last played on  "); break;
+      case '4': EnterNeverDelete(team); break;
+      case 'Q': ShowMergeReport(SaveLoadedTeam(state.team, state.files)); return;
       default: break;
     }
   }

@@ -1,4 +1,6 @@
 // Main-menu key B: the loaded team's manager and game-day values.
 #pragma once
 
-void EditTeamBbsInfo();
+#include "screens/screen_state.h"
+
+void EditTeamBbsInfo(ScreenState& state);

@@ -80,8 +80,8 @@ void PressAnyKey() {
 
 bool IsYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
 
-bool RequireTeamLoaded() {
-  if (TeamLoaded()) return true;
+bool RequireTeamLoaded(const TeamInMemory& team) {
+  if (TeamLoaded(team)) return true;
   ClrScr();
   TextColor(kWhite);
   WriteLn();

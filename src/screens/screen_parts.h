@@ -60,5 +60,5 @@ void ShowMergeReport(const TeamSaveOutcome& outcome);
 std::string ListToFit(std::span<const std::string> items, std::size_t width);
 
 // "Not a team file - nothing to change" and a key wait, for the commands that
-// would write the loaded file while it is not a team. Returns TeamLoaded().
-bool RequireTeamLoaded();
+// would write the loaded file while it is not a team. Returns TeamLoaded(team).
+bool RequireTeamLoaded(const TeamInMemory& team);

@@ -32,7 +32,7 @@ enum class EmptyEntry { kAskAgain, kKeepCurrentTeam, kReadAgainBelow };
 
 // The prompt loop of start-up and of key L. TeamFileName changes only once a
 // name has been opened, so leaving with an empty entry keeps the loaded team.
-void ChooseTeamFile(EmptyEntry onEmpty) {
+void ChooseTeamFile(TeamInMemory& team, EmptyEntry onEmpty) {
   for (;;) {
     ShowTeamsOnDisk();
     Write("Name of File to Load : ");
@@ -49,15 +49,17 @@ void ChooseTeamFile(EmptyEntry onEmpty) {
       // The sysop may have put the file in place while the message was up.
       if (!CanOpenForUpdate(name)) continue;
     }
-    TeamFileName = name;
+    team.TeamFileName = name;
     return;
   }
 }
 
 }  // namespace
 
-void SelectTeamAtStart() { ChooseTeamFile(EmptyEntry::kAskAgain); }
+void SelectTeamAtStart(TeamInMemory& team) { ChooseTeamFile(team, EmptyEntry::kAskAgain); }
 
-void LoadNewTeam() { ChooseTeamFile(EmptyEntry::kKeepCurrentTeam); }
+void LoadNewTeam(TeamInMemory& team) { ChooseTeamFile(team, EmptyEntry::kKeepCurrentTeam); }
 
-void SelectTeamAfterReset() { ChooseTeamFile(EmptyEntry::kReadAgainBelow); }
+void SelectTeamAfterReset(TeamInMemory& team) {
+  ChooseTeamFile(team, EmptyEntry::kReadAgainBelow);
+}

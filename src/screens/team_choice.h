@@ -3,11 +3,14 @@
 // main-menu keys L and E, and after the complete reset.
 #pragma once
 
+#include "core/team/team_file.h"
+
 // Every team file of the directory, listed under its title.
 void ShowTeamsOnDisk();
 
-void SelectTeamAtStart();
-void LoadNewTeam();
+// Each sets the team's TeamFileName to the name chosen.
+void SelectTeamAtStart(TeamInMemory& team);
+void LoadNewTeam(TeamInMemory& team);
 // After the complete reset, when the loaded team may be gone: an empty entry
 // is read again on the next row, without the prompt.
-void SelectTeamAfterReset();
+void SelectTeamAfterReset(TeamInMemory& team);

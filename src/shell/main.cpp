@@ -31,9 +31,9 @@ int ReportRuntimeError(const RuntimeError& error) {
 }
 
 // The interactive run: the terminal, then the game directory, then the
-// screens. note gets what is to be said on standard error once the terminal
-// is back.
-int RunInteractive(std::string& note) {
+// screens. The files' notes keep what is to be said on standard error once
+// the terminal is back.
+int RunInteractive(FilesMemory& files) {
   try {
     // The terminal before any file: a run that cannot draw must leave the
     // directory as it found it. A signal needs no cleanup of files: a save
@@ -45,11 +45,13 @@ int RunInteractive(std::string& note) {
         std::fprintf(stderr, "%s\n", problem.line.c_str());
         return problem.status;
       }
-      UsePendingResetView();  // for reads before the reset is finished
-      const GameDirectory directory = OpenGameDirectory();
-      for (const std::string& line : GameDirectoryNotes(directory)) note += line + "\n";
-      if (directory.status == GameDirectoryStatus::Busy) return kExitDirectoryBusy;
-      RunUtility();
+      UsePendingResetView(files.notes);  // for reads before the reset is finished
+      const GameDirectory directory = OpenGameDirectory(files);
+      if (directory.status == GameDirectoryStatus::Busy) {
+        files.notes.Add(GameDirectoryNote(directory.status));
+        return kExitDirectoryBusy;
+      }
+      RunUtility(files, directory.config);
     } catch (const RuntimeError& error) {
       LeaveScreens();
       return ReportRuntimeError(error);
@@ -76,9 +78,8 @@ int main(int argc, char** argv) {
   const Invocation invocation = ParseCommandLine(argc, argv, STUMP_VERSION);
   if (invocation.exitStatus) return *invocation.exitStatus;
   if (invocation.command) return invocation.command();
-  std::string note;
-  const int code = RunInteractive(note);
-  if (!note.empty()) std::fprintf(stderr, "%s%s", note.c_str(), note.back() == '\n' ? "" : "\n");
-  for (const std::string& line : TakeResetNotes()) std::fprintf(stderr, "%s\n", line.c_str());
+  FilesMemory files;
+  const int code = RunInteractive(files);
+  for (const std::string& line : files.notes.Take()) std::fprintf(stderr, "%s\n", line.c_str());
   return code;
 }

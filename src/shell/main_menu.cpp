@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kIndent = "                         ";
 
-void DrawMenu() {
+void DrawMenu(const TeamInMemory& team) {
   ClrScr();
   TextColor(kWhite);
   WriteLn();
@@ -35,7 +35,7 @@ void DrawMenu() {
   WriteTitle("Team Maintanence Utility", 24);
   WriteLn();
   // A file that is not a team has no club name to show, whatever it holds.
-  const std::string club = TeamLoaded() ? Squad[1].ClubName.String() : std::string();
+  const std::string club = TeamLoaded(team) ? team.Squad[1].ClubName.String() : std::string();
   WriteLn("                       Current Team : " + club);
   WriteLn();
   TextColor(kLightMagenta);
@@ -54,30 +54,31 @@ void DrawMenu() {
 
 }  // namespace
 
-void MainMenuLoop() {
+void MainMenuLoop(ScreenState& state) {
   for (;;) {
-    LoadTeam();
-    DrawMenu();
+    LoadTeam(state.team, state.files);
+    DrawMenu(state.team);
     switch (ReadMenuKey()) {
-      case 'S': EditBoardSettings(); break;
-      case 'B': EditTeamBbsInfo(); break;
-      case 'R': ResetTeamRecords(); break;
-      case 'F': FreshenTeamStatistics(); break;
+      case 'S': EditBoardSettings(state); break;
+      case 'B': EditTeamBbsInfo(state); break;
+      case 'R': ResetTeamRecords(state); break;
+      case 'F': FreshenTeamStatistics(state); break;
       case 'K': QuickCreateTeam(); break;
-      case 'A': AddPlayerSlot(); break;
-      case 'E': EraseTeamFile(); break;
-      case 'L': LoadNewTeam(); break;
-      case 'D': DisplayTeam(); break;
+      case 'A': AddPlayerSlot(state); break;
+      case 'E': EraseTeamFile(state.team.TeamFileName); break;
+      case 'L': LoadNewTeam(state.team); break;
+      case 'D': DisplayTeam(state); break;
       case 'C': CreateNewTeam(); break;
-      case 'U': UpdateTeamScreen(); break;
-      case 'Q': QuitUtility(); return;
+      case 'U': UpdateTeamScreen(state); break;
+      case 'Q': QuitUtility(state); return;
       default: break;  // no command: the menu is drawn again
     }
   }
 }
 
-void RunUtility() {
+void RunUtility(FilesMemory& files, const BbsConfigValues& config) {
+  ScreenState state{files, config, {}};
   ShowSplash();
-  SelectTeamAtStart();
-  MainMenuLoop();
+  SelectTeamAtStart(state.team);
+  MainMenuLoop(state);
 }

@@ -7,8 +7,8 @@ namespace {
 constexpr std::string_view kContactAddress = "sysop-tools@stumpshire.invalid";
 }
 
-void QuitUtility() {
-  SaveConfig();
+void QuitUtility(ScreenState& state) {
+  state.BbsConfig = SaveConfig(state.BbsConfig, state.files);
   TextColor(kWhite);
   ClrScr();
   WriteLn("Thanks for using this product");

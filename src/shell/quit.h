@@ -1,4 +1,6 @@
 // Main-menu key Q: saves the settings and says goodbye.
 #pragma once
 
-void QuitUtility();
+#include "screens/screen_state.h"
+
+void QuitUtility(ScreenState& state);

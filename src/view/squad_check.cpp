@@ -26,7 +26,7 @@ void ShowBlock(const BrokenRule& rule) {
 
 }  // namespace
 
-void CheckSquadComposition() {
+void CheckSquadComposition(const SquadArray& Squad) {
   ClrScr();
   WriteLn();
   WriteTitle("Team DATA File Has Errors!");

@@ -2,5 +2,7 @@
 // rules after an edit.
 #pragma once
 
+#include "core/team/team_file.h"
+
 // "Team DATA File Has Errors!", then one block per broken rule of Squad.
-void CheckSquadComposition();
+void CheckSquadComposition(const SquadArray& Squad);

@@ -30,16 +30,19 @@ void ShowTable(const std::vector<std::string>& lines, std::string_view prompt) {
 
 }  // namespace
 
-void DisplayTeam() {
+void DisplayTeam(ScreenState& state) {
   // Each table reads the file afresh, as the menu's load does, and leaves
   // Squad in its order, as the display always has: the menu's reload
   // afterwards puts it back.
-  LoadTeam();
+  TeamInMemory& team = state.team;
+  SquadArray& Squad = team.Squad;
+  const int& SquadCount = team.SquadCount;
+  LoadTeam(team, state.files);
   const TeamRecord header = Squad[1];
   const std::vector<std::string> batting = BattingTableLines(header, Squad, SquadCount);
   if (SquadCount >= 1) SortSquad(Squad, 1, SquadCount, BattingBefore);
   ShowTable(batting, "Press ENTER For Bowlers");
-  LoadTeam();
+  LoadTeam(team, state.files);
   const std::vector<std::string> bowling = BowlingTableLines(header, Squad, SquadCount);
   if (SquadCount >= 1) SortSquad(Squad, 1, SquadCount, BowlingBefore);
   ShowTable(bowling, "Press ENTER To Continue");

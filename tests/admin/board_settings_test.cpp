@@ -22,7 +22,7 @@ class BoardSettings : public GameDirTest {
     BbsConfig.MaxGamesPerDay = 1;
     BbsConfig.GracePeriod = 10;
   }
-  ScriptRun Run() { return RunUntilScriptEnds(EditBoardSettings); }
+  ScriptRun Run() { return RunUntilScriptEnds([&] { EditBoardSettings(state); }); }
 };
 
 TEST_F(BoardSettings, MenuRowsAndColours) {
@@ -132,7 +132,7 @@ TEST_F(BoardSettings, GameLengthKeysAndTheChampionshipFileTheyLeave) {
     keys.Keys(c.keys);
     if (c.length) keys.Line(c.length);
     keys.Key('D').Key('Q');
-    EXPECT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished);
     if (c.after) {
       EXPECT_EQ(ReadText("SYSTEM.PVL"), c.after);
     } else {
@@ -167,7 +167,7 @@ TEST_F(BoardSettings, ChampionshipFileContents) {
   WriteText("SYSTEM.PVL", "thirty\r\n67\r\n");
   ScriptedConsole bad;
   bad.Key('4');
-  EXPECT_EQ(CaughtError(EditBoardSettings).code, 106)
+  EXPECT_EQ(CaughtError([&] { EditBoardSettings(state); }).code, 106)
       << "a SYSTEM.PVL that is not a number must end the run";
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "thirty\r\n67\r\n");
 }

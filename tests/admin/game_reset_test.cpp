@@ -123,7 +123,7 @@ class GameReset : public GameDirTest {
   // R, Y, the completion key wait, the forced load of `load`, then Q.
   void RunReset(std::string_view load) {
     script.Keys("RY").Key(' ').Line(load).Key('Q');
-    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished)
+    ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished)
         << ScreenDump(CurrentScreen());
   }
 };
@@ -138,7 +138,7 @@ TEST_F(GameReset, AnyAnswerButYChangesNothing) {
   for (int answer : {int{'N'}, int{'x'}, int{'Z'}, int{kKeyEnter}}) {
     ScriptedConsole keys;
     keys.Key('R').Key(answer).Key('Q');
-    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
+    ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished);
   }
   EXPECT_EQ(ReadBytes("A.DAT"), team);
   EXPECT_TRUE(fs::exists("A.MSG"));
@@ -185,11 +185,11 @@ TEST_F(GameReset, TheResetLeavesTheLoadedTeamAloneAndLendsItToNoFile) {
   WriteTeamFile("X.DAT", loaded, "Loaded XI");
   WriteTeamFile("SHORT.DAT", BusyTeam(8, 'Y', ""), "Short XI", 12);
   TeamFileName = "X.DAT";
-  LoadTeam();
+  LoadTeam(state.team, files);
   const SquadArray before = Squad;
   const int count = SquadCount;
 
-  CarryOutReset(PlanReset());
+  CarryOutReset(PlanReset(), BbsConfig, files);
 
   EXPECT_EQ(std::memcmp(&Squad, &before, sizeof Squad), 0);
   EXPECT_EQ(SquadCount, count);
@@ -229,7 +229,7 @@ TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
   WriteText("RECORD.PVL", "only this one");
   ScriptedConsole again;
   again.Keys("RY").Key(' ').Line("B.DAT").Key('Q');
-  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
+  ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished);
   EXPECT_FALSE(fs::exists("SYSTEM.PVL"));
   EXPECT_FALSE(fs::exists("RECORD.PVL"));
   EXPECT_FALSE(fs::exists("CHAMP.PVL"));
@@ -238,7 +238,7 @@ TEST_F(GameReset, ChampionshipRestartsAndIsNeverCreated) {
 TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   WriteTeamFile("B.DAT", BusyTeam(12, 'Y', "B.MSG"), "Kept XI");
   script.Keys("RY").Key(' ').Line("").Line("B").Line("").Line("b.dat").Key('Q');
-  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
+  ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished);
 
   const ScreenModel& completion = script.seen.at(2);
   EXPECT_EQ(RowText(completion, 1), "Reset is Complete!");
@@ -264,9 +264,9 @@ TEST_F(GameReset, TheForcedLoadNeedsTheWholeNameAndAcceptsAnyFileThatOpens) {
   WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n5\r\n0\r\n");
   ScriptedConsole empty;
   empty.Keys("RY").Key(' ').Line("CONFIG.PVL").Key('Q');
-  ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished);
+  ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished);
   EXPECT_EQ(TeamFileName, "CONFIG.PVL");
-  EXPECT_FALSE(TeamLoaded());
+  EXPECT_FALSE(TeamLoaded(state.team));
   // Written as the settings (the reset's day 0), never as a team.
   EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
@@ -306,7 +306,7 @@ TEST_F(GameReset, TheNewDayReachesConfigAtQuit) {
   BbsConfig.GracePeriod = 10;
   BbsConfig.CurrentDay = 321;
   RunReset("B.DAT");
-  SaveConfig();  // what the quit writes
+  BbsConfig = SaveConfig(BbsConfig, files);  // what the quit writes
   EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n2\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
 
@@ -377,7 +377,7 @@ TEST_F(GameReset, AFailedCheckShowsWhyAndChangesNothing) {
 
     ScriptedConsole keys;
     keys.Keys("RY").Key(' ').Key('Q');
-    ASSERT_EQ(RunUntilScriptEnds(EditBoardSettings), ScriptRun::Finished)
+    ASSERT_EQ(RunUntilScriptEnds([&] { EditBoardSettings(state); }), ScriptRun::Finished)
         << ScreenDump(CurrentScreen());
     SetFaultHook({});
     fs::permissions(".", fs::perms::owner_all);
@@ -481,14 +481,14 @@ TEST_F(GameReset, AKeptTeamIsClearedAsItIsAtItsStepAndNeverOnceReplaced) {
   const Bytes newcomers = ReadBytes("SWAPPED.DAT");
   const Bytes moved = ReadBytes("SWAPPED.OLD");
 
-  CarryOutReset(plan);
+  CarryOutReset(plan, BbsConfig, files);
 
   const std::vector<TeamRecord> cleared = ReadTeamFile("WRITTEN.DAT");
   EXPECT_EQ(cleared[1].PlayerName.View(), "Signed Late");
   EXPECT_EQ(cleared[0].Manager.View(), "[Vacant]");
   EXPECT_EQ(ReadBytes("SWAPPED.DAT"), newcomers);
   EXPECT_EQ(ReadBytes("SWAPPED.OLD"), moved);
-  EXPECT_EQ(TakeResetNotes(),
+  EXPECT_EQ(files.notes.Take(),
             std::vector<std::string>{
                 "stumpmaint: SWAPPED.DAT was replaced since the reset was planned; left alone"});
 }
@@ -526,7 +526,7 @@ TEST_F(GameReset, KeptTeamsPastTheLimitOfOpenFilesAreClearedAsTheRest) {
     const struct rlimit tight = {256 + 10, 256 + 10};
     if (::setrlimit(RLIMIT_NOFILE, &tight) != 0) ::_exit(2);
     try {
-      CarryOutReset(PlanReset());
+      CarryOutReset(PlanReset(), BbsConfig, files);
     } catch (...) {
       ::_exit(3);
     }

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/command_child.h"
 #include "cli/commands.h"
+#include "core/files/dos_names.h"
+#include "core/journal/journal.h"
+#include "core/reset/reset_journal.h"
 #include "core/files/runtime_error.h"
 #include "support/game_dir.h"
 
@@ -147,6 +151,31 @@ TEST_F(CommandLineTest, DirectoryIsTheLongFormOfC) {
   const Parsed missing = Parse({"--directory", "nowhere", "list"});
   EXPECT_EQ(missing.status, kExitNoInput);
   EXPECT_EQ(missing.err, "stumpmaint: cannot work in nowhere: No such file or directory\n");
+}
+
+
+// What opening the directory has to say comes in the order it happened: the
+// save recovered first, then what the reset's recovery found after it.
+TEST_F(CommandLineTest, TheRunsNotesComeInTheOrderTheyHappened) {
+  const std::string old = "Old BBS\r\n3\r\n14\r\n200\r\n 0.0000000000E+00\r\n";
+  const std::string saved = "New BBS\r\n3\r\n14\r\n200\r\n 0.0000000000E+00\r\n";
+  WriteText(kConfigFileName, old);
+  const JournalWrite write{kConfigFileName, saved.size(), {{0, Bytes(saved.begin(), saved.end())}}};
+  WriteBytes(".CONFIG.PVL.journal", EncodeJournal(WithBase(write, Bytes(old.begin(), old.end()))));
+  const std::filesystem::path staging =
+      std::filesystem::path(kBackupRootName) / ".partial-2020-01-01T04-00-00Z";
+  std::filesystem::create_directories(staging);
+  std::filesystem::permissions(kBackupRootName, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(staging, std::filesystem::perms::owner_all);
+
+  const ChildRun run = RunInChild({"config", "--grace-days", "12"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "stumpmaint: finished an interrupted save of CONFIG.PVL\n"
+            "stumpmaint: removed .stumpmaint-reset/.partial-2020-01-01T04-00-00Z, a backup a "
+            "reset cut short before it began\n");
+  EXPECT_EQ(ReadText(kConfigFileName).substr(0, 9), "New BBS\r\n");
+  EXPECT_FALSE(std::filesystem::exists(staging));
 }
 
 }  // namespace

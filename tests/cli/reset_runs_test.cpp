@@ -141,9 +141,9 @@ class ResetRuns : public GameDirTest {
     FreshLeague("reference");
     const RunResult run = RunStumpmaint({"reset", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
-    std::map<std::string, std::string> state = GameState();
+    std::map<std::string, std::string> now = GameState();
     fs::current_path(back);
-    return state;
+    return now;
   }
 };
 
@@ -183,9 +183,9 @@ TEST_F(ResetRuns, KilledAtAnyPointTheNextRunFinishesTheReset) {
     // Before its journal is whole the reset has not begun; once the
     // journal is gone it is over.
     if (!decided) {
-      const auto state = GameState();
-      if (WithoutBackup(state) != WithoutBackup(initial)) {
-        EXPECT_EQ(state, finished);
+      const auto now = GameState();
+      if (WithoutBackup(now) != WithoutBackup(initial)) {
+        EXPECT_EQ(now, finished);
       }
       continue;
     }
@@ -394,16 +394,16 @@ TEST_F(ResetRuns, TheDryRunLeavesEveryFileAndTimeAsItWas) {
   LayLeague();
   std::map<std::string, std::pair<std::string, long>> before;
   const auto snapshot = [] {
-    std::map<std::string, std::pair<std::string, long>> state;
+    std::map<std::string, std::pair<std::string, long>> times;
     for (const auto& e : fs::directory_iterator(".")) {
       struct stat st {};
       ::lstat(e.path().c_str(), &st);
-      state[e.path().filename().string()] = {ReadText(e.path()), st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000L};
+      times[e.path().filename().string()] = {ReadText(e.path()), st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000L};
     }
     struct stat st {};
     ::stat(".", &st);
-    state["."] = {"", st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000L};
-    return state;
+    times["."] = {"", st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000L};
+    return times;
   };
   before = snapshot();
   ::usleep(10000);
@@ -526,7 +526,7 @@ TEST_F(ResetRuns, AFewFlushesAndFewStatsPerFileAtAnySize) {
       WriteTeamFile(name + ".DAT", Team(i % 2 ? 'Y' : 'N', name + ".MSG"), "Club");
       WriteText(name + ".MSG", "messages");
     }
-    const int files = 2 * teams + 2;
+    const int fileCount = 2 * teams + 2;
     const pid_t child = ::fork();
     if (child == 0) {
       const int fd = ::open("/dev/null", O_WRONLY);
@@ -545,9 +545,9 @@ TEST_F(ResetRuns, AFewFlushesAndFewStatsPerFileAtAnySize) {
     EXPECT_EQ(status, 0);
     EXPECT_LE(flushes, 4u);
     if (teams == 100) {
-      EXPECT_LE(stats, 4u * files) << stats << " stats for " << files << " files";
+      EXPECT_LE(stats, 4u * fileCount) << stats << " stats for " << fileCount << " files";
     }
-    statsOfFiles.emplace_back(files, stats);
+    statsOfFiles.emplace_back(fileCount, stats);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), teams / 2 + 3)
         << "the kept teams, CONFIG.PVL, SYSTEM.PVL and the backup";
   }

@@ -1,5 +1,5 @@
-// The team command works on a team of its own: the screens' program-wide
-// team and file name are the same after it as before.
+// The team command works on a team of its own: the screens' team and file
+// name are the same after it as before.
 #include <gtest/gtest.h>
 
 #include <array>

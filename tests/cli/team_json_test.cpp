@@ -53,18 +53,18 @@ void ExpectRoundTrip(const Bytes& bytes, const std::string& what) {
 TEST_F(TeamJsonTest, DemoTeamsAndFuzzCorpusComeBackByteForByte) {
   fs::create_directory("demo");
   ASSERT_EQ(std::system(("cd demo && " + std::string(DEMO_TEAMS_PATH) + " >/dev/null").c_str()), 0);
-  int files = 0;
+  int teams = 0;
   for (const char* team : {"demo/BADGERS.DAT", "demo/WICKET.DAT", "demo/BAILS.DAT"}) {
     ExpectRoundTrip(ReadBytes(team), team);
-    ++files;
+    ++teams;
   }
   for (const auto& entry : fs::directory_iterator(TEAM_CORPUS_PATH)) {
     const Bytes bytes = ReadBytes(entry.path());
     if (!HoldsTeam(bytes) || bytes.size() % kTeamRecordSize != 0) continue;
     ExpectRoundTrip(bytes, entry.path().filename().string());
-    ++files;
+    ++teams;
   }
-  EXPECT_GT(files, 6);  // the corpus is there and holds teams
+  EXPECT_GT(teams, 6);  // the corpus is there and holds teams
 }
 
 // Bytes no field shows: they travel in "_bytes", and only there.

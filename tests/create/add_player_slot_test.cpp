@@ -31,9 +31,9 @@ class AddPlayerSlotTest : public GameDirTest {
   // As the main menu does before each command.
   void LoadAndAdd(const char* name) {
     TeamFileName = name;
-    LoadTeam();
+    LoadTeam(state.team, files);
     script.Key(' ');
-    EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { AddPlayerSlot(state); }), ScriptRun::Finished);
   }
 
   void ExpectRows(const std::vector<std::string>& rows) {
@@ -79,8 +79,8 @@ TEST_F(AddPlayerSlotTest, MessageAndKeyWaitComeBeforeTheWrite) {
   WriteTeam("TEAM1.DAT", 12, 12, "Lions");
   const Bytes original = ReadBytes("TEAM1.DAT");
   TeamFileName = "TEAM1.DAT";
-  LoadTeam();
-  EXPECT_EQ(RunUntilScriptEnds(AddPlayerSlot), ScriptRun::AskedForMore);  // stops at the key wait
+  LoadTeam(state.team, files);
+  EXPECT_EQ(RunUntilScriptEnds([&] { AddPlayerSlot(state); }), ScriptRun::AskedForMore);  // stops at the key wait
   EXPECT_EQ(RowText(5), "New Player Slot added");
   EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
 }
@@ -101,7 +101,7 @@ TEST_F(AddPlayerSlotTest, RecordsPastTheSquadKeepTheirPlaceAndTheFileItsLength) 
 TEST_F(AddPlayerSlotTest, NewSlotIsBlankEvenAfterALargerTeamWasLoaded) {
   WriteTeam("BIG.DAT", 16, 16, "Giants");
   TeamFileName = "BIG.DAT";
-  LoadTeam();
+  LoadTeam(state.team, files);
   WriteTeam("TEAM1.DAT", 12, 12, "Lions");
   LoadAndAdd("TEAM1.DAT");
   const std::vector<TeamRecord> file = ReadTeamFile("TEAM1.DAT");

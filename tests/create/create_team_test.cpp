@@ -456,7 +456,7 @@ TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
   std::vector<TeamRecord> old(16, MakePlayer("Old Player", 2, "Tail"));
   WriteTeamFile("TEAM1.DAT", old, "Old Club", 16);
   TeamFileName = "TEAM1.DAT";
-  LoadTeam();
+  LoadTeam(state.team, files);
 
   QueueUpToPlayers("team1");
   std::vector<Player> squad = PlainSquad();
@@ -472,7 +472,7 @@ TEST_F(CreateTeamTest, CreatingOverTheLoadedTeamsFileReplacesItInAnyCase) {
   EXPECT_EQ(file[0].MessageFile, "TEAM1.MSG");
   for (std::size_t i = 1; i < file.size(); ++i)
     EXPECT_TRUE(SameRecord(file[i], squad[i].expected)) << "record " << i + 1;
-  LoadTeam();  // as the main menu does next
+  LoadTeam(state.team, files);  // as the main menu does next
   EXPECT_EQ(Squad[1].ClubName, "");
   EXPECT_EQ(SquadCount, 12);
   EXPECT_EQ(Squad[1].PlayerName, "Player 1");

@@ -36,7 +36,7 @@ class EraseTeamFileTest : public GameDirTest {
 
 TEST_F(EraseTeamFileTest, EmptyNameReturnsAtOnce) {
   script.Line("");
-  EXPECT_EQ(RunUntilScriptEnds(EraseTeamFile), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { EraseTeamFile(TeamFileName); }), ScriptRun::Finished);
   EXPECT_EQ(RowText(1), "Teams On Disk");
   EXPECT_EQ(RowText(9), "Name of File to Delete :");
   EXPECT_EQ(RowText(10), "");
@@ -53,7 +53,7 @@ TEST_F(EraseTeamFileTest, AnswerDecidesAndOnlyTheDatFileGoes) {
     SCOPED_TRACE(std::string("answer '") + c.answer + "'");
     WriteTeamFile("TEAM2.DAT", {MakePlayer("Two")});
     script.Line("TEAM2.DAT").Line(c.answer).Key(' ');
-    EXPECT_EQ(RunUntilScriptEnds(EraseTeamFile), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { EraseTeamFile(TeamFileName); }), ScriptRun::Finished);
     EXPECT_TRUE(script.Finished());
     const std::string confirm = TrimRight(std::string("Confirm deletion Y N ") + c.answer);
     if (c.deleted)
@@ -73,7 +73,7 @@ TEST_F(EraseTeamFileTest, AnswerDecidesAndOnlyTheDatFileGoes) {
 TEST_F(EraseTeamFileTest, LoadedTeamsFileInAnyCaseIsRefused) {
   TeamFileName = "team1.dat";
   script.Line("Team1.DAT").Line("y").Key(' ');
-  EXPECT_EQ(RunUntilScriptEnds(EraseTeamFile), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { EraseTeamFile(TeamFileName); }), ScriptRun::Finished);
   ExpectEnding({"Name of File to Delete : Team1.DAT", "", "Confirm deletion Y N y", "",
                 "You CAN'T delete that file, you're currently working on it!", "",
                 "Press ANY key to continue"});
@@ -90,7 +90,7 @@ TEST_F(EraseTeamFileTest, NameMustBeTypedWithItsExtensionAndCannotBeAPath) {
     script.Line("");  // Enter, as asked
     const int listing = QueuedSteps(script);
     script.Line("");
-    EXPECT_EQ(RunUntilScriptEnds(EraseTeamFile), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { EraseTeamFile(TeamFileName); }), ScriptRun::Finished);
     const ScreenModel& asked = script.seen.at(reselect);
     EXPECT_EQ(RowText(asked, 9), "Name of File to Delete : " + std::string(name));
     EXPECT_EQ(RowText(asked, 10), "File DOES NOT Exist!!  Press ENTER to reselect");
@@ -100,7 +100,7 @@ TEST_F(EraseTeamFileTest, NameMustBeTypedWithItsExtensionAndCannotBeAPath) {
   EXPECT_TRUE(fs::exists("TEAM2.DAT"));
 
   script.Line("TEAM2").Line("").Line("team2.dat").Line("y").Key(' ');
-  EXPECT_EQ(RunUntilScriptEnds(EraseTeamFile), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { EraseTeamFile(TeamFileName); }), ScriptRun::Finished);
   EXPECT_FALSE(fs::exists("TEAM2.DAT"));
 }
 

@@ -46,7 +46,7 @@ class PlayerEditorTest : public GameDirTest {
  protected:
   // Runs the editor on the slot until it returns or the script runs out.
   ScriptRun Edit(int slot) {
-    return RunUntilScriptEnds([slot] { EditPlayer(slot); });
+    return RunUntilScriptEnds([&] { EditPlayer(Squad[slot], slot); });
   }
 };
 

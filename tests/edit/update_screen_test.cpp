@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -40,7 +39,7 @@ class UpdateScreenTest : public GameDirTest {
     players[0].Season = "1994/95";
     WriteTeamFile("LIONS.DAT", players, "Lions CC", squadSize);
   }
-  ScriptRun Update() { return RunUntilScriptEnds(UpdateTeamScreen); }
+  ScriptRun Update() { return RunUntilScriptEnds([&] { UpdateTeamScreen(state); }); }
   // The first screen taken after the given step that shows the list.
   const ScreenModel& ListAfter(std::size_t step) {
     for (std::size_t i = step + 1; i < script.seen.size(); ++i)
@@ -88,7 +87,7 @@ TEST_F(UpdateScreenTest, ListsTheSquadUnderTheClubAndSeason) {
 TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) {
   WriteTeam(TwelvePlayers());
   script.Line("14").Key('A').Line("Basil D'Oliveira").Key('Q');
-  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
+  EXPECT_EQ(RunUntilScriptEnds([&] { UpdateTeamScreen(state); }), ScriptRun::AskedForMore);
 
   // The load read twelve records: slot 14 is all zero, as at start.
   EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 20), "[A] Player 14 Name :");
@@ -112,7 +111,7 @@ TEST_F(UpdateScreenTest, SlotBeyondTheSquadIsEditedAndSavedAsAllSixteenRecords) 
 TEST_F(UpdateScreenTest, ChoiceKeepsItsFirstTwoCharacters) {
   WriteTeam(TwelvePlayers());
   script.Line("123").Key('Q');
-  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
+  EXPECT_EQ(RunUntilScriptEnds([&] { UpdateTeamScreen(state); }), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(1), 6).substr(0, 30), "[A] Player 12 Name : Player 12");
 }
 
@@ -124,7 +123,7 @@ TEST_F(UpdateScreenTest, UnknownChoiceOnlySavesAndRedraws) {
     const Bytes before = ReadBytes("LIONS.DAT");
     script.seen.clear();
     script.Line(choice);
-    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore)
+    EXPECT_EQ(RunUntilScriptEnds([&] { UpdateTeamScreen(state); }), ScriptRun::AskedForMore)
         << "the screen was left";
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(RowText(2), "Statistics") << ScreenDump(CurrentScreen());
@@ -155,7 +154,7 @@ TEST_F(UpdateScreenTest, ClubNameAndSeasonAreShownNextPassAndSaved) {
     WriteTeam(TwelvePlayers());
     script.seen.clear();
     script.Line(c.choice).Line(typed);
-    EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
+    EXPECT_EQ(RunUntilScriptEnds([&] { UpdateTeamScreen(state); }), ScriptRun::AskedForMore);
     EXPECT_TRUE(PromptWaits(script.seen.at(1), 24, c.prompt));
     EXPECT_EQ(RowText(c.row), std::string(c.label) + kept) << ScreenDump(CurrentScreen());
     EXPECT_EQ(c.field(ReadTeamFile("LIONS.DAT").at(0)), kept);
@@ -170,7 +169,7 @@ TEST_F(UpdateScreenTest, ShortFileListsAndSavesZeroSlotsForTheRecordsItLacks) {
   WriteTeam(players, 12);
   Squad[12] = MakePlayer("Left Over", 2);
   script.Line("");
-  EXPECT_EQ(RunUntilScriptEnds(UpdateTeamScreen), ScriptRun::AskedForMore);
+  EXPECT_EQ(RunUntilScriptEnds([&] { UpdateTeamScreen(state); }), ScriptRun::AskedForMore);
   EXPECT_EQ(RowText(script.seen.at(0), 18), "12");
   const Bytes file = ReadBytes("LIONS.DAT");
   ASSERT_EQ(file.size(), 16u * kTeamRecordSize);
@@ -185,7 +184,7 @@ TEST_F(UpdateScreenTest, ShortFileListsAndSavesZeroSlotsForTheRecordsItLacks) {
 TEST_F(UpdateScreenTest, LeavingChecksAllSixteenSlots) {
   for (bool sysopsKeeper : {true, false}) {
     SCOPED_TRACE(sysopsKeeper ? "keeper made in slot 15" : "keeper only in the file's record 14");
-    ResetProgramState();
+    StartNewRun();
     TeamFileName = "lions.dat";
     std::vector<TeamRecord> players = TwelvePlayers();
     players.push_back(MakePlayer("Player 13", 1, "Mid"));
@@ -218,7 +217,7 @@ TEST_F(UpdateScreenTest, HeaderOnlyTeamListsNoRowsAndEditsAnySlot) {
   records[0].Season = "1994/95";
   WriteHeaderOnlyTeam("LIONS.DAT", records, "Lions CC");
   script.Line("1").Key('A').Line("First Player").Key('Q').Line("Q");
-  RunUntilScriptEnds(UpdateTeamScreen);
+  RunUntilScriptEnds([&] { UpdateTeamScreen(state); });
 
   const ScreenModel& list = script.seen.at(0);
   EXPECT_EQ(RowText(list, 5), "[A] Name of Club: Lions CC") << ScreenDump(list);

@@ -107,14 +107,14 @@ TEST_P(FailedSaveTest, EndsWithTheReportAndLeavesEveryFileWhole) {
   const Save& save = GetParam();
   SCOPED_TRACE(fullDisk ? "full file system" : "file-size limit (no tmpfs could be mounted)");
   LayGameFiles();
-  StartAtMainMenu();
+  StartAtMainMenu(state);
   MakeWritesFail();
   const auto before = DirectoryState();
   save.keys(script);
 
   std::string report = "no error";
   try {
-    MainMenuLoop();
+    MainMenuLoop(state);
   } catch (const RuntimeError& error) {
     report = error.what();
   } catch (const ScriptExhausted&) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/team/config.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "support/game_dir.h"
 
@@ -60,7 +59,7 @@ inline std::map<std::string, std::string> DirectoryState() {
 }
 
 // Starts the menu on the laid-out team as start-up leaves it.
-inline void StartAtMainMenu() {
-  LoadConfig();
-  TeamFileName = kAlphaFile;
+inline void StartAtMainMenu(ScreenState& state) {
+  state.BbsConfig = LoadConfig(state.files);
+  state.team.TeamFileName = kAlphaFile;
 }

@@ -35,7 +35,7 @@ class FileKindsTest : public GameDirTest {
     WriteText("OUTSIDE.DAT", "outside the game directory");
     fs::current_path("game");
     LayGameFiles();
-    StartAtMainMenu();
+    StartAtMainMenu(state);
   }
 
   // The names the "Teams On Disk" listing shows, from row 6 to the first
@@ -102,7 +102,7 @@ TEST_F(FileKindsTest, OddEntriesAreNeverOpenedCreatedOverOrDeleted) {
     script.Key('E').Line("odd.dat").Line("").Line("");  // steps 4-7
     script.Key('K').Line("odd");                        // steps 8-9, another case
 
-    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
+    EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::AskedForMore);
 
     ASSERT_EQ(script.seen.size(), 10u);
     std::vector<std::string> expected = {"ALPHA.DAT"};
@@ -162,8 +162,8 @@ TEST_F(FileKindsTest, SettingsFileThatIsNoFileEndsTheRunAtStartUp) {
 
       std::string report = "no error";
       try {
-        const GameDirectory opened = OpenGameDirectory();
-        RunUtility();
+        const GameDirectory opened = OpenGameDirectory(files);
+        RunUtility(files, opened.config);
       } catch (const RuntimeError& error) {
         report = std::string(error.what()) + ", code " + std::to_string(error.code);
       } catch (const ScriptExhausted&) {
@@ -210,12 +210,12 @@ TEST_F(FileKindsTest, LinkedSettingsFilesAreReadAndRewrittenThroughTheLinks) {
     fs::create_symlink("../SYSTEM.PVL", "SYSTEM.PVL");
     BbsConfig = {};
     CheckSettingsFiles();
-    StartAtMainMenu();
+    StartAtMainMenu(state);
     EXPECT_EQ(BbsConfig.BbsName, "Fault BBS");
     script.pending.clear();
     use.keys(script);
 
-    RunUntilScriptEnds(MainMenuLoop);
+    RunUntilScriptEnds([&] { MainMenuLoop(state); });
 
     EXPECT_TRUE(fs::is_symlink("config.pvl"));
     EXPECT_EQ(ReadText("../CONFIG.PVL"), use.config);
@@ -245,7 +245,7 @@ TEST_F(FileKindsTest, AnotherUsersTeamKeepsModeOwnerAndGroupAfterASave) {
   script.Key('L').Line("alpha.dat");  // steps 0-1
   script.Keys("RRxQ");                // reset the partnerships, a key, save on leaving
 
-  EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
+  EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::AskedForMore);
 
   EXPECT_EQ(Listed(script.seen[1]), std::vector<std::string>{"ALPHA.DAT"});
   struct stat after {};

@@ -19,12 +19,13 @@ Bytes TeamBytes(std::vector<TeamRecord> records, std::string_view club) {
   return bytes;
 }
 
-void SaveAsTeam(const Bytes& bytes) {
-  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i) Squad.elements[i] = RecordAt(bytes, i);
-  SaveTeam(static_cast<int>(bytes.size() / kTeamRecordSize));
+void SaveAsTeam(ScreenState& state, const Bytes& bytes) {
+  for (std::size_t i = 0; i < bytes.size() / kTeamRecordSize; ++i)
+    state.team.Squad.elements[i] = RecordAt(bytes, i);
+  SaveTeam(state.team, state.files, static_cast<int>(bytes.size() / kTeamRecordSize));
 }
 
-void SaveAsFile(const Bytes& bytes) { ReplaceFile(kAlphaFile, bytes); }
+void SaveAsFile(ScreenState&, const Bytes& bytes) { ReplaceFile(kAlphaFile, bytes); }
 
 class KilledSaveTest : public GameDirTest {
  protected:
@@ -45,7 +46,7 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
   struct Case {
     const char* what;
     Bytes old, fresh;  // of different lengths: a cut or an overlap shows too
-    void (*save)(const Bytes&);
+    void (*save)(ScreenState&, const Bytes&);
   };
   const Case cases[] = {
       {"a sixteen-slot team saved as a twelve-slot one", TeamBytes(AlphaPlayers(), "Sixteen Club"),
@@ -57,7 +58,7 @@ TEST_F(KilledSaveTest, LeavesTheOldOrTheNewFileNeverAMix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TeamFileName = kAlphaFile;
-    const auto save = [&c] { c.save(c.fresh); };
+    const auto save = [&] { c.save(state, c.fresh); };
     WriteBytes(kAlphaFile, c.old);
     const int calls = CountCalls(save);
     ASSERT_GT(calls, 8);

@@ -80,8 +80,8 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
     std::vector<TeamRecord> players = AlphaPlayers();
     players.resize(kPlayers);
     WriteTeamFile(kAlphaFile, players, "Alpha Club");
-    ResetProgramState();
-    StartAtMainMenu();
+    StartNewRun();
+    StartAtMainMenu(state);
   }
 
   // The game's own edit of the file as it stands.
@@ -95,7 +95,7 @@ class MergeOnSaveTest : public GameDirTest, public ::testing::WithParamInterface
   std::string Run(const Command& command, std::function<void()> meanwhile) {
     command.keys(script, std::move(meanwhile));
     try {
-      RunUntilScriptEnds(MainMenuLoop);
+      RunUntilScriptEnds([&] { MainMenuLoop(state); });
     } catch (const RuntimeError& error) {
       return error.what();
     }
@@ -238,7 +238,7 @@ TEST_F(MergeOnSaveTest, DerivedFiguresNobodyChangedAreWrittenAsTheyWere) {
     GameEdits([](std::vector<TeamRecord>& records) { records[0].GamesLost = 77; });
   });
   script.Line("1").Key('Q').Key(' ');
-  RunUntilScriptEnds(MainMenuLoop);
+  RunUntilScriptEnds([&] { MainMenuLoop(state); });
 
   ASSERT_NE(MergeScreen(), nullptr);
   const std::vector<TeamRecord> file = RecordsIn(ReadBytes(kAlphaFile));
@@ -274,7 +274,7 @@ TEST_F(MergeOnSaveTest, QuitWritesTheValuesThisRunSetOverWhatTheFileHoldsThen) {
         fs::remove(kConfigFileName);
     });
     script.Key('Q');
-    RunUntilScriptEnds(MainMenuLoop);
+    RunUntilScriptEnds([&] { MainMenuLoop(state); });
     EXPECT_EQ(ReadText(kConfigFileName), c.after);
   }
 }
@@ -285,7 +285,7 @@ TEST_F(MergeOnSaveTest, GameLengthCountsFromTheFilesDayUnlessThisRunSetIt) {
     WriteText(kConfigFileName, "Fault BBS\r\n3\r\n14\r\n230\r\n 1.5000000000E+00\r\n");
   });
   script.Key('C').Line("30");
-  RunUntilScriptEnds(MainMenuLoop);
+  RunUntilScriptEnds([&] { MainMenuLoop(state); });
   EXPECT_EQ(ReadText("SYSTEM.PVL"), "30\r\n260\r\n");
 }
 

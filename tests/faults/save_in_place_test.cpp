@@ -62,7 +62,7 @@ class SaveInPlaceTest : public GameDirTest {
   void SetUp() override {
     GameDirTest::SetUp();
     LayGameFiles();
-    StartAtMainMenu();
+    StartAtMainMenu(state);
   }
   void TearDown() override {
     SetFaultHook({});
@@ -90,7 +90,7 @@ TEST_F(SaveInPlaceTest, TheTeamFileStaysTheSameFileAndItsOpenDescriptorsSeeTheSa
   ASSERT_GE(fd, 0);
 
   QueueBThenQ(script);
-  RunUntilScriptEnds(MainMenuLoop);
+  RunUntilScriptEnds([&] { MainMenuLoop(state); });
 
   struct stat after {};
   ASSERT_EQ(::stat(kAlphaFile, &after), 0);
@@ -142,20 +142,20 @@ TEST_F(SaveInPlaceTest, AFailureAtAnyStepLeavesTheOldOrNewFileOnceTheNextRunReco
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(kAlphaFile, old);
-    StartAtMainMenu();
+    StartAtMainMenu(state);
     script.pending.clear();
     script.Key('B').Key('2').Line("7").Key('Q');
     SetFaultHook(FailCall(c.call, c.name));
     std::string report;
     try {
-      RunUntilScriptEnds(MainMenuLoop);
+      RunUntilScriptEnds([&] { MainMenuLoop(state); });
     } catch (const RuntimeError& error) {
       report = error.what();
     }
     SetFaultHook({});
     EXPECT_EQ(report, c.reported ? "Runtime error 101 at write ALPHA.DAT" : "");
 
-    const GameDirectory next = OpenGameDirectory();
+    const GameDirectory next = OpenGameDirectory(files);
     EXPECT_NE(next.status, GameDirectoryStatus::Busy);
     const std::vector<TeamRecord> file = ReadTeamFile(kAlphaFile);
     ASSERT_EQ(file.size(), 16u);

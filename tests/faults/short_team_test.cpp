@@ -23,16 +23,16 @@ TEST_F(ShortTeamTest, EverySaveWritesZeroRecordsForTheRecordsTheFileLacks) {
     for (TeamRecord& p : players) p.PlayerName = "Short " + p.PlayerName.String().substr(6);
     players.resize(8);
     WriteTeamFile(kShortFile, players, "Short CC", 12);
-    ResetProgramState();
-    StartAtMainMenu();
-    LoadTeam();  // Alpha's sixteen players in memory, as an L from it leaves them
+    StartNewRun();
+    StartAtMainMenu(state);
+    LoadTeam(state.team, files);  // Alpha's sixteen players in memory, as an L from it leaves them
     TeamFileName = kShortFile;
     script.Key(c.key);
     if (c.key == 'U')
       script.Line("q");  // U asks for a line, the others for a key
     else
       script.Key('Q');
-    RunUntilScriptEnds(MainMenuLoop);
+    RunUntilScriptEnds([&] { MainMenuLoop(state); });
 
     const Bytes file = ReadBytes(kShortFile);
     ASSERT_EQ(file.size(), c.records * kTeamRecordSize);

@@ -131,8 +131,8 @@ class SlotsPastSquadTest : public GameDirTest {
     records[0].NeverDelete = 'Y';  // kept by the complete reset
     WriteTeamFile(kTeam, records, "Team CC", c.squadSize);
     WriteTeamFile(kDonor, DonorPlayers(), "Donor CC");
-    ResetProgramState();
-    StartAtMainMenu();
+    StartNewRun();
+    StartAtMainMenu(state);
   }
 
   // The block titles of every check shown since the last call, in order.
@@ -151,7 +151,7 @@ class SlotsPastSquadTest : public GameDirTest {
 
   Titles RunMenu(const std::function<void(ScriptedConsole&)>& keys) {
     keys(script);
-    RunUntilScriptEnds(MainMenuLoop);
+    RunUntilScriptEnds([&] { MainMenuLoop(state); });
     return Shown();
   }
 };
@@ -163,7 +163,7 @@ TEST_F(SlotsPastSquadTest, TheCheckCountsTheSquadsOwnRecordsAfterEveryCommand) {
       SCOPED_TRACE(path.name);
       Lay(c);
       TeamFileName = path.donorLoadedFirst ? kDonor : kTeam;
-      LoadTeam();
+      LoadTeam(state.team, files);
       // As an L to the team leaves the donor's players in memory.
       if (std::string_view(path.name) != "L") TeamFileName = kTeam;
       const Bytes before = ReadBytes(kTeam);

@@ -31,7 +31,7 @@ class FreshenStatisticsTest : public RecordsTest {
 
 TEST_F(FreshenStatisticsTest, DrawsTwoColumnsWithRealsAsWholeNumbers) {
   script.Key('q');
-  Run(FreshenTeamStatistics);
+  Run([&] { FreshenTeamStatistics(state); });
   const ScreenModel& screen = Seen(0);
   const std::vector<std::string> rows = {
       "Freshen Team Statistics",
@@ -80,7 +80,7 @@ TEST_F(FreshenStatisticsTest, LongLocationsWrapWithoutScrolling) {
   Squad[1].TeamLowLocation = std::string(70, 'L');
   Squad[1].TeamHighLocation = std::string(70, 'H');
   script.Key('q');
-  Run(FreshenTeamStatistics);
+  Run([&] { FreshenTeamStatistics(state); });
   const ScreenModel& screen = Seen(0);
   EXPECT_EQ(RowText(screen, 1), "Freshen Team Statistics") << ScreenDump(screen);
   EXPECT_EQ(RowText(screen, 4), Row("[A] Games Played : 13", "[1] Times Batted First         : 5"));
@@ -140,7 +140,7 @@ TEST_F(FreshenStatisticsTest, EveryKeyPromptsOnRow24AndStoresItsField) {
       expected.push_back(static_cast<std::uint8_t>(c.capacity));
       expected.insert(expected.end(), eighty.begin(), eighty.begin() + c.capacity);
     }
-    Run(FreshenTeamStatistics);
+    Run([&] { FreshenTeamStatistics(state); });
     const ScreenModel& asking = Seen(1);
     EXPECT_TRUE(PromptWaits(asking, 24, c.prompt));
     EXPECT_EQ(AttrAt(asking, 1, 24), kWhite);
@@ -173,7 +173,7 @@ TEST_F(FreshenStatisticsTest, InvalidNumberIsAskedAgainOnRow24) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
     script.Key(c.key).Line(c.invalid).Line(c.valid).Key('q');
-    Run(FreshenTeamStatistics);
+    Run([&] { FreshenTeamStatistics(state); });
     const ScreenModel& again = Seen(2);
     EXPECT_TRUE(PromptWaits(again, 24, c.prompt));
     EXPECT_EQ(RowText(Seen(3), c.row), c.shown);
@@ -183,7 +183,7 @@ TEST_F(FreshenStatisticsTest, InvalidNumberIsAskedAgainOnRow24) {
 
 TEST_F(FreshenStatisticsTest, EmptyTextEntryStoresAnEmptyText) {
   script.Key('e').Line("").Key('q');
-  Run(FreshenTeamStatistics);
+  Run([&] { FreshenTeamStatistics(state); });
   EXPECT_EQ(RowText(Seen(2), 9), "[E] Lowest Team Score Against  :");
   EXPECT_EQ(ReadTeamFile(kTeamFile)[0].TeamLowAgainst.View(), "");
 }

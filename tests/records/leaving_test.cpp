@@ -13,7 +13,7 @@ namespace {
 
 const struct {
   const char* name;
-  void (*screen)();
+  void (*screen)(ScreenState&);
 } kScreens[] = {
     {"team BBS information", EditTeamBbsInfo},
     {"reset team records", ResetTeamRecords},
@@ -30,7 +30,7 @@ TEST_F(LeavingTest, QuitWritesBackExactlyTheSquadAsLoaded) {
     LoadFixture(NumberedPlayers(16), 12);
     const Bytes before = ReadBytes(kTeamFile);
     script.Key('x').Key(kKeyUp).Key('Q');
-    Run(s.screen);
+    Run([&] { s.screen(state); });
     EXPECT_EQ(ScreenDump(Seen(1)), ScreenDump(Seen(0)));  // keys with no command
     EXPECT_EQ(ScreenDump(Seen(2)), ScreenDump(Seen(0)));
     const Bytes after = ReadBytes(kTeamFile);
@@ -47,18 +47,18 @@ TEST_F(LeavingTest, HeaderOnlyTeamIsWrittenBackAsItsOneRecord) {
     WriteHeaderOnlyTeam(kTeamFile, NumberedPlayers(3), "Header Club");
     const Bytes before = ReadBytes(kTeamFile);
     TeamFileName = kTeamFile;
-    LoadTeam();
-    ASSERT_TRUE(TeamLoaded());
+    LoadTeam(state.team, files);
+    ASSERT_TRUE(TeamLoaded(state.team));
     script.Key('Q');
-    Run(s.screen);
+    Run([&] { s.screen(state); });
     EXPECT_EQ(ReadBytes(kTeamFile), Bytes(before.begin(), before.begin() + kTeamRecordSize));
     script.seen.clear();
   }
   // B is how a sysop keeps such a team through a complete reset.
   TeamFileName = kTeamFile;
-  LoadTeam();
+  LoadTeam(state.team, files);
   script.Key('4').Line("y").Key('Q');
-  Run(EditTeamBbsInfo);
+  Run([&] { EditTeamBbsInfo(state); });
   const std::vector<TeamRecord> saved = ReadTeamFile(kTeamFile);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].NeverDelete, 'Y');
@@ -69,12 +69,12 @@ TEST_F(LeavingTest, NonTeamFileIsRefusedAndLeftAlone) {
   const std::string config = "Test Board\r\n3\r\n7\r\n1\r\n0\r\n";
   WriteText("CONFIG.PVL", config);
   TeamFileName = "CONFIG.PVL";
-  LoadTeam();
-  ASSERT_FALSE(TeamLoaded());
+  LoadTeam(state.team, files);
+  ASSERT_FALSE(TeamLoaded(state.team));
   for (const auto& s : kScreens) {
     SCOPED_TRACE(s.name);
     script.Key(' ');
-    Run(s.screen);
+    Run([&] { s.screen(state); });
     EXPECT_EQ(RowText(Seen(0), 2), "Not a team file - nothing to change") << ScreenDump(Seen(0));
     EXPECT_EQ(ReadText("CONFIG.PVL"), config);
     script.seen.clear();

@@ -30,8 +30,8 @@ class RecordsTest : public GameDirTest {
   void LoadFixture(const std::vector<TeamRecord>& records, int squadSize = 0) {
     WriteTeamFile(kTeamFile, records, "Test Club", squadSize);
     TeamFileName = kTeamFile;
-    LoadTeam();
-    ASSERT_TRUE(TeamLoaded());
+    LoadTeam(state.team, files);
+    ASSERT_TRUE(TeamLoaded(state.team));
   }
 
   // The screen as it was when step i of the script began.

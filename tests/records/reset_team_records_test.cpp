@@ -79,7 +79,7 @@ class ResetTeamRecordsTest : public RecordsTest {};
 TEST_F(ResetTeamRecordsTest, DrawsTheMenuOfThreeClearingsAndWaitsBelowItsEmptyLastRow) {
   LoadFixture(NumberedPlayers(12));
   script.Key('q');
-  Run(ResetTeamRecords);
+  Run([&] { ResetTeamRecords(state); });
   const ScreenModel& screen = Seen(0);
   const std::vector<std::string> rows = {
       "Partnerships and Performances",
@@ -107,7 +107,7 @@ TEST_F(ResetTeamRecordsTest, PartnershipsClearInTheFirstTenRecordsOnly) {
   const auto before = ReadTeamFile(kTeamFile);
   // Twice: the second press finds nothing left to clear and says so again.
   script.Key('r').Key(' ').Key('r').Key('x').Key('q');
-  Run(ResetTeamRecords);
+  Run([&] { ResetTeamRecords(state); });
   for (std::size_t step : {1u, 3u}) {
     EXPECT_EQ(RowText(Seen(step), 24), "Partnerships Reset");
     EXPECT_EQ(AttrAt(Seen(step), 1, 24), kWhite);
@@ -160,7 +160,7 @@ TEST_F(ResetTeamRecordsTest, BestPerformancesClearInRecordOneOnly) {
     LoadFixture(RecordHolders());
     const auto before = ReadTeamFile(kTeamFile);
     script.Key(c.key).Key(' ').Key('q');
-    Run(ResetTeamRecords);
+    Run([&] { ResetTeamRecords(state); });
     EXPECT_EQ(RowText(Seen(1), 24), c.message);
     const auto after = ReadTeamFile(kTeamFile);
     ASSERT_EQ(after.size(), 16u);

@@ -27,7 +27,7 @@ class TeamBbsInfoTest : public RecordsTest {
 
 TEST_F(TeamBbsInfoTest, DrawsTheFourValuesInTheirColours) {
   script.Key('q');
-  Run(EditTeamBbsInfo);
+  Run([&] { EditTeamBbsInfo(state); });
   const ScreenModel& screen = Seen(0);
   const std::vector<std::string> rows = {
       "BBS Related Information", "-----------------------", "",
@@ -55,7 +55,7 @@ TEST_F(TeamBbsInfoTest, ManagerEntryIsUpperCasedCutTo60OrVacant) {
   for (const auto& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     script.Key('1').Line(c.typed).Key('q');
-    Run(EditTeamBbsInfo);
+    Run([&] { EditTeamBbsInfo(state); });
     EXPECT_TRUE(PromptWaits(Seen(1), 11, "Enter new manager OR Blank for empty"));
     EXPECT_EQ(AttrAt(Seen(2), 4, 4), kWhite);
     EXPECT_EQ(RowText(Seen(2), 4), "[1] Managed by : " + c.stored);
@@ -77,7 +77,7 @@ TEST_F(TeamBbsInfoTest, NeverDeleteIsYOnlyForAnAnswerStartingWithY) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     Squad[1].NeverDelete = c.before;
     script.Key('4').Line(c.typed).Key('q');
-    Run(EditTeamBbsInfo);
+    Run([&] { EditTeamBbsInfo(state); });
     EXPECT_TRUE(PromptWaits(Seen(1), 11, "Type Y to never delete team, or N for normal "));
     EXPECT_EQ(RowText(Seen(2), 7), std::string("[4] Never Delete Team : ") + c.stored);
     EXPECT_EQ(SavedTeam().NeverDelete, c.stored);
@@ -100,7 +100,7 @@ TEST_F(TeamBbsInfoTest, NumbersAreAskedAgainUntilWholeAndStoredUnchecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
     script.Key(c.key).Line(c.invalid).Line(c.typed).Key('q');
-    Run(EditTeamBbsInfo);
+    Run([&] { EditTeamBbsInfo(state); });
     for (std::size_t step : {1u, 2u}) {
       EXPECT_TRUE(PromptWaits(Seen(step), 11, c.prompt));
     }

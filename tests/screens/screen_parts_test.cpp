@@ -13,10 +13,10 @@ using NoTeamMessage = GameDirTest;
 TEST_F(NoTeamMessage, NonTeamFileRefusesChangesAfterAKey) {
   WriteText("CONFIG.PVL", "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n");
   TeamFileName = "CONFIG.PVL";
-  LoadTeam();
+  LoadTeam(state.team, files);
   script.Key('x');
 
-  EXPECT_FALSE(RequireTeamLoaded());
+  EXPECT_FALSE(RequireTeamLoaded(state.team));
 
   ASSERT_EQ(script.seen.size(), 1u);
   EXPECT_EQ(RowText(script.seen[0], 2), "Not a team file - nothing to change");
@@ -29,8 +29,8 @@ TEST_F(NoTeamMessage, NonTeamFileRefusesChangesAfterAKey) {
 TEST_F(NoTeamMessage, LoadedTeamPassesWithoutAWait) {
   WriteTeamFile("TEAM1.DAT", {MakePlayer("Alf Stokes")});
   TeamFileName = "TEAM1.DAT";
-  LoadTeam();
-  EXPECT_TRUE(RequireTeamLoaded());
+  LoadTeam(state.team, files);
+  EXPECT_TRUE(RequireTeamLoaded(state.team));
   EXPECT_TRUE(script.seen.empty());
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "screens/team_choice.h"
 #include "support/game_dir.h"
@@ -78,8 +77,8 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
     SCOPED_TRACE(c.typed);
     ScriptedConsole console;
     console.Line(c.typed);
-    ResetProgramState();
-    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
+    StartNewRun();
+    EXPECT_EQ(RunUntilScriptEnds([&] { SelectTeamAtStart(state.team); }), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, c.expected);
     // The name echoes in light magenta after the white prompt.
     ASSERT_EQ(console.seen.size(), 1u);
@@ -93,7 +92,7 @@ TEST_F(TeamSelection, AcceptsAnyFileThatOpensAndKeepsTheNameAsTyped) {
 
 TEST_F(TeamSelection, EmptyEntryRedrawsTheListingAtOnce) {
   script.Line("").Line("TEAM1.DAT");
-  EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { SelectTeamAtStart(state.team); }), ScriptRun::Finished);
   EXPECT_EQ(TeamFileName, "TEAM1.DAT");
   ASSERT_EQ(script.seen.size(), 2u);
   const ScreenModel& again = script.seen[1];
@@ -117,8 +116,8 @@ TEST_F(TeamSelection, NamesThatDoNotOpenAreReportedAndAskedAgain) {
     SCOPED_TRACE(typed);
     ScriptedConsole console;
     console.Line(typed).Line("").Line("team1.dat");
-    ResetProgramState();
-    EXPECT_EQ(RunUntilScriptEnds(SelectTeamAtStart), ScriptRun::Finished);
+    StartNewRun();
+    EXPECT_EQ(RunUntilScriptEnds([&] { SelectTeamAtStart(state.team); }), ScriptRun::Finished);
     EXPECT_EQ(TeamFileName, "team1.dat");
     ASSERT_EQ(console.seen.size(), 3u);
     const ScreenModel& refused = console.seen[1];

@@ -12,7 +12,6 @@
 #include "console/console.h"
 #include "core/team/config.h"
 #include "core/game_directory.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "shell/main_menu.h"
 #include "support/game_dir.h"
@@ -96,7 +95,7 @@ class MainMenu : public GameDirTest {
 
 TEST_F(MainMenu, DrawsEveryRowInItsColourWithTheCursorOnRow25) {
   script.Key('X');
-  RunUntilScriptEnds(MainMenuLoop);
+  RunUntilScriptEnds([&] { MainMenuLoop(state); });
   ASSERT_EQ(script.seen.size(), 1u);
   const ScreenModel& menu = script.seen[0];
   EXPECT_TRUE(ScreenReads(menu, MenuRows("Alpha Club")));
@@ -123,7 +122,7 @@ TEST_F(MainMenu, KeysWithoutACommandRedrawTheMenuFromTheFileOnDisk) {
       WriteTeamFile("TEAM1.DAT", {MakePlayer("Ada Crease")}, "Renamed Club");
       return key;
     }});
-    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
+    EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), 2u);
     EXPECT_TRUE(ScreenReads(console.seen[0], MenuRows("Alpha Club")));
     EXPECT_TRUE(ScreenReads(console.seen[1], MenuRows("Renamed Club")));
@@ -138,7 +137,7 @@ TEST_F(MainMenu, HeaderOnlyTeamShowsItsClubAndEmptyTables) {
   header.Season = "2001/02";
   WriteHeaderOnlyTeam("TEAM1.DAT", {header, MakePlayer("Beyond", 2)}, "Header Club");
   script.Key('D').Line("").Line("").Key('X');
-  EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
+  EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::AskedForMore);
   ASSERT_EQ(script.seen.size(), 4u);
   EXPECT_TRUE(ScreenReads(script.seen[0], MenuRows("Header Club")));
   for (const std::size_t table : {1u, 2u}) {
@@ -173,12 +172,12 @@ TEST_F(MainMenu, LoadNewTeamOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back() + " after " + c.lines.front());
     ScriptedConsole console;
-    ResetProgramState();
+    StartNewRun();
     TeamFileName = "TEAM1.DAT";
     console.Key('l');
     for (const std::string& line : c.lines) console.Line(line);
     console.Key('X');
-    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::AskedForMore);
+    EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::AskedForMore);
     ASSERT_EQ(console.seen.size(), c.lines.size() + 2);
     EXPECT_EQ(RowText(console.seen[1], 1), "Teams On Disk");
     EXPECT_TRUE(ScreenReads(console.seen.back(), MenuRows(c.club)));
@@ -197,7 +196,7 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
     BbsConfig.CurrentDay = 42;
     ScriptedConsole console;
     console.Key(key);
-    EXPECT_EQ(RunUntilScriptEnds(MainMenuLoop), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { MainMenuLoop(state); }), ScriptRun::Finished);
 
     EXPECT_EQ(ReadText(kConfigFileName),
               "Cricket Corner\r\n3\r\n14\r\n42\r\n 0.0000000000E+00\r\n");
@@ -224,11 +223,11 @@ TEST_F(MainMenu, QuitWritesTheSettingsLeavesTeamsAloneAndEndsTheLoop) {
 TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   std::filesystem::remove("TEAM1.DAT");
   std::filesystem::remove("TEAM2.DAT");
-  ResetProgramState();
+  StartNewRun();
   script.Key(' ').Line("").Line("CONFIG.PVL").Key('Q');
-  const GameDirectory opened = OpenGameDirectory();
+  const GameDirectory opened = OpenGameDirectory(files);
   EXPECT_EQ(opened.status, GameDirectoryStatus::Ready);
-  EXPECT_EQ(RunUntilScriptEnds(RunUtility), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { RunUtility(files, opened.config); }), ScriptRun::Finished);
 
   ASSERT_EQ(script.seen.size(), 4u);
   EXPECT_EQ(RowText(script.seen[0], 5), std::string(29, ' ') + "Stumpshire");
@@ -240,7 +239,6 @@ TEST_F(MainMenu, WholeRunInAnEmptyDirectory) {
   }
   EXPECT_TRUE(ScreenReads(script.seen[3], MenuRows("")));
   EXPECT_EQ(script.elapsedMs, 5500);
-  EXPECT_EQ(TeamFileName, "CONFIG.PVL");
   // Created with its defaults, then written again at the quit.
   EXPECT_EQ(ReadText(kConfigFileName), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }

@@ -35,7 +35,6 @@
 #include "cli/command_line.h"
 #include "console/scripted_console.h"
 #include "core/game_directory.h"
-#include "core/program_state.h"
 #include "shell/main_menu.h"
 #include "core/files/fault_points.h"
 #include "core/journal/journal.h"
@@ -369,13 +368,15 @@ Run RunScreens(const std::string& team, int gamesLeft, int killAt) {
   return RunChild(
       [&] {
         ScriptedConsole script;
-        const GameDirectory directory = OpenGameDirectory();
+        FilesMemory files;
+        const GameDirectory directory = OpenGameDirectory(files);
         if (directory.status == GameDirectoryStatus::Busy) return 75;
-        TeamFileName = team;
+        ScreenState state{files, directory.config, {}};
+        state.team.TeamFileName = team;
         // The blank: past the merge's notice, or nothing at the menu.
         script.Key('B').Key('2').Line(std::to_string(gamesLeft)).Key('Q').Key(' ').Key('Q');
         try {
-          MainMenuLoop();
+          MainMenuLoop(state);
         } catch (const ScriptExhausted&) {
           std::cerr << "the screens asked for more:\n" << ScreenDump(CurrentScreen()) << "\n";
           return 3;

@@ -8,7 +8,6 @@
 #include "core/team/config.h"
 #include "core/text/dos_text.h"
 #include "core/files/fault_points.h"
-#include "core/program_state.h"
 #include "core/reset/reset_journal.h"
 #include "core/files/settled_text.h"
 #include "core/files/system_calls.h"
@@ -26,11 +25,18 @@ void GameDirTest::SetUp() {
   SetFaultHook({});
   // A short settings text is waited on in pauses that cost no real time.
   SetSettlePause([](std::chrono::milliseconds) {});
-  ResetProgramState();
-  UsePendingResetView();
+  StartNewRun();
+}
+
+void GameDirTest::StartNewRun() {
+  files = {};
+  state.BbsConfig = {};
+  state.team = {};
+  UsePendingResetView(files.notes);
 }
 
 void GameDirTest::TearDown() {
+  StopPendingResetView();
   UseGameDirectory({});
   SetFaultHook({});
   SetSettlePause({});

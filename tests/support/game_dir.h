@@ -1,5 +1,6 @@
 // Test fixture: a fresh, empty game directory as the current directory, a
-// scripted console, and the program-wide state as at the start of a run.
+// scripted console, and a fresh run: its memory of the files and the
+// screens' state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,15 +14,26 @@
 
 #include "console/scripted_console.h"
 #include "core/record/team_record.h"
+#include "screens/screen_state.h"
 
 class GameDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // What a new run of the program starts from: no memory of the files, no
+  // team loaded, the settings unread.
+  void StartNewRun();
 
   std::filesystem::path dir;
   std::filesystem::path previousDir;
   ScriptedConsole script;
+  FilesMemory files;
+  ScreenState state{files, {}, {}};
+  // The screens' names for the parts of the state.
+  SquadArray& Squad = state.team.Squad;
+  int& SquadCount = state.team.SquadCount;
+  std::string& TeamFileName = state.team.TeamFileName;
+  BbsConfigValues& BbsConfig = state.BbsConfig;
 };
 
 using Bytes = std::vector<std::uint8_t>;

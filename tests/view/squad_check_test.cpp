@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "support/game_dir.h"
 #include "support/screen_checks.h"
@@ -61,7 +60,7 @@ class SquadCheckTest : public GameDirTest {
 
 TEST_F(SquadCheckTest, BalancedSquadShowsOnlyTheTitleAndWaitsForNothing) {
   BalancedSquad();
-  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { CheckSquadComposition(Squad); }), ScriptRun::Finished);
   EXPECT_TRUE(ShowsTranscript(CurrentScreen(), kTitle));
   EXPECT_TRUE(RowColours(CurrentScreen(), 2, {kGreen, kYellow}));
   EXPECT_EQ(AttrAt(26, 2), kGreen);
@@ -71,7 +70,7 @@ TEST_F(SquadCheckTest, BalancedSquadShowsOnlyTheTitleAndWaitsForNothing) {
 
 TEST_F(SquadCheckTest, EmptySquadBreaksAllSixRulesOneBelowTheOther) {
   script.Keys("abcdef");
-  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { CheckSquadComposition(Squad); }), ScriptRun::Finished);
   ASSERT_EQ(script.seen.size(), 6u);
 
   // Each wait comes after its own block, with every earlier line still there.
@@ -98,33 +97,33 @@ TEST_F(SquadCheckTest, EachRuleReportsItsOwnBoundary) {
     std::function<void()> change;
     int block;  // 0 = no block
   } cases[] = {
-      {"two tail enders", [] { Squad[11].BattingRole = "Mid"; }, 4},
-      {"one opener", [] { Squad[1].BattingRole = "Top"; }, 1},
-      {"opener in lower case", [] { Squad[1].BattingRole = "opener"; }, 1},
-      {"Opener and a blank", [] { Squad[2].BattingRole = "Opener "; }, 1},
-      {"one top order", [] { Squad[3].BattingRole = "Tail"; }, 2},
-      {"three middle order", [] { Squad[5].BattingRole = "Tail"; }, 3},
-      {"a bowler turned keeper", [] { Squad[9].Style = 3; }, 5},
-      {"a bowler with style 5", [] { Squad[9].Style = 5; }, 5},
-      {"an all rounder turned batsman", [] { Squad[7].Style = 1; }, 5},
-      {"no keeper", [] { Squad[4].Style = 1; }, 6},
-      {"a spare slot makes the fifth bowler", [] {
+      {"two tail enders", [&] { Squad[11].BattingRole = "Mid"; }, 4},
+      {"one opener", [&] { Squad[1].BattingRole = "Top"; }, 1},
+      {"opener in lower case", [&] { Squad[1].BattingRole = "opener"; }, 1},
+      {"Opener and a blank", [&] { Squad[2].BattingRole = "Opener "; }, 1},
+      {"one top order", [&] { Squad[3].BattingRole = "Tail"; }, 2},
+      {"three middle order", [&] { Squad[5].BattingRole = "Tail"; }, 3},
+      {"a bowler turned keeper", [&] { Squad[9].Style = 3; }, 5},
+      {"a bowler with style 5", [&] { Squad[9].Style = 5; }, 5},
+      {"an all rounder turned batsman", [&] { Squad[7].Style = 1; }, 5},
+      {"no keeper", [&] { Squad[4].Style = 1; }, 6},
+      {"a spare slot makes the fifth bowler", [&] {
          Squad[9].Style = 1;
          Squad[16].Style = 4;
        }, 0},
-      {"a keeper in a spare slot", [] {
+      {"a keeper in a spare slot", [&] {
          Squad[4].Style = 1;
          Squad[13].Style = 3;
        }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgramState();
+    StartNewRun();
     BalancedSquad();
     c.change();
     ScriptedConsole console;
     console.Key('x');
-    RunUntilScriptEnds(CheckSquadComposition);
+    RunUntilScriptEnds([&] { CheckSquadComposition(Squad); });
     Rows transcript = kTitle;
     if (c.block)
       transcript.insert(transcript.end(), kBlocks[c.block - 1].begin(), kBlocks[c.block - 1].end());
@@ -139,7 +138,7 @@ TEST_F(SquadCheckTest, CountsSlotsPastTheSquadSize) {
   Squad[1].SquadSize = 12;
   SquadCount = 12;
   for (int i = 13; i <= 16; ++i) Squad[i] = MakePlayer("Leftover", 1, "Opener");
-  EXPECT_EQ(RunUntilScriptEnds(CheckSquadComposition), ScriptRun::Finished);
+  EXPECT_EQ(RunUntilScriptEnds([&] { CheckSquadComposition(Squad); }), ScriptRun::Finished);
   EXPECT_TRUE(ShowsTranscript(CurrentScreen(), kTitle));
 }
 

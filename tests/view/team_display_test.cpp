@@ -59,12 +59,12 @@ class TeamDisplayTest : public GameDirTest {
     records[0].Season = "1996/97";
     WriteTeamFile("TEAM.DAT", std::move(records), "Test Club", squadSize);
     TeamFileName = "TEAM.DAT";
-    LoadTeam();
+    LoadTeam(state.team, files);
   }
   // Both Enter waits answered; returns the two screens as they stood.
   std::pair<ScreenModel, ScreenModel> Show() {
     script.Line("ignored").Line("");
-    EXPECT_EQ(RunUntilScriptEnds(DisplayTeam), ScriptRun::Finished);
+    EXPECT_EQ(RunUntilScriptEnds([&] { DisplayTeam(state); }), ScriptRun::Finished);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(script.seen.size(), 2u);
     return {script.seen.at(0), script.seen.at(1)};
@@ -151,7 +151,7 @@ TEST_F(TeamDisplayTest, ElementsPastAShortFileAreZeroSlotsNotLeftovers) {
 
 TEST_F(TeamDisplayTest, MissingTeamFileIsARunTimeError) {
   TeamFileName = "GONE.DAT";
-  EXPECT_EQ(CaughtError(DisplayTeam).code, kErrorFileNotFound);
+  EXPECT_EQ(CaughtError([&] { DisplayTeam(state); }).code, kErrorFileNotFound);
 }
 
 // Orders worked out by hand from the quicksort's steps.

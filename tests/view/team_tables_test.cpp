@@ -28,10 +28,10 @@ TEST_F(TeamTables, LinesAreTheRowsTheDisplayShows) {
   WriteTeamFile("TEAM.DAT", players, "Lines Club");
   TeamFileName = "TEAM.DAT";
   script.Line("").Line("");
-  RunUntilScriptEnds(DisplayTeam);
+  RunUntilScriptEnds([&] { DisplayTeam(state); });
   ASSERT_EQ(script.seen.size(), 2u);
 
-  LoadTeam();
+  LoadTeam(state.team, files);
   const TeamRecord header = Squad[1];
   const std::vector<std::vector<std::string>> tables = {
       BattingTableLines(header, Squad, SquadCount), BowlingTableLines(header, Squad, SquadCount)};
@@ -58,8 +58,8 @@ TEST_F(TeamTables, TablesLeaveTheirSquadAloneAndTheDisplayLeavesSquadSorted) {
   players[2].BowlingAverage = 20.0;
   WriteTeamFile("TEAM.DAT", players, "Order Club");
   TeamFileName = "TEAM.DAT";
-  LoadTeam();
-  const auto names = [] {
+  LoadTeam(state.team, files);
+  const auto names = [&] {
     std::vector<std::string> order;
     for (int i = 1; i <= 3; ++i) order.push_back(Squad[i].PlayerName.String());
     return order;
@@ -73,7 +73,7 @@ TEST_F(TeamTables, TablesLeaveTheirSquadAloneAndTheDisplayLeavesSquadSorted) {
   EXPECT_EQ(batting[7].substr(0, 3), "Low");
 
   script.Line("").Line("");
-  RunUntilScriptEnds(DisplayTeam);
+  RunUntilScriptEnds([&] { DisplayTeam(state); });
   EXPECT_EQ(names(), (std::vector<std::string>{"High", "Mid", "Low"}));
 }
 

@@ -2,7 +2,7 @@
 
 // Exact comparisons of the stored values, in this order: a not-out count
 // above the at-bats keeps the average it had.
-void RecomputeBattingOf(TeamRecord& r) {
+void RecomputeBatting(TeamRecord& r) {
   const double atBats = r.AtBats;
   const double notOuts = r.NotOuts;
   const double runs = r.TotalRuns;
@@ -13,7 +13,7 @@ void RecomputeBattingOf(TeamRecord& r) {
   else r.BallsFaced = runs * 100 / strikeRate;
 }
 
-void RecomputeBowlingOf(TeamRecord& r) {
+void RecomputeBowling(TeamRecord& r) {
   const double overs = r.OversBowled;
   const double wickets = r.WicketsTaken;
   const double runs = r.RunsConceded;

@@ -9,8 +9,8 @@
 
 #include "core/record/team_record.h"
 
-void RecomputeBattingOf(TeamRecord& r);
-void RecomputeBowlingOf(TeamRecord& r);
+void RecomputeBatting(TeamRecord& r);
+void RecomputeBowling(TeamRecord& r);
 
 // Each derived figure and the fields the two functions above work it out
 // from, by their names in the record.

@@ -162,7 +162,8 @@ std::optional<std::vector<std::string>> DecodeRestoreJournal(std::span<const std
 
 // The staged copy: the backup's bytes, checked again as they are copied,
 // with the owner, group and mode the restore gives back.
-void Stage(const RestoreItem& item, const Descriptor& backup, const Descriptor& staging) {
+void Stage(const RestoreItem& item, const Descriptor& backup, const Descriptor& staging,
+           RunNotes& notes) {
   struct stat st {};
   const Descriptor from = OpenBackedUp(backup, item.name, st);
   if (!from) NotBegun("the backup's " + item.name + " cannot be read: " + Reason(errno));
@@ -183,9 +184,10 @@ void Stage(const RestoreItem& item, const Descriptor& backup, const Descriptor& 
         !ChangeOwner(to, static_cast<uid_t>(-1), item.recorded->group)) {
       struct stat made {};
       StatOf(to, made);
-      AddResetNote(item.target + " goes back as " + std::to_string(made.st_uid) + ":" +
-                   std::to_string(made.st_gid) + ", not " + std::to_string(item.recorded->owner) +
-                   ":" + std::to_string(item.recorded->group) + " as the reset found it");
+      AddResetNote(notes, item.target + " goes back as " + std::to_string(made.st_uid) + ":" +
+                              std::to_string(made.st_gid) + ", not " +
+                              std::to_string(item.recorded->owner) + ":" +
+                              std::to_string(item.recorded->group) + " as the reset found it");
     }
   } else {
     const mode_t mask = ::umask(0);
@@ -303,7 +305,7 @@ std::vector<std::string> RestoreRefusals(const RestorePlan& plan, bool force) {
   return lines;
 }
 
-void CarryOutRestore(const RestorePlan& plan, bool force,
+void CarryOutRestore(const RestorePlan& plan, bool force, RunNotes& notes,
                      const std::function<void(const RestoreItem&)>& told) {
   std::vector<const RestoreItem*> putBack;
   for (const RestoreItem& item : plan.items)
@@ -320,7 +322,7 @@ void CarryOutRestore(const RestorePlan& plan, bool force,
     const Descriptor staging = OpenBackupFolder(root, kStaging, true, true);
     if (!staging) NotBegun("the staging folder cannot be made: " + Reason(errno));
     for (const RestoreItem* item : putBack) {
-      Stage(*item, backup, staging);
+      Stage(*item, backup, staging, notes);
       names.push_back(item->target);
     }
     const std::vector<std::uint8_t> encoded = EncodeRestoreJournal(names);
@@ -341,18 +343,18 @@ void CarryOutRestore(const RestorePlan& plan, bool force,
     for (const RestoreItem* item : putBack) told(*item);
 }
 
-std::optional<std::size_t> FinishInterruptedRestore() {
+std::optional<std::size_t> FinishInterruptedRestore(RunNotes& notes) {
   const Descriptor journal = OpenAt(kJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!journal) {
     if (errno != ENOENT) {
-      AddResetNote(kJournal + " cannot be read; left alone");
+      AddResetNote(notes, kJournal + " cannot be read; left alone");
       return std::nullopt;
     }
     // Cut short before it was decided: the staged files go.
     const Descriptor root = OpenBackupRoot(false);
     if (root && OpenBackupFolder(root, kStaging, false)) {
       RemoveBackupFolder(root, kStaging);
-      AddResetNote("removed " + kRoot + "/" + kStaging + ", a restore cut short before it began");
+      AddResetNote(notes, "removed " + kRoot + "/" + kStaging + ", a restore cut short before it began");
     }
     return std::nullopt;
   }
@@ -362,7 +364,7 @@ std::optional<std::size_t> FinishInterruptedRestore() {
       st.st_uid != ::geteuid() || !ReadUpTo(journal, bytes, 1 << 20) ||
       !std::equal(kMagic.begin(), kMagic.begin() + std::min(bytes.size(), kMagic.size()),
                   bytes.begin())) {
-    AddResetNote(kJournal + " is not this utility's own; left alone");
+    AddResetNote(notes, kJournal + " is not this utility's own; left alone");
     return std::nullopt;
   }
   const Descriptor root = OpenBackupRoot(false);
@@ -376,6 +378,6 @@ std::optional<std::size_t> FinishInterruptedRestore() {
   }
   if (!root) throw RuntimeError(kErrorAccessDenied, "open " + kRoot);
   const std::size_t left = MoveStaged(root, *names);
-  AddResetNote("finished an interrupted restore (" + std::to_string(left) + " files were left)");
+  AddResetNote(notes, "finished an interrupted restore (" + std::to_string(left) + " files were left)");
   return left;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/run_notes.h"
 #include "core/reset/backup_manifest.h"
 
 inline constexpr std::string_view kRestoreJournalName = ".stumpmaint-restore.journal";
@@ -59,13 +60,12 @@ struct RestoreNotBegun {
 };
 
 // Carries out a plan that RestoreRefusals found nothing against. `told` is
-// called for each file put back, once it is in place; `note` for an owner
+// called for each file put back, once it is in place; notes get an owner
 // or group the acting user could not give back.
-void CarryOutRestore(const RestorePlan& plan, bool force,
+void CarryOutRestore(const RestorePlan& plan, bool force, RunNotes& notes,
                      const std::function<void(const RestoreItem&)>& told);
 
 // For a run that may write, after a pending reset is finished: finishes a
 // restore cut short after it was decided (how many files were left), or
-// removes what one cut short before left. Its lines go with the reset's
-// notes.
-std::optional<std::size_t> FinishInterruptedRestore();
+// removes what one cut short before left, saying so in notes.
+std::optional<std::size_t> FinishInterruptedRestore(RunNotes& notes);

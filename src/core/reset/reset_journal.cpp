@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -39,25 +40,19 @@ const std::string kBackupRoot(kBackupRootName);
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// What a run has learnt of the pending reset.
+// What a run has learnt of the pending reset: read at the first look,
+// said once.
 struct PendingResetState {
   bool loaded = false;
-  bool stopped = false;
   bool said = false;
   std::optional<PendingResetView> view;
+  RunNotes* notes = nullptr;
 };
+// The view the run installed; none once its recovery has run. Made anew by
+// each installation, so nothing one run learnt reaches the next.
+std::shared_ptr<PendingResetState> pendingState;
 
-// The reset's memory of this run.
-struct ResetState {
-  std::vector<std::string> notes;
-  PendingResetState pending;
-};
-ResetState resetState;
-
-std::vector<std::string>& Notes() { return resetState.notes; }
-
-// Kept for the caller, which says them once the terminal is its own again.
-void Note(const std::string& line) { Notes().push_back("stumpmaint: " + line); }
+void Note(RunNotes& notes, const std::string& line) { notes.Add("stumpmaint: " + line); }
 
 bool Identifies(const ResetStep& step, const struct stat& st) {
   return static_cast<std::uint64_t>(st.st_dev) == step.device &&
@@ -122,7 +117,7 @@ bool IsBackupFolderName(std::string_view name) {
                             std::all_of(suffix.begin() + 1, suffix.end(), digit));
 }
 
-void AddResetNote(const std::string& line) { Note(line); }
+void AddResetNote(RunNotes& notes, const std::string& line) { Note(notes, line); }
 
 namespace {
 
@@ -148,7 +143,7 @@ void PruneBackups(const Descriptor& root, int keep) {
 }
 
 // Staging folders a reset left before it was decided: never a backup.
-void RemoveStagingFolders() {
+void RemoveStagingFolders(RunNotes& notes) {
   const Descriptor root = OpenBackupRoot(false);
   if (!root) return;
   const std::optional<std::vector<std::string>> names = ListBelow(root);
@@ -158,7 +153,7 @@ void RemoveStagingFolders() {
         !IsBackupFolderName(std::string_view(name).substr(kStagingPrefix.size())))
       continue;
     RemoveBackupFolder(root, name);
-    Note("removed " + kBackupRoot + "/" + name + ", a backup a reset cut short before it began");
+    Note(notes, "removed " + kBackupRoot + "/" + name + ", a backup a reset cut short before it began");
   }
 }
 
@@ -323,18 +318,18 @@ int AccessError(int error) {
   return error == EACCES || error == EPERM || error == EROFS ? kErrorAccessDenied : kErrorWriteFailed;
 }
 
-ResetStepOutcome Skip(const ResetStep& step) {
-  Note(step.name + " was replaced since the reset was planned; left alone");
+ResetStepOutcome Skip(const ResetStep& step, RunNotes& notes) {
+  Note(notes, step.name + " was replaced since the reset was planned; left alone");
   return ResetStepOutcome::Skipped;
 }
 
-ResetStepOutcome DeleteStep(const ResetStep& step, const Descriptor* folder) {
+ResetStepOutcome DeleteStep(const ResetStep& step, const Descriptor* folder, RunNotes& notes) {
   struct stat st {};
   if (!StatAt(step.name, st)) {
     if (errno == ENOENT) return ResetStepOutcome::AlreadyDone;
     StepFailed(kErrorAccessDenied, "delete " + step.name);
   }
-  if (!Identifies(step, st)) return Skip(step);
+  if (!Identifies(step, st)) return Skip(step, notes);
   // A link (a shared settings file's) is itself what goes, never its file.
   const bool moved = folder ? RenameInto(step.name, *folder, step.name) : UnlinkAt(step.name);
   if (!moved) StepFailed(AccessError(errno), "delete " + step.name);
@@ -393,7 +388,7 @@ const Descriptor* HeldForRewrite(const ResetStep& step, bool& replaced) {
   return step.held;
 }
 
-ResetStepOutcome ClearTeamStep(const ResetStep& step) {
+ResetStepOutcome ClearTeamStep(const ResetStep& step, RunNotes& notes) {
   // Closed with the step, as a descriptor of its own would be: its
   // exclusive flock goes with it.
   const struct CloseHeld {
@@ -405,7 +400,7 @@ ResetStepOutcome ClearTeamStep(const ResetStep& step) {
   bool replaced = false;
   const Descriptor opened = step.held ? Descriptor() : OpenForRewrite(step, replaced);
   const Descriptor* held = step.held ? HeldForRewrite(step, replaced) : nullptr;
-  if (replaced) return Skip(step);
+  if (replaced) return Skip(step, notes);
   const Descriptor& file = held ? *held : opened;
   Lock(file, LOCK_EX);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
@@ -413,14 +408,14 @@ ResetStepOutcome ClearTeamStep(const ResetStep& step) {
   if (!ReadOnceAt(file, 0, kMostTeamBytes + 1, bytes))
     StepFailed(kErrorReadPastEnd, "read " + step.name);
   const std::optional<std::vector<std::uint8_t>> cleared = ClearedTeamBytes(bytes);
-  if (!cleared) return Skip(step);  // no team any more
+  if (!cleared) return Skip(step, notes);  // no team any more
   return Rewrite(step, file, bytes, *cleared);
 }
 
-ResetStepOutcome WriteTextStep(const ResetStep& step) {
+ResetStepOutcome WriteTextStep(const ResetStep& step, RunNotes& notes) {
   bool replaced = false;
   const Descriptor file = OpenForRewrite(step, replaced);
-  if (replaced) return Skip(step);
+  if (replaced) return Skip(step, notes);
   Lock(file, LOCK_EX);  // the close releases it: no call to unlock
   std::vector<std::uint8_t> bytes;
   if (!ReadOnceAt(file, 0, step.text.size() + 1, bytes))
@@ -428,11 +423,11 @@ ResetStepOutcome WriteTextStep(const ResetStep& step) {
   return Rewrite(step, file, bytes, TextAsBytes(step.text));
 }
 
-ResetStepOutcome CarryOut(const ResetStep& step, const Descriptor* folder) {
+ResetStepOutcome CarryOut(const ResetStep& step, const Descriptor* folder, RunNotes& notes) {
   switch (step.kind) {
-    case ResetStepKind::Delete: return DeleteStep(step, folder);
-    case ResetStepKind::ClearTeam: return ClearTeamStep(step);
-    case ResetStepKind::WriteText: return WriteTextStep(step);
+    case ResetStepKind::Delete: return DeleteStep(step, folder, notes);
+    case ResetStepKind::ClearTeam: return ClearTeamStep(step, notes);
+    case ResetStepKind::WriteText: return WriteTextStep(step, notes);
   }
   return ResetStepOutcome::AlreadyDone;
 }
@@ -441,7 +436,7 @@ ResetStepOutcome CarryOut(const ResetStep& step, const Descriptor* folder) {
 // bowling types and roles stay.
 void ClearRecord(TeamRecord& r, bool first) {
   const TeamRecord before = r;
-  BlankSlotFields(r);
+  BlankPlayerRecord(r);
   r.PlayerName = before.PlayerName;
   r.Style = before.Style;
   r.BowlingType = before.BowlingType;
@@ -453,14 +448,12 @@ void ClearRecord(TeamRecord& r, bool first) {
   r.LastPlayed = 0;
 }
 
-PendingResetState& Pending() { return resetState.pending; }
-
 // Said once, by the first read that the pending reset changes the view of.
 const ResetStep* PendingStepFor(std::string_view name) {
   const PendingResetView* view = PendingReset();
   if (!view) return nullptr;
-  if (!std::exchange(Pending().said, true))
-    Note("a reset was cut short and is pending (the next run that may write finishes it); "
+  if (!std::exchange(pendingState->said, true) && pendingState->notes)
+    Note(*pendingState->notes, "a reset was cut short and is pending (the next run that may write finishes it); "
          "files are shown as it will leave them");
   for (const ResetStep& step : view->steps)
     if (step.name == name) return &step;
@@ -793,12 +786,13 @@ void BeginWalkedReset(const ResetIntent& intent, const ResetStepWalk& steps) {
   }
 }
 
-std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report) {
-  return CarryOutWalkedResetSteps(intent, StepsOf(intent), report);
+std::size_t CarryOutResetSteps(const ResetIntent& intent, RunNotes& notes,
+                               const ResetStepReport& report) {
+  return CarryOutWalkedResetSteps(intent, StepsOf(intent), notes, report);
 }
 
 std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepWalk& steps,
-                                     const ResetStepReport& report) {
+                                     RunNotes& notes, const ResetStepReport& report) {
   Descriptor root;
   Descriptor folder;
   bool staged = false;
@@ -818,7 +812,7 @@ std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepW
   std::size_t left = 0;
   std::size_t i = 0;
   steps([&](const ResetStep& step) {
-    const ResetStepOutcome outcome = CarryOut(step, folder ? &folder : nullptr);
+    const ResetStepOutcome outcome = CarryOut(step, folder ? &folder : nullptr, notes);
     if (outcome != ResetStepOutcome::AlreadyDone) ++left;
     if (report) report(i, outcome);
     ++i;
@@ -833,41 +827,39 @@ std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepW
   return left;
 }
 
-std::optional<std::size_t> FinishInterruptedReset() {
+std::optional<std::size_t> FinishInterruptedReset(RunNotes& notes) {
   StopPendingResetView();
   const JournalOnDisk journal = ReadResetJournal();
   if (!journal.present) {
-    RemoveStagingFolders();
+    RemoveStagingFolders(notes);
     return std::nullopt;
   }
   if (!journal.ours) {
-    Note(kJournal + " is not this utility's own; left alone");
+    Note(notes, kJournal + " is not this utility's own; left alone");
     return std::nullopt;
   }
   if (journal.torn) {
     // Torn before its flush: the reset it began to write never started.
     UnlinkAt(kJournal);
     FlushDirectory();
-    RemoveStagingFolders();
+    RemoveStagingFolders(notes);
     return std::nullopt;
   }
   try {
-    return CarryOutResetSteps(journal.intent);
+    return CarryOutResetSteps(journal.intent, notes);
   } catch (const RuntimeError& error) {
-    Note("an interrupted reset could not be finished (" + error.location + "); it stays pending");
+    Note(notes, "an interrupted reset could not be finished (" + error.location + "); it stays pending");
     throw;
   }
 }
-
-std::vector<std::string> TakeResetNotes() { return std::exchange(Notes(), {}); }
 
 std::string FinishedResetNote(std::size_t left) {
   return "stumpmaint: finished an interrupted reset (" + std::to_string(left) + " steps were left)";
 }
 
 const PendingResetView* PendingReset() {
-  PendingResetState& state = Pending();
-  if (state.stopped) return nullptr;
+  if (!pendingState) return nullptr;
+  PendingResetState& state = *pendingState;
   if (!state.loaded) {
     state.loaded = true;
     JournalOnDisk journal = ReadResetJournal();
@@ -879,8 +871,8 @@ const PendingResetView* PendingReset() {
 }
 
 void StopPendingResetView() {
-  Pending().stopped = true;
-  Pending().view.reset();
+  pendingState.reset();
+  SetPendingView({});
 }
 
 bool PendingResetDeletes(std::string_view name) {
@@ -903,6 +895,8 @@ std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string&
   return bytes;
 }
 
-void UsePendingResetView() { SetPendingView({PendingResetDeletes, AsPendingResetLeaves}); }
-
-void ResetResetState() { resetState = {}; }
+void UsePendingResetView(RunNotes& notes) {
+  pendingState = std::make_shared<PendingResetState>();
+  pendingState->notes = &notes;
+  SetPendingView({PendingResetDeletes, AsPendingResetLeaves});
+}

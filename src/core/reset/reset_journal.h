@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/run_notes.h"
 #include "core/files/system_calls.h"
 
 inline constexpr std::string_view kResetJournalName = ".stumpmaint-reset.journal";
@@ -194,24 +195,25 @@ void BeginWalkedReset(const ResetIntent& intent, const ResetStepWalk& steps);
 enum class ResetStepOutcome { Done, AlreadyDone, Skipped };
 using ResetStepReport = std::function<void(std::size_t index, ResetStepOutcome outcome)>;
 
-// Carries out every step (each skipped one named in TakeResetNotes), the
+// Carries out every step (each skipped one named in notes), the
 // backup folder named, then the flush, the journal removed, the directory
 // flushed, and the backups past the intent's newest `keep` pruned. A step
 // that fails is its run-time error, and the journal stays for the next
 // run. Returns the steps that were not done already.
-std::size_t CarryOutResetSteps(const ResetIntent& intent, const ResetStepReport& report = {});
+std::size_t CarryOutResetSteps(const ResetIntent& intent, RunNotes& notes,
+                               const ResetStepReport& report = {});
 // The same with the steps walked: report hears of each step before the
 // walk goes on to the next.
 std::size_t CarryOutWalkedResetSteps(const ResetIntent& intent, const ResetStepWalk& steps,
-                                     const ResetStepReport& report = {});
+                                     RunNotes& notes, const ResetStepReport& report = {});
 
 // For a run that may write, before anything else: finishes a reset cut
 // short, returning how many of its steps were left; empty when none was
 // pending. A journal of ours that is torn (the reset never began) is
-// removed; one that is not ours is left alone and named (TakeResetNotes).
+// removed; one that is not ours is left alone and named in notes.
 // With none pending, a staging folder a reset cut short before it was
 // decided is removed and named.
-std::optional<std::size_t> FinishInterruptedReset();
+std::optional<std::size_t> FinishInterruptedReset(RunNotes& notes);
 
 // The backup root's folders with a backup's name, oldest first.
 std::vector<std::string> BackupFolders();
@@ -228,21 +230,16 @@ void RemoveBackupFolder(const Descriptor& root, const std::string& folder);
 // "2026-12-28T04-00-00Z", or with "-2", "-3" ...: nothing that could lead
 // out of the backup root.
 bool IsBackupFolderName(std::string_view name);
-// Kept with the reset's notes, for the caller to say (TakeResetNotes).
-void AddResetNote(const std::string& line);
-
-// What the reset had to say on standard error (a step skipped, a reset that
-// could not be finished), kept until the caller says it: the screens' run
-// once the terminal is restored. Each line begins "stumpmaint: ".
-std::vector<std::string> TakeResetNotes();
+// "stumpmaint: " and the line, for the caller to say.
+void AddResetNote(RunNotes& notes, const std::string& line);
 
 // "stumpmaint: finished an interrupted reset (N steps were left)"
 std::string FinishedResetNote(std::size_t left);
 
 // For the commands that only read: the pending reset's outcome, as the
 // files will be once a writing run has finished it. Read once per run and
-// said once on standard error; a run that may write stops asking once its
-// own recovery has run.
+// said once in the run's notes; a run that may write stops asking once its
+// own recovery has run (FinishInterruptedReset stops the view).
 struct PendingResetView {
   std::vector<ResetStep> steps;
 };
@@ -255,9 +252,6 @@ std::optional<std::vector<std::uint8_t>> AsPendingResetLeaves(const std::string&
 bool PendingResetDeletes(std::string_view name);
 // Shows the reads and the listing of the journal's layer the files as the
 // pending reset leaves them (SetPendingView): for every run, which finishes
-// the reset only once it may write.
-void UsePendingResetView();
-
-// The reset's memory of this run (its notes, the pending reset read) as at
-// the start of a run.
-void ResetResetState();
+// the reset only once it may write. Each call starts afresh, the pending
+// reset not yet read nor said; notes must outlive the view.
+void UsePendingResetView(RunNotes& notes);

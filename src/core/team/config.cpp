@@ -13,17 +13,6 @@
 
 namespace {
 
-// The values as this run last read or wrote them: one of BbsConfig that
-// differs is one this run set.
-// The board's settings in memory, and CONFIG.PVL as last read or written.
-struct ConfigState {
-  BbsConfigValues bbsConfig;
-  BbsConfigValues configSeen;
-};
-ConfigState configState;
-
-BbsConfigValues& LastSeen() { return configState.configSeen; }
-
 constexpr std::string_view kCreatedConfig = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
 constexpr std::size_t kMaxBbsName = 255;
 
@@ -68,24 +57,25 @@ struct ConfigRead {
 
 // What the file holds now; where it is gone or no longer reads, what this
 // run last saw.
-ConfigRead ConfigOnDisk() {
-  if (!FileExists(kConfigFileName)) return {LastSeen(), std::nullopt};
+ConfigRead ConfigOnDisk(const BbsConfigValues& lastSeen) {
+  if (!FileExists(kConfigFileName)) return {lastSeen, std::nullopt};
   std::string text = SettledConfigText();
   try {
     return {ParseConfig(text), std::move(text)};
   } catch (const RuntimeError& error) {
     if (error.code != kErrorInvalidNumber) throw;
-    return {LastSeen(), std::move(text)};
+    return {lastSeen, std::move(text)};
   }
 }
 
-ConfigValuesSet ValuesThisRunSet() {
+// A value of config that differs from the file as this run last saw it is
+// one this run set.
+ConfigValuesSet ValuesSet(const BbsConfigValues& config, const BbsConfigValues& seen) {
   ConfigValuesSet set;
-  if (BbsConfig.BbsName != LastSeen().BbsName) set.BbsName = BbsConfig.BbsName;
-  if (BbsConfig.MaxGamesPerDay != LastSeen().MaxGamesPerDay)
-    set.MaxGamesPerDay = BbsConfig.MaxGamesPerDay;
-  if (BbsConfig.GracePeriod != LastSeen().GracePeriod) set.GracePeriod = BbsConfig.GracePeriod;
-  if (BbsConfig.CurrentDay != LastSeen().CurrentDay) set.CurrentDay = BbsConfig.CurrentDay;
+  if (config.BbsName != seen.BbsName) set.BbsName = config.BbsName;
+  if (config.MaxGamesPerDay != seen.MaxGamesPerDay) set.MaxGamesPerDay = config.MaxGamesPerDay;
+  if (config.GracePeriod != seen.GracePeriod) set.GracePeriod = config.GracePeriod;
+  if (config.CurrentDay != seen.CurrentDay) set.CurrentDay = config.CurrentDay;
   return set;
 }
 
@@ -98,24 +88,16 @@ std::string ConfigText(const BbsConfigValues& values) {
   return text;
 }
 
-// The file now holds written: the other values this run set are still its
-// own, for the quit.
-void Adopt(const BbsConfigValues& written) {
-  const ConfigValuesSet pending = ValuesThisRunSet();
-  BbsConfig = MergeConfig(written, pending);
-  BbsConfig.CurrentDay = written.CurrentDay;
-  LastSeen() = written;
-}
-
 // Past this many reads that the game's writes overtook, the last is
 // written as it is.
 constexpr int kMostSaveTries = 50;
 
 // The values worked out from the file as it is read, written only over
 // that very text: where the game has written since, read and work out again.
-BbsConfigValues SaveOverDisk(const std::function<BbsConfigValues(const BbsConfigValues&)>& from) {
+BbsConfigValues SaveOverDisk(const BbsConfigValues& lastSeen,
+                             const std::function<BbsConfigValues(const BbsConfigValues&)>& from) {
   for (int tries = 1;; ++tries) {
-    const ConfigRead disk = ConfigOnDisk();
+    const ConfigRead disk = ConfigOnDisk(lastSeen);
     const BbsConfigValues values = from(disk.values);
     const std::string text = ConfigText(values);
     if (!disk.text || tries == kMostSaveTries) {
@@ -129,10 +111,6 @@ BbsConfigValues SaveOverDisk(const std::function<BbsConfigValues(const BbsConfig
 
 }  // namespace
 
-BbsConfigValues& BbsConfig = configState.bbsConfig;
-
-void ResetConfigState() { configState = {}; }
-
 BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet& set) {
   BbsConfigValues merged = onDisk;
   if (set.BbsName) merged.BbsName = *set.BbsName;
@@ -145,20 +123,18 @@ BbsConfigValues MergeConfig(const BbsConfigValues& onDisk, const ConfigValuesSet
 
 bool IsWholeConfigText(std::string_view text) { return IsWholeText(text, 5); }
 
-void LoadConfig() {
+BbsConfigValues LoadConfig(FilesMemory& files) {
   if (!FileExists(kConfigFileName)) ReplaceFile(kConfigFileName, TextAsBytes(kCreatedConfig));
-  BbsConfig = ParseConfig(SettledConfigText());
-  LastSeen() = BbsConfig;
+  files.config = ParseConfig(SettledConfigText());
+  return files.config;
 }
 
-void SaveConfig() {
-  const ConfigValuesSet set = ValuesThisRunSet();
-  const BbsConfigValues merged =
-      SaveOverDisk([&set](const BbsConfigValues& onDisk) { return MergeConfig(onDisk, set); });
-  BbsConfig = merged;
-  LastSeen() = merged;
+BbsConfigValues SaveConfig(const BbsConfigValues& config, FilesMemory& files) {
+  const ConfigValuesSet set = ValuesSet(config, files.config);
+  files.config = SaveOverDisk(
+      files.config, [&set](const BbsConfigValues& onDisk) { return MergeConfig(onDisk, set); });
+  return files.config;
 }
-
 
 std::string ConfigTextWithDay(std::int16_t day) {
   BbsConfigValues values = PeekConfig();
@@ -166,7 +142,12 @@ std::string ConfigTextWithDay(std::int16_t day) {
   return ConfigText(values);
 }
 
-void AdoptWrittenConfig(std::string_view text) { Adopt(ParseConfig(text)); }
+void AdoptWrittenConfig(BbsConfigValues& config, FilesMemory& files, std::string_view text) {
+  const BbsConfigValues written = ParseConfig(text);
+  config = MergeConfig(written, ValuesSet(config, files.config));
+  config.CurrentDay = written.CurrentDay;
+  files.config = written;
+}
 
 std::optional<std::vector<std::uint8_t>> PeekSettingsFile(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
@@ -188,9 +169,9 @@ BbsConfigValues PeekConfig() {
       IsWholeConfigText));
 }
 
-std::int16_t CurrentDayNow() {
-  if (BbsConfig.CurrentDay != LastSeen().CurrentDay) return BbsConfig.CurrentDay;
-  return ConfigOnDisk().values.CurrentDay;
+std::int16_t CurrentDayNow(const BbsConfigValues& config, const FilesMemory& files) {
+  if (config.CurrentDay != files.config.CurrentDay) return config.CurrentDay;
+  return ConfigOnDisk(files.config).values.CurrentDay;
 }
 
 std::string FormatExponentReal(double value) {

@@ -18,27 +18,6 @@
 
 namespace {
 
-// The screens' team and what the team file remembers of this run's reads
-// and writes.
-struct TeamState {
-  SquadArray squad{};
-  int squadCount = 0;
-  std::string teamFileName;
-  bool teamLoaded = false;
-  std::map<std::string, SeenTeam> teamsSeen;  // by DOS name, upper case
-};
-TeamState teamState;
-
-}  // namespace
-
-SquadArray& Squad = teamState.squad;
-int& SquadCount = teamState.squadCount;
-std::string& TeamFileName = teamState.teamFileName;
-
-void ResetTeamState() { teamState = {}; }
-
-namespace {
-
 constexpr std::size_t kMostRead = kMaxSquad * kTeamRecordSize;
 
 std::string SeenKey(std::string_view fileName) { return UpperAscii(fileName); }
@@ -61,19 +40,6 @@ void PutIntoSquad(SquadArray& squad, std::span<const std::uint8_t> bytes) {
 
 SeenTeam Seen(std::vector<std::uint8_t> file, const SquadArray& squad) {
   return {std::move(file), SquadBytes(squad, kMaxSquad)};
-}
-
-// A load of the file into a team of its own; size -1 for no team (the
-// squad all zero then, so nothing can write this file back as one).
-StandaloneTeam ReadTeam(std::string_view fileName, int& size) {
-  StandaloneTeam team;
-  team.fileName = fileName;
-  std::vector<std::uint8_t> bytes = ReadFileForUpdate(team.fileName, kMostRead);
-  size = LoadTeamInto(team.squad, bytes);
-  if (size < 0) ClearSquad(team.squad);
-  team.squadCount = std::max(size, 0);
-  team.seen = Seen(std::move(bytes), team.squad);
-  return team;
 }
 
 struct FileAsRead {
@@ -174,29 +140,19 @@ TeamRecord FileRecordOrZero(const std::vector<std::uint8_t>& file, int i) {
   return r;
 }
 
-// The screens' memory of TeamFileName, copied for a save and put back.
-std::optional<SeenTeam> TakeSeen() {
-  const auto& seen = teamState.teamsSeen;
-  const auto it = seen.find(SeenKey(TeamFileName));
-  if (it == seen.end()) return std::nullopt;
+// What the files' memory holds of the team's file, copied for a save and
+// put back.
+std::optional<SeenTeam> TakeSeen(const TeamInMemory& team, const FilesMemory& files) {
+  const auto it = files.teams.find(SeenKey(team.TeamFileName));
+  if (it == files.teams.end()) return std::nullopt;
   return it->second;
 }
 
-void PutSeen(std::optional<SeenTeam> team) {
-  if (team) teamState.teamsSeen[SeenKey(TeamFileName)] = std::move(*team);
-}
-
-TeamSaveOutcome SaveScreensTeam(int count, bool countFollowsTeam) {
-  std::optional<SeenTeam> seen = TakeSeen();
-  TeamSaveOutcome outcome =
-      SaveWhole(TeamFileName, Squad, SquadCount, seen, count, countFollowsTeam);
-  PutSeen(std::move(seen));
-  return outcome;
+void PutSeen(const TeamInMemory& team, FilesMemory& files, std::optional<SeenTeam> seen) {
+  if (seen) files.teams[SeenKey(team.TeamFileName)] = std::move(*seen);
 }
 
 }  // namespace
-
-bool TeamLoaded() { return teamState.teamLoaded; }
 
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   if (!HoldsTeam(bytes)) return -1;
@@ -211,61 +167,56 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   return squad[1].SquadSize;
 }
 
-std::optional<StandaloneTeam> LoadStandaloneTeam(std::string_view fileName) {
-  int size = 0;
-  StandaloneTeam team = ReadTeam(fileName, size);
-  if (size < 0) return std::nullopt;
-  return team;
+void LoadTeam(TeamInMemory& team, FilesMemory& files) {
+  std::vector<std::uint8_t> bytes = ReadFileForUpdate(team.TeamFileName, kMostRead);
+  const int size = LoadTeamInto(team.Squad, bytes);
+  // No team: the squad all zero, so nothing can write this file back as one.
+  if (size < 0) ClearSquad(team.Squad);
+  team.loaded = size >= 0;
+  team.SquadCount = std::max(size, 0);
+  PutSeen(team, files, Seen(std::move(bytes), team.Squad));
 }
 
-TeamSaveOutcome SaveStandaloneTeam(StandaloneTeam& team) {
-  std::optional<SeenTeam> seen = std::move(team.seen);
-  TeamSaveOutcome outcome = SaveWhole(team.fileName, team.squad, team.squadCount, seen,
-                                      std::max(team.squadCount, 1), true);
-  team.seen = std::move(*seen);
-  return outcome;
-}
-
-void LoadTeam() {
-  int size = 0;
-  StandaloneTeam team = ReadTeam(TeamFileName, size);
-  teamState.teamLoaded = size >= 0;
-  Squad = team.squad;
-  SquadCount = team.squadCount;
-  PutSeen(std::move(team.seen));
-}
-
-TeamSaveOutcome SaveTeam(int count) {
+TeamSaveOutcome SaveTeam(TeamInMemory& team, FilesMemory& files, int count) {
   count = std::clamp(count, 0, kMaxSquad);
-  std::optional<SeenTeam> seen = TakeSeen();
+  SquadArray& Squad = team.Squad;
+  std::optional<SeenTeam> seen = TakeSeen(team, files);
   // A slot past the squad that the sysop left alone is written as the
   // file's own record, zero past the file's end: the load never read it.
   SquadArray saved = Squad;
-  const int squadEnd = std::max(SquadCount, 1);
+  const int squadEnd = std::max(team.SquadCount, 1);
   std::vector<int> keptFromFile;
   for (int i = squadEnd + 1; seen && i <= count; ++i)
     if (SameSlot(Squad, i, seen->memory)) {
       saved[i] = FileRecordOrZero(seen->file, i);
       keptFromFile.push_back(i);
     }
-  TeamSaveOutcome outcome = SaveWhole(TeamFileName, saved, SquadCount, seen, count, false);
+  TeamSaveOutcome outcome =
+      SaveWhole(team.TeamFileName, saved, team.SquadCount, seen, count, false);
   for (int i = 1; i <= kMaxSquad; ++i)
     if (std::find(keptFromFile.begin(), keptFromFile.end(), i) == keptFromFile.end())
       Squad[i] = saved[i];
   // What memory held of those slots is the next save's base, not the file's.
   for (int i : keptFromFile) PutSlot(seen->memory, i, Squad[i]);
-  PutSeen(std::move(seen));
+  PutSeen(team, files, std::move(seen));
   return outcome;
 }
 
-TeamSaveOutcome SaveLoadedTeam() { return SaveScreensTeam(std::max(SquadCount, 1), true); }
+TeamSaveOutcome SaveLoadedTeam(TeamInMemory& team, FilesMemory& files) {
+  std::optional<SeenTeam> seen = TakeSeen(team, files);
+  TeamSaveOutcome outcome = SaveWhole(team.TeamFileName, team.Squad, team.SquadCount, seen,
+                                      std::max(team.SquadCount, 1), true);
+  PutSeen(team, files, std::move(seen));
+  return outcome;
+}
 
-TeamSaveOutcome SaveAddedSlot(int n) {
+TeamSaveOutcome SaveAddedSlot(TeamInMemory& team, FilesMemory& files, int n) {
   n = std::clamp(n, 1, kMaxSquad);
+  SquadArray& Squad = team.Squad;
   const std::size_t head = static_cast<std::size_t>(n) * kTeamRecordSize;
-  const FileAsRead disk = ReadForSave(TeamFileName, head);
+  const FileAsRead disk = ReadForSave(team.TeamFileName, head);
   TeamSaveOutcome outcome;
-  std::optional<SeenTeam> seen = TakeSeen();
+  std::optional<SeenTeam> seen = TakeSeen(team, files);
   // Where the file had no record n, the fresh slot is the base: a record
   // the game has written there since is no change of ours.
   if (seen) PutSlot(seen->memory, n, Squad[n]);
@@ -279,7 +230,7 @@ TeamSaveOutcome SaveAddedSlot(int n) {
   std::vector<std::uint8_t> file = AfterWrite(disk.bytes, write);
   write.newLength = std::max<std::uint64_t>(length, head);
   WriteThroughJournal(write);
-  PutSeen(Seen(std::move(file), Squad));
+  PutSeen(team, files, Seen(std::move(file), Squad));
   return outcome;
 }
 
@@ -335,16 +286,14 @@ void BlankPlayerFields(TeamRecord& r) {
   r.BattingRole = "Opener";
 }
 
-void BlankPlayerRecord(int i) { BlankSlotFields(Squad[i]); }
-
 TeamRecord BlankRecord() {
   TeamRecord r{};
   std::memset(RecordBytes(r), 0, kTeamRecordSize);
-  BlankSlotFields(r);
+  BlankPlayerRecord(r);
   return r;
 }
 
-void BlankSlotFields(TeamRecord& r) {
+void BlankPlayerRecord(TeamRecord& r) {
   BlankPlayerFields(r);
   ClearTeamBestBowling(r);
   ClearTeamBestBatting(r);
@@ -372,7 +321,3 @@ void BlankSlotFields(TeamRecord& r) {
   ClearPartnership(r);
   r.TimesBattedFirst = 0;
 }
-
-void RecomputeBatting(int i) { RecomputeBattingOf(Squad[i]); }
-
-void RecomputeBowling(int i) { RecomputeBowlingOf(Squad[i]); }

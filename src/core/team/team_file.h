@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/record/team_record.h"
+#include "core/team/files_memory.h"
 
 
 // Elements 1 to 16, as the screens number them.
@@ -21,22 +22,23 @@ struct SquadArray {
   }
 };
 
-// Program-wide state: the team in memory, the count of slots that reads
-// and writes use, and the file name as the sysop typed it (at most 12
-// characters). ResetTeamState puts them, and what the team file remembers
-// of this run's reads and writes, back as at the start of a run.
-extern SquadArray& Squad;
-extern int& SquadCount;
-extern std::string& TeamFileName;
-void ResetTeamState();
+// A team as a run works on it: the file name as the sysop typed it (at
+// most 12 characters), the squad, and the count of slots that reads and
+// writes use. The screens keep one for the whole run; a command makes its
+// own.
+struct TeamInMemory {
+  std::string TeamFileName;
+  SquadArray Squad{};
+  int SquadCount = 0;
+  bool loaded = false;  // see TeamLoaded
+};
 
 // Whether the file last loaded is a team file: at least one whole record and
 // a SquadSize of 0 to 16 (at 0 the team is record 1 alone, with no slots).
 // While it is not, Squad is all zero, SquadCount is 0, and no command may
-// write the loaded file.
-bool TeamLoaded();
-
-// The same rule for a file's first bytes: HoldsTeam (core/record/team_record.h).
+// write the loaded file. The same rule for a file's first bytes: HoldsTeam
+// (core/record/team_record.h).
+inline bool TeamLoaded(const TeamInMemory& team) { return team.loaded; }
 
 // What a load puts into a squad from a file's bytes: record 1 and the
 // records up to SquadSize that the file has; every other element is all
@@ -45,28 +47,10 @@ bool TeamLoaded();
 // (squad untouched) for no team.
 int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes);
 
-// LoadTeamInto(Squad) from TeamFileName; SquadCount becomes its SquadSize.
-// A file that cannot be opened for reading and writing is a run-time error.
-void LoadTeam();
-
-// What a save remembers of a team file this run read or wrote: the base
-// the next save compares the disk with.
-struct SeenTeam {
-  std::vector<std::uint8_t> file;    // the file's first bytes
-  std::vector<std::uint8_t> memory;  // all 16 elements as they stood then
-};
-
-// A team file as a command works on it, apart from the screens' Squad.
-struct StandaloneTeam {
-  std::string fileName;
-  SquadArray squad{};
-  int squadCount = 0;
-  SeenTeam seen;
-};
-
-// LoadTeam's load into a team of the caller's own; nullopt for a file that
-// is no team. Squad, SquadCount and TeamFileName are left alone.
-std::optional<StandaloneTeam> LoadStandaloneTeam(std::string_view fileName);
+// LoadTeamInto(team.Squad) from team.TeamFileName; SquadCount becomes its
+// SquadSize, and the files' memory what the load read. A file that cannot
+// be opened for reading and writing is a run-time error.
+void LoadTeam(TeamInMemory& team, FilesMemory& files);
 
 // What a save found on disk: whether another program (the game recording a
 // match) had changed the file since this run last read or wrote it, so the
@@ -77,7 +61,7 @@ struct TeamSaveOutcome {
   std::vector<std::string> conflicts;  // "slot 3 TotalRuns"
 };
 
-// Makes TeamFileName hold elements 1..count and no more, writing only the
+// Makes team.TeamFileName hold elements 1..count and no more, writing only the
 // records that differ from the disk. A file changed meanwhile is merged
 // field by field first (elements 1..count then hold the merge). A file
 // deleted meanwhile is run-time error 2 at write NAME, one that has become
@@ -85,25 +69,21 @@ struct TeamSaveOutcome {
 // A slot past SquadCount that is as the last load or save left it is
 // written as the file's own record there (zero past the file's end); one
 // the sysop changed, as memory holds it.
-TeamSaveOutcome SaveTeam(int count);
+TeamSaveOutcome SaveTeam(TeamInMemory& team, FilesMemory& files, int count);
 
 // SaveTeam(SquadCount), but never fewer than record 1: a team of SquadSize 0
 // would otherwise lose its header to an empty file. After a merge, the
 // merged team's SquadSize decides (and becomes SquadCount).
-TeamSaveOutcome SaveLoadedTeam();
-
-// SaveLoadedTeam for a team of a command's own.
-TeamSaveOutcome SaveStandaloneTeam(StandaloneTeam& team);
+TeamSaveOutcome SaveLoadedTeam(TeamInMemory& team, FilesMemory& files);
 
 // The added slot n: records 1 and n only (after a merge, any record of 1..n
 // the disk lacks too), merged as above; the records past n are neither read
 // nor written, and the file is never made shorter.
-TeamSaveOutcome SaveAddedSlot(int n);
+TeamSaveOutcome SaveAddedSlot(TeamInMemory& team, FilesMemory& files, int n);
 
-// A fresh player slot in element i; team size, season, club name and BBS
-// block stay as they were.
-void BlankPlayerRecord(int i);
-void BlankSlotFields(TeamRecord& r);
+// A fresh player slot; team size, season, club name and BBS block stay as
+// they were.
+void BlankPlayerRecord(TeamRecord& r);
 
 // The slot "Add player slot" and a quick team start from: all zero bytes,
 // then BlankPlayerRecord's values.
@@ -118,8 +98,3 @@ void BlankPlayerFields(TeamRecord& r);
 void ClearTeamBestBowling(TeamRecord& r);
 void ClearTeamBestBatting(TeamRecord& r);
 void ClearPartnership(TeamRecord& r);
-
-// Re-derive the average and balls faced, and the economy rate and bowling
-// average, of element i.
-void RecomputeBatting(int i);
-void RecomputeBowling(int i);

@@ -45,8 +45,8 @@ TeamRecord MergeRecord(const std::optional<TeamRecord>& base, const TeamRecord& 
       conflicts.push_back("slot " + std::to_string(slot) + " " + std::string(f.name));
   }
   TeamRecord recomputed = merged;
-  RecomputeBattingOf(recomputed);
-  RecomputeBowlingOf(recomputed);
+  RecomputeBatting(recomputed);
+  RecomputeBowling(recomputed);
   for (const DerivedFigure& d : DerivedFigures()) {
     const RecordField& f = *FindRecordField(d.name);
     unsigned sides = kNeither;

@@ -168,9 +168,9 @@ TEST_F(DosFilesTest, TeamFileSearchListsOrdinaryDatFilesSorted) {
   fs::create_symlink("MISSING", "DANGLE.DAT");
   WriteText("RO.DAT", "");
   fs::permissions("RO.DAT", fs::perms::owner_read);
-  const std::vector<ListedFile> files = FindTeamFiles();
+  const std::vector<ListedFile> listed = FindTeamFiles();
   std::vector<std::pair<std::string, std::string>> got;
-  for (const ListedFile& f : files) got.emplace_back(f.displayName, f.realName);
+  for (const ListedFile& f : listed) got.emplace_back(f.displayName, f.realName);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"ALPHA.DAT", "ALPHA.DAT"}, {"MID.DAT", "Mid.Dat"}, {"RO.DAT", "RO.DAT"},
       {"ZULU.DAT", "zulu.dat"}};

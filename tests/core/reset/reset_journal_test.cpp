@@ -38,12 +38,12 @@ TEST_F(ResetJournal, AFileReplacedSinceThePlanIsSkippedAndNamed) {
   const Bytes kept = ReadBytes("KEPT.DAT");
 
   BeginReset(intent);
-  EXPECT_EQ(CarryOutResetSteps(intent), 2u);
+  EXPECT_EQ(CarryOutResetSteps(intent, files.notes), 2u);
 
   EXPECT_EQ(ReadBytes("KEPT.DAT"), kept);
   EXPECT_EQ(ReadText("GONE.DAT"), "a stranger");
   EXPECT_FALSE(fs::exists(std::string(kResetJournalName)));
-  EXPECT_EQ(TakeResetNotes(),
+  EXPECT_EQ(files.notes.Take(),
             (std::vector<std::string>{
                 "stumpmaint: KEPT.DAT was replaced since the reset was planned; left alone",
                 "stumpmaint: GONE.DAT was replaced since the reset was planned; left alone"}));
@@ -86,7 +86,7 @@ TEST_F(ResetJournal, ATornJournalIsRemovedAndNothingIsDone) {
   std::vector<std::uint8_t> bytes = EncodeResetIntent(intent);
   bytes.resize(bytes.size() - 3);
   WriteBytes(std::string(kResetJournalName), bytes);
-  EXPECT_FALSE(FinishInterruptedReset());
+  EXPECT_FALSE(FinishInterruptedReset(files.notes));
   EXPECT_FALSE(fs::exists(std::string(kResetJournalName)));
   EXPECT_EQ(ReadText("GONE.DAT"), "stays");
 }

@@ -19,7 +19,7 @@ using ConfigTest = GameDirTest;
 constexpr const char* kCreated = "Your BBS Name\r\n1\r\n10\r\n0\r\n0\r\n";
 
 TEST_F(ConfigTest, MissingFileIsCreatedWithTheDefaults) {
-  LoadConfig();
+  BbsConfig = LoadConfig(files);
   EXPECT_EQ(ReadText("CONFIG.PVL"), kCreated);
   EXPECT_EQ(BbsConfig.BbsName, "Your BBS Name");
   EXPECT_EQ(BbsConfig.MaxGamesPerDay, 1);
@@ -29,24 +29,24 @@ TEST_F(ConfigTest, MissingFileIsCreatedWithTheDefaults) {
 }
 
 TEST_F(ConfigTest, QuitWritesTheFifthLineInExponentForm) {
-  LoadConfig();
-  SaveConfig();
+  BbsConfig = LoadConfig(files);
+  BbsConfig = SaveConfig(BbsConfig, files);
   EXPECT_EQ(ReadText("CONFIG.PVL"), "Your BBS Name\r\n1\r\n10\r\n0\r\n 0.0000000000E+00\r\n");
 }
 
 TEST_F(ConfigTest, SavedValuesReadBackUnchanged) {
   WriteText("CONFIG.PVL", "Old\r\n1\r\n2\r\n3\r\n2.5\r\n");
-  LoadConfig();
+  BbsConfig = LoadConfig(files);
   BbsConfig.BbsName = "The Long Room BBS";
   BbsConfig.MaxGamesPerDay = 3;
   BbsConfig.GracePeriod = -5;
   BbsConfig.CurrentDay = 412;
-  SaveConfig();
+  BbsConfig = SaveConfig(BbsConfig, files);
   EXPECT_EQ(ReadText("CONFIG.PVL"),
             "The Long Room BBS\r\n3\r\n-5\r\n412\r\n 2.5000000000E+00\r\n");
 
   BbsConfig = BbsConfigValues{};
-  LoadConfig();
+  BbsConfig = LoadConfig(files);
   EXPECT_EQ(BbsConfig.BbsName, "The Long Room BBS");
   EXPECT_EQ(BbsConfig.MaxGamesPerDay, 3);
   EXPECT_EQ(BbsConfig.GracePeriod, -5);
@@ -82,7 +82,7 @@ TEST_F(ConfigTest, ReadingIsTolerantOfLayout) {
     SCOPED_TRACE(c.what);
     BbsConfig = BbsConfigValues{};
     WriteText("CONFIG.PVL", c.text);
-    LoadConfig();
+    BbsConfig = LoadConfig(files);
     EXPECT_EQ(BbsConfig.BbsName, c.name);
     EXPECT_EQ(BbsConfig.MaxGamesPerDay, c.maxGames);
     EXPECT_EQ(BbsConfig.GracePeriod, c.grace);
@@ -103,7 +103,7 @@ TEST_F(ConfigTest, NonNumberIsRuntimeError106AndLeavesTheFile) {
     SCOPED_TRACE(text.substr(0, 40));
     WriteText("CONFIG.PVL", text);
     try {
-      LoadConfig();
+      BbsConfig = LoadConfig(files);
       ADD_FAILURE() << "no error";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.code, 106);
@@ -147,7 +147,7 @@ TEST_F(ConfigTest, ASaveNeverWritesBackATextReadMidRewrite) {
   for (const int wholeAfter : {1, 3, 40, 41}) {
     SCOPED_TRACE("whole after pauses: " + std::to_string(wholeAfter));
     WriteText("CONFIG.PVL", GameText(147));
-    LoadConfig();
+    BbsConfig = LoadConfig(files);
     BbsConfig.MaxGamesPerDay = 5;
     GameRewrites("");
     int pauses = 0;
@@ -156,7 +156,7 @@ TEST_F(ConfigTest, ASaveNeverWritesBackATextReadMidRewrite) {
       waited += pause;
       if (++pauses == wholeAfter) GameRewrites(GameText(148));
     });
-    SaveConfig();
+    BbsConfig = SaveConfig(BbsConfig, files);
     SetSettlePause([](std::chrono::milliseconds) {});
     EXPECT_LE(waited, kMostSettleWait);
     const bool inTime = wholeAfter <= 40;
@@ -172,21 +172,22 @@ TEST_F(ConfigTest, ASaveNeverWritesBackATextReadMidRewrite) {
 // text. Only at the write itself, with no call of ours between the look
 // and the write, can the step be lost.
 TEST_F(ConfigTest, AGameRewriteAtAnyCallOfTheSaveBeforeItsWriteIsKept) {
-  const auto save = [] {
+  const auto save = [&] {
     WriteText("CONFIG.PVL", GameText(147));
-    LoadConfig();
+    BbsConfig = LoadConfig(files);
     BbsConfig.BbsName = "Sysop BBS";
   };
   int writeCall = 0;
   save();
-  const int calls = CountCalls(SaveConfig, [&](int n, SystemCall call, std::string_view name) {
+  const auto quit = [&] { BbsConfig = SaveConfig(BbsConfig, files); };
+  const int calls = CountCalls(quit, [&](int n, SystemCall call, std::string_view name) {
     if (call == SystemCall::Write && name == "CONFIG.PVL" && !writeCall) writeCall = n;
   });
   ASSERT_GT(writeCall, 1);
   for (int at = 1; at <= calls; ++at) {
     SCOPED_TRACE("game rewrite at call " + std::to_string(at));
     save();
-    RunActingAtCall(SaveConfig, at, [] {
+    RunActingAtCall(quit, at, [] {
       std::string now = ReadText("CONFIG.PVL");
       const std::size_t day = now.find("147");
       GameRewrites(day == std::string::npos ? now : now.replace(day, 3, "148"));

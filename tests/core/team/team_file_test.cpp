@@ -12,7 +12,6 @@
 #include "console/scripted_console.h"
 #include "core/record/record_fields.h"
 #include "core/files/runtime_error.h"
-#include "core/program_state.h"
 #include "core/team/team_file.h"
 #include "support/call_points.h"
 #include "support/game_dir.h"
@@ -52,27 +51,27 @@ constexpr Real6 TeamRecord::*kRealFields[] = {
 };
 
 // Marks an element so a test can tell whether a load overwrote it.
-void Mark(int element, std::uint8_t value) {
-  std::memset(RecordBytes(Squad[element]), value, kTeamRecordSize);
+void Mark(SquadArray& squad, int element, std::uint8_t value) {
+  std::memset(RecordBytes(squad[element]), value, kTeamRecordSize);
 }
-bool IsMarked(int element, std::uint8_t value) {
-  const std::uint8_t* bytes = RecordBytes(Squad[element]);
+bool IsMarked(const SquadArray& squad, int element, std::uint8_t value) {
+  const std::uint8_t* bytes = RecordBytes(squad[element]);
   for (std::size_t i = 0; i < kTeamRecordSize; ++i)
     if (bytes[i] != value) return false;
   return true;
 }
 
 TEST_F(TeamFileTest, BlankRecordSavedHasTheFreshSlotBytes) {
-  Mark(1, 0xAB);
+  Mark(Squad, 1, 0xAB);
   Squad[1].SquadSize = 12;
   Squad[1].Season = "1996";
   Squad[1].ClubName = "Little Barwick";
   Squad[1].Manager = "A SYSOP";
   Squad[1].NeverDelete = 'Y';
-  BlankPlayerRecord(1);
+  BlankPlayerRecord(Squad[1]);
   TeamFileName = "TEAM1.DAT";
   WriteBytes("TEAM1.DAT", Bytes{});  // a save writes an existing file
-  SaveTeam(1);
+  SaveTeam(state.team, files, 1);
 
   const Bytes file = ReadBytes("TEAM1.DAT");
   ASSERT_EQ(file.size(), kTeamRecordSize);
@@ -131,16 +130,16 @@ TEST_F(TeamFileTest, LoadReadsTheSquadsRecordsAndZeroesEveryOtherElement) {
     Bytes bytes = RecordsBytes(records);
     bytes.resize(bytes.size() + c.partBytes, 0x77);
     WriteBytes("TEAM1.DAT", bytes);
-    for (int i = 1; i <= kMaxSquad; ++i) Mark(i, 0x5A);
+    for (int i = 1; i <= kMaxSquad; ++i) Mark(Squad, i, 0x5A);
     TeamFileName = "team1.dat";
 
-    LoadTeam();
+    LoadTeam(state.team, files);
 
-    EXPECT_TRUE(TeamLoaded());
+    EXPECT_TRUE(TeamLoaded(state.team));
     EXPECT_EQ(SquadCount, c.squadSize);
     for (int i = 1; i <= c.fromFile; ++i)
       EXPECT_EQ(Squad[i].PlayerName, "Player " + std::to_string(i)) << i;
-    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
+    for (int i = c.fromFile + 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(Squad, i, 0)) << i;
   }
 }
 
@@ -164,16 +163,16 @@ TEST_F(TeamFileTest, FileThatIsNoTeamLeavesNoTeamInMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TeamFileName = "GOOD.DAT";
-    LoadTeam();
-    ASSERT_TRUE(TeamLoaded());
+    LoadTeam(state.team, files);
+    ASSERT_TRUE(TeamLoaded(state.team));
 
     WriteBytes("OTHER.DAT", c.bytes);
     TeamFileName = "OTHER.DAT";
-    LoadTeam();
+    LoadTeam(state.team, files);
 
-    EXPECT_FALSE(TeamLoaded());
+    EXPECT_FALSE(TeamLoaded(state.team));
     EXPECT_EQ(SquadCount, 0);
-    for (int i = 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
+    for (int i = 1; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(Squad, i, 0)) << i;
     EXPECT_EQ(ReadBytes("OTHER.DAT"), c.bytes);
   }
 }
@@ -184,20 +183,20 @@ TEST_F(TeamFileTest, SquadSizeZeroLoadsRecordOneAsATeamOfNoSlots) {
   TeamRecord header = MakePlayer("Not A Player");
   header.Manager = "SOMEONE";
   WriteHeaderOnlyTeam("HEADER.DAT", {header, MakePlayer("Beyond")}, "Header Club");
-  for (int i = 1; i <= kMaxSquad; ++i) Mark(i, 0x5A);
+  for (int i = 1; i <= kMaxSquad; ++i) Mark(Squad, i, 0x5A);
   TeamFileName = "HEADER.DAT";
 
-  LoadTeam();
+  LoadTeam(state.team, files);
 
-  EXPECT_TRUE(TeamLoaded());
+  EXPECT_TRUE(TeamLoaded(state.team));
   EXPECT_EQ(SquadCount, 0);
   EXPECT_EQ(Squad[1].SquadSize, 0);
   EXPECT_EQ(Squad[1].ClubName, "Header Club");
   EXPECT_EQ(Squad[1].Manager, "SOMEONE");
-  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(i, 0)) << i;
+  for (int i = 2; i <= kMaxSquad; ++i) EXPECT_TRUE(IsMarked(Squad, i, 0)) << i;
 
   // The team's one record survives a save of its squad.
-  SaveLoadedTeam();
+  SaveLoadedTeam(state.team, files);
   const std::vector<TeamRecord> saved = ReadTeamFile("HEADER.DAT");
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].ClubName, "Header Club");
@@ -210,33 +209,36 @@ TEST_F(TeamFileTest, ATeamInWorkMergesAsTheScreensTeamDoesAndLeavesItAlone) {
   for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
   WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
   WriteBytes("NOTEAM.DAT", Bytes(10, 1));
-  EXPECT_FALSE(LoadStandaloneTeam("noteam.dat"));
+  TeamInMemory noTeam{"noteam.dat"};
+  LoadTeam(noTeam, files);
+  EXPECT_FALSE(TeamLoaded(noTeam));
 
-  std::optional<StandaloneTeam> team = LoadStandaloneTeam("team1.dat");
-  ASSERT_TRUE(team);
-  EXPECT_EQ(team->squadCount, 12);
+  TeamInMemory team{"team1.dat"};
+  LoadTeam(team, files);
+  ASSERT_TRUE(TeamLoaded(team));
+  EXPECT_EQ(team.SquadCount, 12);
   players.push_back(MakePlayer("Player 13"));  // the game adds a player meanwhile
   WriteTeamFile("TEAM1.DAT", players, "Little Barwick", 13);
-  team->squad[1].GamesLeftToday = 4;
-  const TeamSaveOutcome outcome = SaveStandaloneTeam(*team);
+  team.Squad[1].GamesLeftToday = 4;
+  const TeamSaveOutcome outcome = SaveLoadedTeam(team, files);
 
   EXPECT_TRUE(outcome.merged);
   EXPECT_TRUE(outcome.conflicts.empty());
-  EXPECT_EQ(team->squadCount, 13);
+  EXPECT_EQ(team.SquadCount, 13);
   const std::vector<TeamRecord> saved = ReadTeamFile("TEAM1.DAT");
   ASSERT_EQ(saved.size(), 13u);
   EXPECT_EQ(saved[0].GamesLeftToday, 4);
   EXPECT_EQ(saved[12].PlayerName.View(), "Player 13");
   EXPECT_EQ(TeamFileName, "");
   EXPECT_EQ(SquadCount, 0);
-  EXPECT_FALSE(TeamLoaded());
-  EXPECT_TRUE(IsMarked(1, 0));
+  EXPECT_FALSE(TeamLoaded(state.team));
+  EXPECT_TRUE(IsMarked(Squad, 1, 0));
 }
 
 TEST_F(TeamFileTest, LoadOfAMissingFileIsRuntimeError2) {
   TeamFileName = "GONE.DAT";
   try {
-    LoadTeam();
+    LoadTeam(state.team, files);
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code, 2);
@@ -256,10 +258,10 @@ TEST_F(TeamFileTest, UnchangedTeamSavesByteIdentical) {
   WriteBytes("TEAM1.DAT", original);
   TeamFileName = "TEAM1.DAT";
 
-  LoadTeam();
+  LoadTeam(state.team, files);
   EXPECT_EQ(Squad[1].ClubName.View().size(), 30u);
   EXPECT_EQ(Squad[2].HighScore.Value(), 0.0);
-  SaveTeam(SquadCount);
+  SaveTeam(state.team, files, SquadCount);
 
   EXPECT_EQ(ReadBytes("TEAM1.DAT"), original);
 }
@@ -269,13 +271,13 @@ TEST_F(TeamFileTest, SaveWritesExactlyCountRecords) {
   for (int i = 1; i <= 16; ++i) records.push_back(MakePlayer("Player " + std::to_string(i)));
   WriteTeamFile("TEAM1.DAT", records, "Little Barwick", 12);
   TeamFileName = "TEAM1.DAT";
-  LoadTeam();
+  LoadTeam(state.team, files);
 
-  SaveTeam(SquadCount);
+  SaveTeam(state.team, files, SquadCount);
   EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 12 * kTeamRecordSize);
-  SaveTeam(kMaxSquad);
+  SaveTeam(state.team, files, kMaxSquad);
   EXPECT_EQ(ReadBytes("TEAM1.DAT").size(), 16 * kTeamRecordSize);
-  LoadTeam();
+  LoadTeam(state.team, files);
   EXPECT_EQ(SquadCount, 12);
 }
 
@@ -299,32 +301,25 @@ TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfThe
     const char* name;
     std::function<void()> save;  // sets Manager of record 1, then saves
   };
-  std::optional<StandaloneTeam> team;
   const Path paths[] = {
-      {"SaveLoadedTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveLoadedTeam(); }},
-      {"SaveTeam", [] { Squad[1].Manager = "NEW BOSS"; SaveTeam(SquadCount); }},
+      {"SaveLoadedTeam", [&] { Squad[1].Manager = "NEW BOSS"; SaveLoadedTeam(state.team, files); }},
+      {"SaveTeam", [&] { Squad[1].Manager = "NEW BOSS"; SaveTeam(state.team, files, SquadCount); }},
       {"SaveAddedSlot",
-       [] {
+       [&] {
          Squad[1].Manager = "NEW BOSS";
          Squad[1].SquadSize = 13;
-         BlankPlayerRecord(13);
-         SaveAddedSlot(13);
-       }},
-      {"SaveStandaloneTeam",
-       [&team] {
-         team = LoadStandaloneTeam("TEAM1.DAT");
-         team->squad[1].Manager = "NEW BOSS";
-         SaveStandaloneTeam(*team);
+         BlankPlayerRecord(Squad[13]);
+         SaveAddedSlot(state.team, files, 13);
        }},
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
-    const auto fresh = [] {
+    const auto fresh = [&] {
       std::vector<TeamRecord> players;
       for (int i = 1; i <= 12; ++i) players.push_back(MakePlayer("Player " + std::to_string(i)));
       WriteTeamFile("TEAM1.DAT", players, "Little Barwick");
       TeamFileName = "TEAM1.DAT";
-      LoadTeam();
+      LoadTeam(state.team, files);
     };
     fresh();
     const int calls = CountCalls(path.save);
@@ -340,60 +335,6 @@ TEST_F(TeamFileTest, AGameWriteToAnotherFieldOfTheRecordSurvivesAtEveryCallOfThe
       EXPECT_EQ(saved[0].Manager.View(), "NEW BOSS");
       EXPECT_FALSE(std::filesystem::exists(".TEAM1.DAT.journal"));
     }
-  }
-}
-
-TEST(Recompute, BattingFiguresFollowTheEnteredOnes) {
-  const struct {
-    double atBats, notOuts, runs, strikeRate;
-    double average, ballsFaced;  // expected
-  } cases[] = {
-      {10, 2, 400, 80, 50, 500},
-      {5, 5, 120, 0, 120, 0},
-      {3, 4, 90, 60, 7.5, 150},  // more not outs than at bats: average kept
-      {4, 1, 100, 0, 100.0 / 3, 0},
-      {4, 1, 0, 80, 0, 0},
-      {0, 0, 0, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.atBats << " " << c.notOuts << " " << c.runs);
-    ResetProgramState();
-    TeamRecord& r = Squad[5];
-    r.AtBats = c.atBats;
-    r.NotOuts = c.notOuts;
-    r.TotalRuns = c.runs;
-    r.StrikeRate = c.strikeRate;
-    r.BattingAverage = 7.5;
-    r.BallsFaced = 999;
-    RecomputeBatting(5);
-    EXPECT_EQ(r.BattingAverage.bytes, Real6::From(c.average).bytes);
-    EXPECT_EQ(r.BallsFaced.bytes, Real6::From(c.ballsFaced).bytes);
-  }
-}
-
-TEST(Recompute, BowlingFiguresFollowTheEnteredOnes) {
-  const struct {
-    double overs, wickets, runs;
-    double economy, average;  // expected
-  } cases[] = {
-      {20, 4, 100, 5, 25},
-      {20, 0, 100, 5, 0},
-      {0, 4, 100, 0, 25},
-      {20, 4, 0, 0, 0},
-      {10.3, 3, 50, 50 / 10.3, 50.0 / 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.overs << " " << c.wickets << " " << c.runs);
-    ResetProgramState();
-    TeamRecord& r = Squad[16];
-    r.OversBowled = c.overs;
-    r.WicketsTaken = c.wickets;
-    r.RunsConceded = c.runs;
-    r.EconomyRate = 9;
-    r.BowlingAverage = 9;
-    RecomputeBowling(16);
-    EXPECT_EQ(r.EconomyRate.bytes, Real6::From(c.economy).bytes);
-    EXPECT_EQ(r.BowlingAverage.bytes, Real6::From(c.average).bytes);
   }
 }
 

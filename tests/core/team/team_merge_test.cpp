@@ -27,7 +27,7 @@ Records ThreeSlots() {
   for (TeamRecord& r : records) {
     r.AtBats = 4.0;
     r.TotalRuns = 100.0;
-    RecomputeBattingOf(r);
+    RecomputeBatting(r);
   }
   return records;
 }
@@ -62,27 +62,27 @@ TEST(TeamMergeTest, KeepsTheOtherProgramsChangesAndOursFieldByField) {
          theirs[2].PlayerName = "Cath";  // the same value: no conflict
          mine[2].GamesPlayed = 3;
          theirs[2].GamesPlayed = 4;
-         RecomputeBattingOf(mine[2]);
-         RecomputeBattingOf(theirs[2]);
+         RecomputeBatting(mine[2]);
+         RecomputeBatting(theirs[2]);
        },
        3,
        [](Records& e) {
          e[2].TotalRuns = 500.0;
          e[2].PlayerName = "Cath";
          e[2].GamesPlayed = 3;
-         RecomputeBattingOf(e[2]);
+         RecomputeBatting(e[2]);
        },
        {"slot 3 GamesPlayed", "slot 3 TotalRuns"}},
       {"derived figures follow the merged figures of both sides",
        [](Records& mine, Records& theirs) {
          mine[1].AtBats = 10.0;
          mine[1].NotOuts = 2.0;
-         RecomputeBattingOf(mine[1]);
+         RecomputeBatting(mine[1]);
          theirs[1].TotalRuns = 400.0;
          theirs[1].OversBowled = 20.0;
          theirs[1].RunsConceded = 100.0;
-         RecomputeBattingOf(theirs[1]);
-         RecomputeBowlingOf(theirs[1]);
+         RecomputeBatting(theirs[1]);
+         RecomputeBowling(theirs[1]);
        },
        3,
        [](Records& e) {
@@ -171,18 +171,18 @@ TEST(TeamMergeTest, DerivedFiguresFollowTheSideWhoseInputsTheyFollow) {
       {"ours changed the batting, theirs the bowling",
        [](TeamRecord& mine, TeamRecord& theirs) {
          mine.TotalRuns = 480.0;
-         RecomputeBattingOf(mine);
-         RecomputeBowlingOf(mine);  // an editor puts every figure right
+         RecomputeBatting(mine);
+         RecomputeBowling(mine);  // an editor puts every figure right
          theirs.OversBowled = 25.0;
-         RecomputeBowlingOf(theirs);
+         RecomputeBowling(theirs);
        },
        {60.0, 600.0, 4.0, 25.0}},
       {"both changed inputs of the batting average",
        [](TeamRecord& mine, TeamRecord& theirs) {
          mine.AtBats = 12.0;
-         RecomputeBattingOf(mine);
+         RecomputeBatting(mine);
          theirs.TotalRuns = 500.0;
-         RecomputeBattingOf(theirs);
+         RecomputeBatting(theirs);
        },
        {50.0, 625.0, 4.9, 24.9}},
   };
