@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <utility>
 
 #include "admin/championship_file.h"
 #include "core/reset/backup_manifest.h"
@@ -39,6 +40,95 @@ PlannedFile Planned(const GameEntry& entry) {
   return file;
 }
 
+// A planned entry's bits.
+enum : std::uint8_t {
+  kImmutable = 1,
+  kAppendOnly = 2,
+  kManyLinks = 4,  // more than one: all the check asks
+  kWide = 8,
+  kChecksummed = 16,
+  kHeld = 32,
+};
+
+// A listed file as the plan keeps it; what it cannot say in 32 bits, or
+// what differs from the plan's first team, goes to the wide files.
+PlannedEntry Compact(ResetPlan& plan, DirectoryListing::NamePlace place, const PlannedFile& file) {
+  if (!plan.shared) {
+    plan.shared = true;
+    plan.device = file.device;
+    plan.owner = file.found.owner;
+    plan.group = file.found.group;
+  }
+  PlannedEntry entry;
+  entry.nameAt = place.at;
+  entry.nameSize = place.size;
+  entry.mode = static_cast<std::uint16_t>(file.found.mode);  // type and permissions: 16 bits on Linux
+  const FileFlags flags = file.flags.value_or(FileFlags{});
+  entry.bits = static_cast<std::uint8_t>((flags.immutable ? kImmutable : 0) |
+                                         (flags.appendOnly ? kAppendOnly : 0) |
+                                         (file.links > 1 ? kManyLinks : 0) |
+                                         (file.found.checksummed ? kChecksummed : 0) |
+                                         (file.held >= 0 ? kHeld : 0));
+  if (file.device != plan.device || file.inode > UINT32_MAX || file.found.size > UINT32_MAX ||
+      file.found.owner != plan.owner || file.found.group != plan.group) {
+    entry.bits |= kWide;
+    entry.inode = static_cast<std::uint32_t>(plan.wide.size());
+    plan.wide.push_back({file.device, file.inode, file.found.size, file.found.owner, file.found.group});
+  } else {
+    entry.inode = static_cast<std::uint32_t>(file.inode);
+    entry.size = static_cast<std::uint32_t>(file.found.size);
+  }
+  if (file.found.checksummed) plan.checksums.push_back(file.found.checksum);
+  return entry;
+}
+
+// The entry whole again, but for its checksum and held file, which only a
+// walk of the teams in order finds.
+PlannedFile Expanded(const ResetPlan& plan, const PlannedEntry& entry) {
+  PlannedFile file;
+  file.name = std::string(plan.names->NameAt({entry.nameAt, entry.nameSize}));
+  file.links = (entry.bits & kManyLinks) ? 2 : 1;
+  file.flags = FileFlags{(entry.bits & kImmutable) != 0, (entry.bits & kAppendOnly) != 0};
+  file.found.mode = entry.mode;
+  if (entry.bits & kWide) {
+    const WideFile& wide = plan.wide[entry.inode];
+    file.device = wide.device;
+    file.inode = wide.inode;
+    file.found.size = wide.size;
+    file.found.owner = wide.owner;
+    file.found.group = wide.group;
+  } else {
+    file.device = plan.device;
+    file.inode = entry.inode;
+    file.found.size = entry.size;
+    file.found.owner = plan.owner;
+    file.found.group = plan.group;
+  }
+  return file;
+}
+
+ResetAction TeamAction(const ResetPlan& plan, const PlannedTeam& team) {
+  return {team.kind(), Expanded(plan, team.file), {},
+          team.hasMessage() ? std::optional<PlannedFile>(Expanded(plan, team.message)) : std::nullopt};
+}
+
+// Every action whole, in its order, with its place among them.
+template <typename Visit>
+void ForEachAction(const ResetPlan& plan, Visit visit) {
+  for (std::size_t i = 0; i < plan.actions.size(); ++i) visit(plan.actions[i], i);
+  std::size_t checksum = 0, held = 0;
+  for (std::size_t i = 0; i < plan.teams.size(); ++i) {
+    const PlannedTeam& team = plan.teams[i];
+    ResetAction action = TeamAction(plan, team);
+    if (team.file.bits & kChecksummed) {
+      action.file.found.checksummed = true;
+      action.file.found.checksum = plan.checksums[checksum++];
+    }
+    if (team.file.bits & kHeld) action.file.held = static_cast<int>(held++);
+    visit(std::as_const(action), plan.actions.size() + i);
+  }
+}
+
 // The file a name leads to (a settings file through its link), as planned.
 std::optional<PlannedFile> PlannedByName(std::string_view name) {
   const std::optional<std::string> real = FindDosFile(name);
@@ -59,7 +149,11 @@ struct MessageFiles {
 // The file the stored name reaches, as every lookup finds it (the exact
 // spelling first, else the first by name still there), marked taken so
 // that no file is planned for deletion twice.
-std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view name) {
+struct PlacedFile {
+  PlannedFile file;
+  DirectoryListing::NamePlace place;
+};
+std::optional<PlacedFile> TakeMessageFile(MessageFiles& files, std::string_view name) {
   std::size_t first = 0, last = files.listed.size();
   while (first < last) {  // the first of the name in any case
     const std::size_t middle = first + (last - first) / 2;
@@ -71,25 +165,35 @@ std::optional<PlannedFile> TakeMessageFile(MessageFiles& files, std::string_view
   last = first;
   while (last < files.listed.size() && CompareUpper(files.listed.Name(last), name) == 0) ++last;
   // Tried once: one gone since the listing is not looked for again.
-  const auto take = [&](std::size_t i) -> std::optional<PlannedFile> {
+  const auto take = [&](std::size_t i) -> std::optional<PlacedFile> {
     if (files.taken[i]) return std::nullopt;
     files.taken[i] = true;
     GameEntry entry = files.listed.Entry(i);
     if (!StatListedEntry(entry)) return std::nullopt;
-    return Planned(entry);
+    return PlacedFile{Planned(entry), files.listed.NamePlaceOf(i)};
   };
   for (std::size_t i = first; i < last; ++i)
     if (files.listed.Name(i) == name) {
-      if (std::optional<PlannedFile> exact = take(i)) return exact;
+      if (std::optional<PlacedFile> exact = take(i)) return exact;
       break;
     }
   for (std::size_t i = first; i < last; ++i)
-    if (std::optional<PlannedFile> found = take(i)) return found;
+    if (std::optional<PlacedFile> found = take(i)) return found;
   return std::nullopt;
 }
 
-void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetAction>& actions,
-              HeldFiles& held) {
+void PlanTeam(GameEntry& file, DirectoryListing::NamePlace place, MessageFiles& messageFiles,
+              ResetPlan& plan) {
+  HeldFiles& held = *plan.held;
+  const auto add = [&](ResetActionKind kind, const PlannedFile& planned,
+                       const std::optional<PlacedFile>& message) {
+    PlannedTeam team{Compact(plan, place, planned), {}};
+    if (message) team.message = Compact(plan, message->place, message->file);
+    team.message.bits = static_cast<std::uint8_t>((team.message.bits & 0x0F) |
+                                                  static_cast<unsigned>(kind) << 4 |
+                                                  (message ? 0x80 : 0));
+    plan.teams.push_back(team);
+  };
   std::vector<std::uint8_t> bytes;
   bool whole = false;  // every byte of the file, as it is on disk
   Descriptor open;     // with its shared flock, while the team may be kept
@@ -108,15 +212,15 @@ void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetActi
     }
   } catch (const RuntimeError&) {
     if (!StatListedEntry(file)) return;  // gone, or no ordinary file any more
-    actions.push_back({ResetActionKind::UnreadableFile, Planned(file), {}, {}});
+    add(ResetActionKind::UnreadableFile, Planned(file), {});
     return;
   }
   if (!HoldsTeam(bytes)) {
-    actions.push_back({ResetActionKind::SkipNonTeam, Planned(file), {}, {}});
+    add(ResetActionKind::SkipNonTeam, Planned(file), {});
     return;
   }
   const TeamRecord first = RecordAt(bytes, 0);
-  std::optional<PlannedFile> message;
+  std::optional<PlacedFile> message;
   if (IsDeletableMessageFile(first.MessageFile.View()))
     message = TakeMessageFile(messageFiles, first.MessageFile.View());
   const bool kept = first.NeverDelete == 'Y';
@@ -129,10 +233,9 @@ void PlanTeam(GameEntry& file, MessageFiles& messageFiles, std::vector<ResetActi
   // Its lock goes now, as a close would let it go.
   if (kept && open && Lock(open, LOCK_UN)) {
     planned.held = static_cast<int>(held.files.size());
-    held.files.push_back(std::move(open));
+    held.files.push_back(std::exchange(open.fd, -1));
   }
-  actions.push_back({kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam,
-                     std::move(planned), {}, message});
+  add(kept ? ResetActionKind::ResetTeam : ResetActionKind::DeleteTeam, planned, message);
 }
 
 std::optional<std::int16_t> ChampionshipLengthOnDisk(const std::string& realName) {
@@ -229,11 +332,20 @@ struct Checker {
 };
 
 ResetStep Step(ResetStepKind kind, const PlannedFile& file, std::string text = {},
-               HeldFiles* held = nullptr) {
-  Descriptor* open = held && file.held >= 0 ? &held->files[static_cast<std::size_t>(file.held)]
-                                            : nullptr;
+               Descriptor* open = nullptr) {
   return {kind, file.name, file.device, file.inode, std::move(text), &file.found, open};
 }
+
+// A held file lent to its step as a descriptor, and taken back after it
+// (closed, should the step have closed it).
+struct LentFile {
+  LentFile(int& held, const std::string& name) : fd(held), file(std::exchange(held, -1), name) {}
+  ~LentFile() { fd = std::exchange(file.fd, -1); }
+  LentFile(const LentFile&) = delete;
+  LentFile& operator=(const LentFile&) = delete;
+  int& fd;
+  Descriptor file;
+};
 
 std::string ChampionshipText(std::int16_t length) {
   // Counted from day 0 (16-bit arithmetic, as the game counts days).
@@ -245,13 +357,17 @@ std::string ChampionshipText(std::int16_t length) {
 // of it) it is of.
 template <typename Visit>
 void WalkSteps(const ResetPlan& plan, Visit visit) {
-  for (std::size_t i = 0; i < plan.actions.size(); ++i) {
-    const ResetAction& action = plan.actions[i];
+  ForEachAction(plan, [&](const ResetAction& action, std::size_t i) {
     switch (action.kind) {
       case ResetActionKind::DeleteStateFile:
       case ResetActionKind::DeleteTeam: visit(Step(ResetStepKind::Delete, action.file), i, false); break;
       case ResetActionKind::ResetTeam:
-        visit(Step(ResetStepKind::ClearTeam, action.file, {}, plan.held.get()), i, false);
+        if (plan.held && action.file.held >= 0) {
+          LentFile lent(plan.held->files[static_cast<std::size_t>(action.file.held)], action.file.name);
+          visit(Step(ResetStepKind::ClearTeam, action.file, {}, &lent.file), i, false);
+        } else {
+          visit(Step(ResetStepKind::ClearTeam, action.file), i, false);
+        }
         break;
       case ResetActionKind::RewriteChampionship:
         visit(Step(ResetStepKind::WriteText, action.file,
@@ -259,15 +375,32 @@ void WalkSteps(const ResetPlan& plan, Visit visit) {
               i, false);
         break;
       case ResetActionKind::SkipNonTeam:
-      case ResetActionKind::UnreadableFile: continue;
+      case ResetActionKind::UnreadableFile: return;
     }
     if (action.messageFile) visit(Step(ResetStepKind::Delete, *action.messageFile), i, true);
-  }
+  });
   if (!plan.configText.empty())
-    visit(Step(ResetStepKind::WriteText, plan.config, plan.configText), plan.actions.size(), false);
+    visit(Step(ResetStepKind::WriteText, plan.config, plan.configText), ActionCount(plan), false);
+}
+
+ResetActionKind KindAt(const ResetPlan& plan, std::size_t i) {
+  return i < plan.actions.size() ? plan.actions[i].kind : plan.teams[i - plan.actions.size()].kind();
 }
 
 }  // namespace
+
+HeldFiles::~HeldFiles() {
+  for (const int fd : files) {
+    const Descriptor closing(fd, {});  // closed as it goes; -1 is none
+  }
+}
+
+std::size_t ActionCount(const ResetPlan& plan) { return plan.actions.size() + plan.teams.size(); }
+
+ResetAction ToldAction(const ResetPlan& plan, std::size_t i) {
+  if (i < plan.actions.size()) return plan.actions[i];
+  return TeamAction(plan, plan.teams[i - plan.actions.size()]);
+}
 
 ResetPlan PlanReset() {
   // One reading of the directory for every lookup of the plan, also where
@@ -281,8 +414,9 @@ ResetPlan PlanReset() {
   MessageFiles messageFiles;
   // Room for an action per entry, touched only as far as used: no copy of
   // a doubling.
-  if (const DirectoryListing* listing = ListEntries())
-    plan.actions.reserve(listing->size() + std::size(kGameStateFiles) + 1);
+  if (const DirectoryListing* listing = ListEntries()) plan.teams.reserve(listing->size());
+  // The teams' names stay where the listing has them.
+  plan.names = HoldRunListing();
   for (const char* name : kGameStateFiles) {
     const std::optional<PlannedFile> file = PlannedByName(name);
     if (!file) continue;
@@ -295,10 +429,11 @@ ResetPlan PlanReset() {
   // Listed before any is changed, so a rewritten team is not met twice.
   const ListedGameFiles teams("DAT");
   plan.held = std::make_shared<HeldFiles>(teams.size());
+  plan.checksums.reserve(teams.size());  // touched only as far as used: no copy of a doubling
   plan.held->files.reserve(plan.held->room.room());
   for (std::size_t i = 0; i < teams.size(); ++i) {
     GameEntry team = teams.Entry(i);
-    PlanTeam(team, messageFiles, plan.actions, *plan.held);
+    PlanTeam(team, teams.NamePlaceOf(i), messageFiles, plan);
   }
   // Read as the real run reads it: a bad number fails here the same way.
   if (const std::optional<PlannedFile> config = PlannedByName(kConfigFileName)) {
@@ -312,12 +447,12 @@ std::vector<ResetCause> ResetPlanCauses(const ResetPlan& plan, const ResetOption
   if (!plan.directoryRead) return {{"The directory cannot be read", kErrorAccessDenied}};
   std::vector<ResetCause> causes;
   const Checker checker;
-  for (const ResetAction& action : plan.actions) {
+  ForEachAction(plan, [&](const ResetAction& action, std::size_t) {
     if (std::optional<ResetCause> cause = checker.WhyNot(action)) causes.push_back(std::move(*cause));
     if (action.messageFile)
       if (std::optional<ResetCause> cause = checker.WhyNotDeletable(*action.messageFile))
         causes.push_back(std::move(*cause));
-  }
+  });
   if (!plan.configText.empty())
     if (std::optional<ResetCause> cause = Checker::WhyNotRewritable(plan.config))
       causes.push_back(std::move(*cause));
@@ -338,11 +473,14 @@ std::vector<std::string> CheckResetPlan(const ResetPlan& plan, const ResetOption
 ResetCounts CountReset(const ResetPlan& plan) {
   ResetCounts counts;
   for (const ResetAction& action : plan.actions) {
-    if (action.kind == ResetActionKind::DeleteTeam) ++counts.teamsDeleted;
-    if (action.kind == ResetActionKind::ResetTeam) ++counts.teamsKept;
     if (action.kind == ResetActionKind::RewriteChampionship)
       counts.championshipLength = action.championshipLength;
     if (action.messageFile) ++counts.messageFilesDeleted;
+  }
+  for (const PlannedTeam& team : plan.teams) {
+    if (team.kind() == ResetActionKind::DeleteTeam) ++counts.teamsDeleted;
+    if (team.kind() == ResetActionKind::ResetTeam) ++counts.teamsKept;
+    if (team.hasMessage()) ++counts.messageFilesDeleted;
   }
   return counts;
 }
@@ -367,25 +505,25 @@ void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& 
   // The actions without a step (a file left alone) are told in their place.
   std::size_t told = 0;
   const auto tellUpTo = [&](std::size_t end) {
-    for (; told < end && told < plan.actions.size(); ++told)
-      if (done && plan.actions[told].kind == ResetActionKind::SkipNonTeam)
-        done(plan.actions[told], false);
+    for (; told < end && told < ActionCount(plan); ++told)
+      if (done && KindAt(plan, told) == ResetActionKind::SkipNonTeam) done(ToldAction(plan, told), false);
   };
   CarryOutWalkedResetSteps(intent, steps, files.notes, [&](std::size_t, ResetStepOutcome outcome) {
     tellUpTo(action);
     if (!message) told = std::max(told, action + 1);
-    if (done && outcome != ResetStepOutcome::Skipped && action < plan.actions.size())
-      done(plan.actions[action], message);
+    if (done && outcome != ResetStepOutcome::Skipped && action < ActionCount(plan))
+      done(ToldAction(plan, action), message);
   });
-  tellUpTo(plan.actions.size());
+  tellUpTo(ActionCount(plan));
   config.CurrentDay = 0;
   if (!plan.configText.empty()) AdoptWrittenConfig(config, files, plan.configText);
 }
 
 std::vector<std::string> LeftAlone(const ResetPlan& plan) {
   std::vector<std::string> names;
-  for (const ResetAction& action : plan.actions)
-    if (action.kind == ResetActionKind::SkipNonTeam) names.push_back(UpperAscii(action.file.name));
+  for (const PlannedTeam& team : plan.teams)
+    if (team.kind() == ResetActionKind::SkipNonTeam)
+      names.push_back(UpperAscii(plan.names->NameAt({team.file.nameAt, team.file.nameSize})));
   return names;
 }
 

@@ -18,7 +18,7 @@
 #include "core/reset/reset_journal.h"
 #include "core/team/files_memory.h"
 
-enum class ResetActionKind {
+enum class ResetActionKind : std::uint8_t {
   DeleteStateFile,      // CHAMP.PVL, RESIGN.PVL, WORLD.MSG, RECORD.PVL
   RewriteChampionship,  // SYSTEM.PVL: its length again, ending that many days from day 0
   DeleteTeam,
@@ -41,11 +41,15 @@ struct PlannedFile {
 // The kept teams' descriptors from the plan's reads, each open for reading
 // and writing (so the kernel has granted both), kept for the backup's copy
 // and the step: as many as the limit of open files allows, the rest
-// opened again by name.
+// opened again by name. Each is lent to a step as a Descriptor while it
+// runs, and closed with the plan unless a step closed it.
 struct HeldFiles {
   explicit HeldFiles(std::size_t wanted) : room(wanted) {}
+  ~HeldFiles();
+  HeldFiles(const HeldFiles&) = delete;
+  HeldFiles& operator=(const HeldFiles&) = delete;
   MoreOpenFiles room;  // first made, last gone: the files close before it
-  std::vector<Descriptor> files;
+  std::vector<int> files;
 };
 
 struct ResetAction {
@@ -57,17 +61,62 @@ struct ResetAction {
   std::optional<PlannedFile> messageFile;
 };
 
+// A team's file or its message file in 16 bytes, for a league of
+// thousands: the name a place in the run's listing, the device, owner and
+// group those of the plan's first team (else the whole in the plan's
+// wide files), the flags as bits.
+struct PlannedEntry {
+  std::uint32_t nameAt = 0;
+  std::uint32_t inode = 0;  // wide: its place in the plan's wide files
+  std::uint32_t size = 0;
+  std::uint16_t mode = 0;
+  std::uint8_t nameSize = 0;
+  std::uint8_t bits = 0;
+};
+// The action's kind and whether it has a message file ride in the top bits
+// of the message file's entry, which its flags leave free.
+struct PlannedTeam {
+  PlannedEntry file;
+  PlannedEntry message;
+  ResetActionKind kind() const { return static_cast<ResetActionKind>(message.bits >> 4 & 7); }
+  bool hasMessage() const { return (message.bits & 0x80) != 0; }
+};
+// Of a file unlike the plan's first team, or too large for 32 bits.
+struct WideFile {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
 struct ResetPlan {
-  bool directoryRead = true;  // false: nothing could be planned
+  bool directoryRead = true;
   // In the order they are to be carried out: the state files, SYSTEM.PVL,
-  // then each *.DAT file by name.
+  // then each *.DAT file by name (teams, after actions).
   std::vector<ResetAction> actions;
+  std::vector<PlannedTeam> teams;
   // Then CONFIG.PVL's CurrentDay 0: its new text (empty while it is missing,
   // as before the first run that may write creates it).
   PlannedFile config;
   std::string configText;
   std::shared_ptr<HeldFiles> held;
+  // What the teams' entries leave out: the listing their names are in,
+  // what they share, the wide ones, and the checksums of the deleted teams
+  // read whole, in the teams' order.
+  std::shared_ptr<const DirectoryListing> names;
+  bool shared = false;  // device, owner and group taken
+  std::uint64_t device = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  std::vector<WideFile> wide;
+  std::vector<std::uint64_t> checksums;
 };
+
+// How many actions the plan holds, and one as the report tells it: its
+// kind, names and figures (not its checksum nor its held file).
+std::size_t ActionCount(const ResetPlan& plan);
+ResetAction ToldAction(const ResetPlan& plan, std::size_t i);
 
 struct ResetOptions {
   bool backup = true;

@@ -133,7 +133,7 @@ int RunReset(const ResetCommandOptions& command, const CommandContext& context) 
       return kExitOk;
     }
     const ResetPlan plan = CheckedPlan(options);
-    for (const ResetAction& action : plan.actions) teller.Steps(action);
+    for (std::size_t i = 0; i < ActionCount(plan); ++i) teller.Steps(ToldAction(plan, i));
     teller.Step(kDayZeroLine, kDayZeroStep);
     teller.Summary(SummaryLine(CountReset(plan)), true);
     return kExitOk;

@@ -30,7 +30,7 @@ Descriptor gameDirectory;
 // The one listing of a run that holds OneListingPerRun.
 struct RunListing {
   bool kept = false;  // a OneListingPerRun lives
-  std::optional<DirectoryListing> entries;
+  std::shared_ptr<DirectoryListing> entries;  // shared with whoever holds places of its names
 };
 RunListing runListing;
 
@@ -473,13 +473,17 @@ void DirectoryListing::Index() {
 
 const DirectoryListing* ListEntries() {
   static std::optional<DirectoryListing> fresh;  // without OneListingPerRun
-  if (runListing.entries) return &*runListing.entries;
+  if (runListing.entries) return runListing.entries.get();
   fresh.reset();
   if (Failing(SystemCall::ListDirectory, ".")) return nullptr;
-  std::optional<DirectoryListing>& held = runListing.kept ? runListing.entries : fresh;
-  held = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
-  return held ? &*held : nullptr;
+  fresh = ListOpened(OpenAt(".", O_RDONLY | O_DIRECTORY));
+  if (!fresh || !runListing.kept) return fresh ? &*fresh : nullptr;
+  runListing.entries = std::make_shared<DirectoryListing>(std::move(*fresh));
+  fresh.reset();
+  return runListing.entries.get();
 }
+
+std::shared_ptr<const DirectoryListing> HoldRunListing() { return runListing.entries; }
 
 std::optional<std::vector<std::string>> ListDirectory() {
   const DirectoryListing* entries = ListEntries();
@@ -524,7 +528,7 @@ std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
 }
 
 OneListingPerRun::OneListingPerRun() : inner_(runListing.kept) {
-  if (!inner_) runListing = {true, std::nullopt};
+  if (!inner_) runListing = {true, nullptr};
 }
 OneListingPerRun::~OneListingPerRun() {
   if (!inner_) runListing = {};

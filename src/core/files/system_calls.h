@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -179,6 +180,16 @@ class DirectoryListing {
     }
     bool operator==(const Iterator& other) const { return i == other.i; }
   };
+  // Where an entry's name stands in the listing's one text: it stays there
+  // whatever is added or removed since, for as long as the listing lives.
+  struct NamePlace {
+    std::uint32_t at = 0;
+    std::uint8_t size = 0;
+  };
+  NamePlace PlaceOf(std::size_t i) const { return {slots_[i].at, slots_[i].size}; }
+  std::string_view NameAt(NamePlace place) const {
+    return std::string_view(names_[place.at >> kBlockBits]).substr(place.at & kBlockMask, place.size);
+  }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, slots_.size()}; }
 
@@ -211,6 +222,9 @@ class DirectoryListing {
 const DirectoryListing* ListEntries();
 // Their names alone.
 std::optional<std::vector<std::string>> ListDirectory();
+// The run's listing (under OneListingPerRun), kept for whoever holds
+// places of its names beyond the run's own; null when there is none.
+std::shared_ptr<const DirectoryListing> HoldRunListing();
 
 // Names made in the game directory from now on, told by the kernel
 // (inotify): for a reader of many files that trusts its listing for the

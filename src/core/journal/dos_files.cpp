@@ -309,7 +309,7 @@ void DeleteOrFail(std::string_view name) {
   if (!DeleteDosFile(name)) throw RuntimeError(kErrorAccessDenied, "delete " + std::string(name));
 }
 
-bool CanReadDirectory() { return ListDirectory().has_value(); }
+bool CanReadDirectory() { return ListEntries() != nullptr; }
 
 
 std::vector<std::uint8_t> ReadFileBytes(std::string_view name, std::size_t maxBytes) {

@@ -444,12 +444,15 @@ JournalWrite ChangesBetween(std::string fileName, std::span<const std::uint8_t> 
 
 RecoveryReport RecoverJournals() {
   RecoveryReport report;
-  std::vector<std::string> journals;
-  if (const std::optional<std::vector<std::string>> names = ListDirectory())
-    for (const std::string& name : *names) {
-      if (IsJournalName(name)) journals.push_back(name);
-      if (IsHiddenName(name, kCreatingSuffix)) RemoveLeftover(name, report);
+  // Only the few names wanted are copied from the listing, which a
+  // removal changes: the leftovers go once it is read.
+  std::vector<std::string> journals, leftovers;
+  if (const DirectoryListing* entries = ListEntries())
+    for (const DirectoryEntry entry : *entries) {
+      if (IsJournalName(entry.name)) journals.emplace_back(entry.name);
+      if (IsHiddenName(entry.name, kCreatingSuffix)) leftovers.emplace_back(entry.name);
     }
+  for (const std::string& name : leftovers) RemoveLeftover(name, report);
   std::sort(journals.begin(), journals.end());
   for (const std::string& journal : journals) {
     struct stat st {};

@@ -489,7 +489,7 @@ ListedGameFiles::ListedGameFiles(std::string_view extension) : listing_(ListEntr
 }
 
 GameEntry ListedGameFiles::Entry(std::size_t i) const {
-  return {std::string(Name(i)), {}, false, false, places_[i].journal, false};
+  return {std::string(Name(i)), {}, false, false, places_[i].journal != 0, false};
 }
 
 int CompareUpper(std::string_view a, std::string_view b) {
@@ -575,7 +575,7 @@ void EncodeInPieces(const ResetIntent& intent, const ResetStepWalk& steps, std::
     PutU64(piece, step.device);
     PutU64(piece, step.inode);
     PutText(piece, step.text);
-    if (piece.size() >= kCopyPiece) hand();
+    if (piece.size() >= kTextPiece) hand();
   });
   sum = Fnv1a64(piece, sum);
   PutU64(piece, sum);
@@ -725,7 +725,7 @@ void MakeBackup(const ResetStepWalk& steps, const Descriptor& folder) {
     const std::optional<ManifestEntry> entry =
         step.kind == ResetStepKind::Delete ? DescribeDeleted(step) : CopyIntoBackup(step, folder);
     if (entry) manifest.Add(*entry);
-    if (manifest.Waiting() >= kCopyPiece) write();
+    if (manifest.Waiting() >= kTextPiece) write();
   });
   manifest.End();
   write();

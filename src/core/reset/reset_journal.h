@@ -108,12 +108,16 @@ class ListedGameFiles {
   explicit ListedGameFiles(std::string_view extension);
   std::size_t size() const { return places_.size(); }
   std::string_view Name(std::size_t i) const { return (*listing_)[places_[i].place].name; }
+  // Where the name stands in the listing's text, for one kept past the walk.
+  DirectoryListing::NamePlace NamePlaceOf(std::size_t i) const {
+    return listing_->PlaceOf(places_[i].place);
+  }
   GameEntry Entry(std::size_t i) const;
 
  private:
-  struct Place {
-    std::uint32_t place;  // in the listing
-    bool journal;
+  struct Place {  // four bytes: a listing holds fewer than 2^31 entries
+    std::uint32_t place : 31;  // in the listing
+    std::uint32_t journal : 1;
   };
   const DirectoryListing* listing_ = nullptr;
   std::vector<Place> places_;
@@ -179,6 +183,9 @@ struct ResetNotBegun {
 // What the backup and the restore read or copy of a file at a time: its
 // memory stays bounded whatever the file.
 inline constexpr std::size_t kCopyPiece = 64 * 1024;
+// What the journal and the manifest gather before a write: a few writes
+// more for a league of thousands, where a copy's piece would hold two.
+inline constexpr std::size_t kTextPiece = 16 * 1024;
 
 // Makes the backup under its staging name (copies, in pieces, of the files
 // that WriteText and ClearTeam rewrite; the folder for the deleted ones; the
