@@ -501,6 +501,9 @@ void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& 
       visit(step);
     });
   };
+  // Nothing looks the directory up again while the steps move thousands
+  // of its files; the plan keeps its names.
+  LetRunListingGo();
   BeginWalkedReset(intent, steps);
   // The actions without a step (a file left alone) are told in their place.
   std::size_t told = 0;

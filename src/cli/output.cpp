@@ -80,3 +80,12 @@ void JsonArrayPrinter::Close() {
   closed = true;
   Print((any ? "\n" + std::string(kJsonIndent, ' ') : std::string()) + closing);
 }
+
+void JsonArrayPrinter::Close(const nlohmann::ordered_json& after) {
+  if (!after.empty()) {
+    // Its keys one level in, as in the whole document: "{\n" and "\n}" off.
+    const std::string keys = after.dump(kJsonIndent);
+    closing = "]," + keys.substr(1, keys.size() - 3) + "\n}\n";
+  }
+  Close();
+}

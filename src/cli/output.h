@@ -31,6 +31,9 @@ struct JsonArrayPrinter {
   JsonArrayPrinter(nlohmann::ordered_json document, const std::string& key);
   void Add(const nlohmann::ordered_json& element);
   void Close();
+  // The array ended, then the keys of `after` (an object) as the last of
+  // the document, as PrintJson would print them.
+  void Close(const nlohmann::ordered_json& after);
 
   std::string closing;
   bool any = false;

@@ -3,6 +3,7 @@
 // steps, planned and checked the same way, and does none.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,16 +90,25 @@ const nlohmann::ordered_json kDayZeroStep = {
     {"action", "set"}, {"file", "CONFIG.PVL"}, {"CurrentDay", 0}};
 
 // The steps said: each line as it is done (none with --quiet), then the
-// summary; with --json one document at the end.
+// summary; with --json one document, its steps printed as they are done
+// (from the first: a reset that never began prints none).
 struct Teller {
   const CommandContext& context;
   bool quiet = false;
+  bool dryRun = false;
   const char* prefix = "";  // "would " for the dry run
-  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  std::optional<JsonArrayPrinter> json;
 
-  void Step(const std::string& line, nlohmann::ordered_json step) {
+  void Begin() {
+    if (json) return;
+    nlohmann::ordered_json document = JsonDocument("reset");
+    document["dry_run"] = dryRun;
+    json.emplace(std::move(document), "steps");
+  }
+  void Step(const std::string& line, const nlohmann::ordered_json& step) {
     if (context.json) {
-      steps.push_back(std::move(step));
+      Begin();
+      json->Add(step);
     } else if (!quiet) {
       PrintLine(prefix + line);
       FlushOutput();  // a run cut short has said what it did
@@ -108,34 +118,35 @@ struct Teller {
     Step(ActionLine(action, false), StepJson(action, false));
     if (action.messageFile) Step(ActionLine(action, true), StepJson(action, true));
   }
-  void Summary(const std::string& line, bool dryRun) {
+  // A run cut short still leaves a whole document: the steps it did, and
+  // no summary (the exit status tells).
+  void Cut() {
+    if (json) json->Close();
+  }
+  void Summary(const std::string& line) {
     if (!context.json) {
       PrintLine(prefix + line);
       return;
     }
-    nlohmann::ordered_json document = JsonDocument("reset");
-    document["dry_run"] = dryRun;
-    document["steps"] = std::move(steps);
-    document["summary"] = line;
-    PrintJson(document);
+    Begin();
+    json->Close({{"summary", line}});
   }
 };
 
 int RunReset(const ResetCommandOptions& command, const CommandContext& context) {
   const ResetOptions options{!command.noBackup, command.keep};
-  Teller teller{context, command.quiet, command.dryRun ? "would " : ""};
+  Teller teller{context, command.quiet, command.dryRun, command.dryRun ? "would " : "", {}};
   if (command.dryRun) {
     // A writing run would finish the pending reset and start no second one.
     if (const PendingResetView* pending = PendingReset()) {
       teller.Summary("finish an interrupted reset (" + std::to_string(pending->steps.size()) +
-                         " steps)",
-                     true);
+                     " steps)");
       return kExitOk;
     }
     const ResetPlan plan = CheckedPlan(options);
     for (std::size_t i = 0; i < ActionCount(plan); ++i) teller.Steps(ToldAction(plan, i));
     teller.Step(kDayZeroLine, kDayZeroStep);
-    teller.Summary(SummaryLine(CountReset(plan)), true);
+    teller.Summary(SummaryLine(CountReset(plan)));
     return kExitOk;
   }
   if (context.finishedReset) return kExitOk;  // opening the directory finished this run's reset
@@ -149,11 +160,12 @@ int RunReset(const ResetCommandOptions& command, const CommandContext& context) 
     NothingReset({notBegun.line});
   } catch (...) {
     SayNotes(*context.files);
+    teller.Cut();
     throw;
   }
   SayNotes(*context.files);
   teller.Step(kDayZeroLine, kDayZeroStep);
-  teller.Summary(SummaryLine(CountReset(plan)), false);
+  teller.Summary(SummaryLine(CountReset(plan)));
   return kExitOk;
 }
 

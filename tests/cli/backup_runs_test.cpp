@@ -238,10 +238,17 @@ TEST_F(BackupRuns, AnyFailureBeforeTheResetIsDecidedRemovesTheBackup) {
   EXPECT_EQ(State(), before);
 }
 
-// The manifest tells each file as the reset found it and what it left.
+// The manifest tells each file as the reset found it and what it left,
+// one whose owner and mode are unlike the first team's too.
 TEST_F(BackupRuns, TheManifestTellsEachFile) {
   ::chmod("TIGERS.DAT", 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("LIONS.MSG", 65534, 65534), 0);
+  }
+  ::chmod("LIONS.MSG", 0604);
   const Bytes tigers = ReadBytes("TIGERS.DAT"), lions = ReadBytes("LIONS.DAT");
+  const Bytes lionsMessage = ReadBytes("LIONS.MSG");
   ASSERT_EQ(RunInChild({"reset", "--yes"}).status, 0);
   const std::vector<std::string> folders = Folders();
   ASSERT_EQ(folders.size(), 1u);
@@ -262,6 +269,12 @@ TEST_F(BackupRuns, TheManifestTellsEachFile) {
   EXPECT_EQ(gone.action, BackupAction::Deleted);
   EXPECT_EQ(gone.checksum, ChecksumOf(lions));
   EXPECT_FALSE(gone.leftChecksum);
+  const ManifestEntry& message = byName.at("LIONS.MSG");
+  EXPECT_EQ(message.mode, 0604u);
+  EXPECT_EQ(message.owner, root ? 65534u : ::geteuid());
+  EXPECT_EQ(message.group, root ? 65534u : ::getegid());
+  EXPECT_EQ(message.size, lionsMessage.size());
+  EXPECT_EQ(message.checksum, ChecksumOf(lionsMessage));
   EXPECT_EQ(byName.at("SYSTEM.PVL").leftChecksum, ChecksumOf(TextAsBytes("30\r\n30\r\n")));
 }
 

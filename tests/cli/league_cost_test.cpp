@@ -202,10 +202,12 @@ TEST_F(LeagueCost, CallsAndListingsHoldFrom100To1000Teams) {
 // What grows with the league is the run's one listing (about 20 bytes an
 // entry), the team files' names and what the command keeps of each team:
 // list its rows' texts until the widest of each column is known (under
-// 1 MB in all); the reset its plan, about 200 bytes a team (the file and
-// its message file, each as planned, for the check, the journal and the
-// manifest), never its steps, a manifest or a journal made whole before it
-// is written, which took 13 MB more.
+// 1 MB in all); the reset its plan, 32 bytes a team (the file and its
+// message file in 16 each, their names where the listing has them) and
+// the deleted teams' checksums, never its steps, a manifest or a journal
+// made whole before it is written (which took 13 MB more), nor an index of
+// the listing to follow its moves: about 770 KB in all, where the plan's
+// strings and a copy of every name took 3.1 MB.
 TEST_F(LeagueCost, PeakMemoryGrowsByAMegabyteAtMostFrom100To10000Teams) {
   if (kSanitized) GTEST_SKIP() << "peak memory means nothing under the address sanitizer";
   // Both leagues laid before either is measured, so each child starts from
@@ -225,8 +227,7 @@ TEST_F(LeagueCost, PeakMemoryGrowsByAMegabyteAtMostFrom100To10000Teams) {
     const std::string what = testing::PrintToString(args);
     std::printf("%-22s peak KB %6ld %6ld\n", what.c_str(), beside100.peakKilobytes,
                 beside10000.peakKilobytes);
-    const long most = args[0] == "reset" ? 4 * 1024 : 1024;
-    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, most)
+    EXPECT_LE(beside10000.peakKilobytes - beside100.peakKilobytes, 1024)
         << what << ": " << beside100.peakKilobytes << " KB at 100 teams, "
         << beside10000.peakKilobytes << " KB at 10,000";
   }

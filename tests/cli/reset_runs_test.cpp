@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/command_child.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -333,6 +335,42 @@ TEST_F(ResetRuns, StepsThenOneSummaryLine) {
   fs::remove("SYSTEM.PVL");
   const RunResult normal = RunStumpmaint({"reset", "--yes", "--quiet"});
   EXPECT_EQ(normal.out, "reset: 2 teams deleted, 2 kept, 2 message files deleted, day 0\n");
+}
+
+// --json: the document as a whole one prints (steps, then the summary),
+// though its steps go out as they are done; a run that fails half way
+// leaves a whole document of the steps it did, and no summary.
+TEST_F(ResetRuns, TheJsonDocumentStaysWholeWhenTheRunFailsHalfWay) {
+  nlohmann::ordered_json whole;
+  for (const char* mode : {"--dry-run", "--yes"}) {
+    SCOPED_TRACE(mode);
+    FreshLeague("game");
+    const RunResult run = RunStumpmaint({"reset", mode, "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    whole = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(run.out, whole.dump(1) + "\n") << "printed as the whole document prints";
+    EXPECT_EQ(whole["dry_run"], std::string(mode) == "--dry-run");
+    EXPECT_EQ(whole["steps"].size(), 11u);
+    EXPECT_EQ(whole.back(), "reset: 2 teams deleted, 2 kept, 2 message files deleted, day 0, "
+                            "championship of 30 days ends on day 30");
+  }
+  FreshLeague("count");
+  const int points = CountCalls(true);
+  int halfWay = 0;
+  for (int n = 1; n <= points; ++n) {
+    SCOPED_TRACE("failed at change " + std::to_string(n));
+    FreshLeague("game");
+    const RunResult failed = RunStumpmaint({"reset", "--yes", "--json"}, FailAtCall(n, Changes));
+    if (failed.status == 0 || failed.out.empty()) continue;  // no step done before it
+    const nlohmann::ordered_json cut = nlohmann::ordered_json::parse(failed.out, nullptr, false);
+    ASSERT_FALSE(cut.is_discarded()) << failed.out;
+    EXPECT_FALSE(cut.contains("summary"));
+    const nlohmann::ordered_json& steps = cut["steps"];
+    ASSERT_LT(steps.size(), whole["steps"].size());
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], whole["steps"][i]);
+    ++halfWay;
+  }
+  EXPECT_GT(halfWay, 0) << "no failure came after a step was done";
 }
 
 // The dry run reads what the real run reads and fails the same way: its

@@ -485,6 +485,8 @@ const DirectoryListing* ListEntries() {
 
 std::shared_ptr<const DirectoryListing> HoldRunListing() { return runListing.entries; }
 
+void LetRunListingGo() { runListing.entries.reset(); }
+
 std::optional<std::vector<std::string>> ListDirectory() {
   const DirectoryListing* entries = ListEntries();
   if (!entries) return std::nullopt;

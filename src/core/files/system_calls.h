@@ -225,6 +225,10 @@ std::optional<std::vector<std::string>> ListDirectory();
 // The run's listing (under OneListingPerRun), kept for whoever holds
 // places of its names beyond the run's own; null when there is none.
 std::shared_ptr<const DirectoryListing> HoldRunListing();
+// Lets the run's listing go before the run changes thousands of its
+// entries, which it would otherwise follow one by one (and index to do
+// so): a lookup after them reads the directory again.
+void LetRunListingGo();
 
 // Names made in the game directory from now on, told by the kernel
 // (inotify): for a reader of many files that trusts its listing for the
