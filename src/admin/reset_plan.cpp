@@ -146,13 +146,15 @@ struct MessageFiles {
   std::vector<bool> taken = std::vector<bool>(listed.size());
 };
 
-// The file the stored name reaches, as every lookup finds it (the exact
-// spelling first, else the first by name still there), marked taken so
-// that no file is planned for deletion twice.
+// A message file as planned, and where the listing has its name.
 struct PlacedFile {
   PlannedFile file;
   DirectoryListing::NamePlace place;
 };
+
+// The file the stored name reaches, as every lookup finds it (the exact
+// spelling first, else the first by name still there), marked taken so
+// that no file is planned for deletion twice.
 std::optional<PlacedFile> TakeMessageFile(MessageFiles& files, std::string_view name) {
   std::size_t first = 0, last = files.listed.size();
   while (first < last) {  // the first of the name in any case
