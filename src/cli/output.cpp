@@ -1,6 +1,8 @@
 #include "cli/output.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,33 @@ namespace {
 [[noreturn]] void OutputFailed(int error) {
   throw CommandFailure(kExitOutput, std::string("cannot write the output: ") +
                                         std::strerror(error != 0 ? error : EIO));
+}
+
+// Where an element of the array and its members sit, as the whole
+// document's dump indents them.
+constexpr std::size_t kElementIndent = 2 * kJsonIndent;
+constexpr std::size_t kMemberIndent = 3 * kJsonIndent;
+
+// Plain ASCII is written as it is; anything else (escapes, UTF-8, and the
+// error a malformed text is) is the library's own.
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += nlohmann::ordered_json(std::string(utf8)).dump();
+    return;
+  }
+  out.push_back('"');
+  out.append(utf8);
+  out.push_back('"');
+}
+
+void AppendMember(std::string& out, std::string_view key) {
+  out += out.size() > 1 ? ",\n" : "\n";
+  out.append(kMemberIndent, ' ');
+  AppendJsonString(out, key);
+  out += ": ";
 }
 
 }  // namespace
@@ -79,4 +108,55 @@ void JsonArrayPrinter::Close() {
   if (closed) return;
   closed = true;
   Print((any ? "\n" + std::string(kJsonIndent, ' ') : std::string()) + closing);
+}
+
+void JsonArrayPrinter::Add(const JsonObjectText& element) {
+  std::string out = any ? ",\n" : "\n";
+  out.append(kElementIndent, ' ');
+  out += element.text;
+  if (element.text.size() > 1) {
+    out.push_back('\n');
+    out.append(kElementIndent, ' ');
+  }
+  out.push_back('}');
+  Print(out);
+  any = true;
+}
+
+void JsonObjectText::String(std::string_view key, std::string_view utf8) {
+  AppendMember(text, key);
+  AppendJsonString(text, utf8);
+}
+
+void JsonObjectText::Bool(std::string_view key, bool value) {
+  AppendMember(text, key);
+  text += value ? "true" : "false";
+}
+
+void JsonObjectText::Integer(std::string_view key, long long value) {
+  AppendMember(text, key);
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonObjectText::Strings(std::string_view key, const std::vector<std::string>& utf8) {
+  AppendMember(text, key);
+  if (utf8.empty()) {
+    text += "[]";
+    return;
+  }
+  text.push_back('[');
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    text += i > 0 ? ",\n" : "\n";
+    text.append(kMemberIndent + kJsonIndent, ' ');
+    AppendJsonString(text, utf8[i]);
+  }
+  text.push_back('\n');
+  text.append(kMemberIndent, ' ');
+  text.push_back(']');
+}
+
+void JsonObjectText::Value(std::string_view key, const nlohmann::ordered_json& value) {
+  AppendMember(text, key);
+  text += value.dump(kJsonIndent);
 }

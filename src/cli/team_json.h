@@ -13,6 +13,8 @@
 #include <vector>
 
 struct TeamRecord;
+struct RecordField;
+struct JsonObjectText;
 
 // The indentation of every JSON document the command line prints.
 inline constexpr int kJsonIndent = 1;
@@ -39,3 +41,10 @@ DecodedTeam DecodeTeamJson(std::string_view text, TeamValues values = TeamValues
 // given: for the JSON of the commands that print a team.
 nlohmann::ordered_json RecordFieldsJson(const TeamRecord& record,
                                         std::initializer_list<std::string_view> names);
+
+// The same, looked up once for a walk of many records: the fields of those
+// names, in that order...
+std::vector<const RecordField*> NamedRecordFields(std::initializer_list<std::string_view> names);
+// ...put as members of an object being written, as RecordFieldsJson values them.
+void PutRecordFields(JsonObjectText& object, const TeamRecord& record,
+                     const std::vector<const RecordField*>& fields);

@@ -167,7 +167,9 @@ bool ReadLinkOf(const Descriptor& link, std::string& text) {
 }
 
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
-  std::array<std::uint8_t, 65536> chunk{};
+  // Not cleared: only what a read fills is taken, and a walk of a league
+  // would otherwise clear 64 KB for each record it reads.
+  std::array<std::uint8_t, 65536> chunk;
   for (std::size_t got = 0; got < maxBytes;) {
     if (Failing(SystemCall::Read, file.name, OnInterrupt::Retry)) return false;
     ++counts.reads;

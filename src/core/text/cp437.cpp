@@ -97,8 +97,12 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(c)]);
+  AppendCp437AsUtf8(out, bytes);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(c)]);
 }
 
 std::string Cp437BytesToUtf8(std::string_view bytes) {
