@@ -1,6 +1,6 @@
 #include "cli/output.h"
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -24,9 +24,13 @@ constexpr std::size_t kMemberIndent = 3 * kJsonIndent;
 // Plain ASCII is written as it is; anything else (escapes, UTF-8, and the
 // error a malformed text is) is the library's own.
 void AppendJsonString(std::string& out, std::string_view utf8) {
-  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+  bool plain = true;
+  for (const char c : utf8) plain &= kPlain[static_cast<unsigned char>(c)];
   if (!plain) {
     out += nlohmann::ordered_json(std::string(utf8)).dump();
     return;
@@ -111,7 +115,8 @@ void JsonArrayPrinter::Close() {
 }
 
 void JsonArrayPrinter::Add(const JsonObjectText& element) {
-  std::string out = any ? ",\n" : "\n";
+  std::string& out = pending;  // its room kept from one element to the next
+  out = any ? ",\n" : "\n";
   out.append(kElementIndent, ' ');
   out += element.text;
   if (element.text.size() > 1) {

@@ -38,6 +38,7 @@ struct JsonArrayPrinter {
   std::string closing;
   bool any = false;
   bool closed = false;
+  std::string pending;  // the element being printed
 };
 
 // An object of such an array written member by member as Add would print
@@ -45,6 +46,7 @@ struct JsonArrayPrinter {
 // prints for each. Keys and strings are UTF-8, escaped as the library
 // escapes them.
 struct JsonObjectText {
+  JsonObjectText() { text.reserve(512); }  // a team's members, grown once
   void String(std::string_view key, std::string_view utf8);
   void Bool(std::string_view key, bool value);
   void Integer(std::string_view key, long long value);

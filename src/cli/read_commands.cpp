@@ -135,22 +135,24 @@ class ListRows {
     rows_.reserve(files * kMostRowBytes);
   }
   void AddNotATeam(std::size_t file, const ListedFiles& files) {
-    rows_.push_back(0);
-    PutIndex(file);
+    char head[5];
+    PutHead(head, false, file);
+    rows_.append(head, sizeof head);
     Widen(0, files[file].realName.size());
     Widen(1, kNotATeam.size());
   }
   void AddTeam(std::size_t file, const ListedFiles& files, const TeamRecord& r) {
-    rows_.push_back(1);
-    PutIndex(file);
-    const auto put16 = [this](std::int16_t value) {
+    char head[10];
+    PutHead(head, true, file);
+    const auto put16 = [&head](std::size_t at, std::int16_t value) {
       const auto bits = static_cast<std::uint16_t>(value);
-      rows_.push_back(static_cast<char>(bits & 0xFF));
-      rows_.push_back(static_cast<char>(bits >> 8));
+      head[at] = static_cast<char>(bits & 0xFF);
+      head[at + 1] = static_cast<char>(bits >> 8);
     };
-    put16(r.SquadSize);
-    put16(r.GamesLeftToday);
-    rows_.push_back(static_cast<char>(r.NeverDelete));
+    put16(5, r.SquadSize);
+    put16(7, r.GamesLeftToday);
+    head[9] = static_cast<char>(r.NeverDelete);
+    rows_.append(head, sizeof head);
     const std::string_view texts[] = {r.ClubName.View(), r.Season.View(), r.Manager.View()};
     for (std::string_view text : texts) {
       text = text.substr(0, 255);
@@ -158,10 +160,10 @@ class ListRows {
       rows_.append(text);
     }
     Widen(0, files[file].realName.size());
-    Widen(1, std::to_string(r.SquadSize).size());
+    Widen(1, Digits(r.SquadSize));
     for (std::size_t i = 0; i < 3; ++i) Widen(2 + i, texts[i].size());
     Widen(5, 1);
-    Widen(6, std::to_string(r.GamesLeftToday).size());
+    Widen(6, Digits(r.GamesLeftToday));
   }
 
   void Print(const ListedFiles& files) const {
@@ -174,7 +176,9 @@ class ListRows {
       const bool team = rows_[at++] != 0;
       const std::string_view real = files[TakeIndex(at)].realName;
       row.CellWith([real](std::string& out) {
-        for (const char c : real) out.push_back(UpperAscii(c));
+        const std::size_t start = out.size();
+        out.append(real);
+        for (std::size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
       });
       if (!team) {
         row.Cell(kNotATeam);
@@ -203,8 +207,14 @@ class ListRows {
   void Widen(std::size_t column, std::size_t width) {
     widths_[column] = std::max(widths_[column], width);
   }
-  void PutIndex(std::size_t file) {
-    for (int shift = 0; shift < 32; shift += 8) rows_.push_back(static_cast<char>(file >> shift));
+  // A row's first bytes: whether it is a team's, then its file's place.
+  static void PutHead(char* head, bool team, std::size_t file) {
+    head[0] = team ? 1 : 0;
+    for (int i = 0; i < 4; ++i) head[1 + i] = static_cast<char>(file >> (8 * i));
+  }
+  static std::size_t Digits(int value) {
+    char digits[12];
+    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   }
   std::size_t TakeIndex(std::size_t& at) const {
     std::size_t file = 0;

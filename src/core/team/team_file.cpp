@@ -159,11 +159,18 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   // Record 1, then the squad's records as far as the file has them. Every
   // other element is zero, as at start: nothing an earlier team or a
   // creation left there can count in the squad check.
-  ClearSquad(squad);
   const std::size_t size = static_cast<std::size_t>(RecordAt(bytes, 0).SquadSize);
   const std::size_t read = std::min({std::max<std::size_t>(size, 1),
                                      bytes.size() / kTeamRecordSize, squad.elements.size()});
-  for (std::size_t i = 0; i < read; ++i) squad.elements[i] = RecordAt(bytes, i);
+  // Each element written once, straight from the bytes or cleared: check
+  // loads every team of a league.
+  for (std::size_t i = 0; i < squad.elements.size(); ++i) {
+    std::uint8_t* element = RecordBytes(squad.elements[i]);
+    if (i < read)
+      std::memcpy(element, bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
+    else
+      std::memset(element, 0, kTeamRecordSize);
+  }
   return squad[1].SquadSize;
 }
 
