@@ -118,7 +118,7 @@ TEST_F(TeamJsonTest, ObjectsWrittenMemberByMemberPrintAsTheirValuesWould) {
     values.push_back(value);
     PutRecordFields(texts.emplace_back(), records[i], every);
   }
-  const std::vector<std::string> strings = {"plain",  "say \"hi\"", "back \\ slash",
+  const std::vector<std::string> strings = {"plain", "say \"hi\"", "back \\ slash",
                                             "line\nbreak\ttab\x01\x1F", "\x7F",
                                             "\xC3\xA9\xE2\x98\xBA", ""};
   nlohmann::ordered_json mixed = nlohmann::ordered_json::object();

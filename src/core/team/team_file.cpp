@@ -162,15 +162,12 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   const std::size_t size = static_cast<std::size_t>(RecordAt(bytes, 0).SquadSize);
   const std::size_t read = std::min({std::max<std::size_t>(size, 1),
                                      bytes.size() / kTeamRecordSize, squad.elements.size()});
-  // Each element written once, straight from the bytes or cleared: check
-  // loads every team of a league.
-  for (std::size_t i = 0; i < squad.elements.size(); ++i) {
-    std::uint8_t* element = RecordBytes(squad.elements[i]);
-    if (i < read)
-      std::memcpy(element, bytes.data() + i * kTeamRecordSize, kTeamRecordSize);
-    else
-      std::memset(element, 0, kTeamRecordSize);
-  }
+  // Each element written once, the records in one copy and the rest
+  // cleared: check loads every team of a league.
+  auto* elements = reinterpret_cast<std::uint8_t*>(squad.elements.data());
+  std::memcpy(elements, bytes.data(), read * kTeamRecordSize);
+  std::memset(elements + read * kTeamRecordSize, 0,
+              (squad.elements.size() - read) * kTeamRecordSize);
   return squad[1].SquadSize;
 }
 
