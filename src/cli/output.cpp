@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "cli/team_json.h"
 
 namespace {
 

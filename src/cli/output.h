@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The indentation of every JSON document the command line prints.
+inline constexpr int kJsonIndent = 1;
+
 void Print(std::string_view text);
 void PrintLine(std::string_view text);
 // Indented as export's, with a line end.

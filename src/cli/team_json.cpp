@@ -8,7 +8,6 @@
 #include <optional>
 #include <type_traits>
 
-#include "cli/output.h"
 #include "core/text/cp437.h"
 #include "core/text/dos_text.h"
 #include "core/record/player_style.h"

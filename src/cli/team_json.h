@@ -12,12 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output.h"  // kJsonIndent, JsonObjectText
+
 struct TeamRecord;
 struct RecordField;
-struct JsonObjectText;
-
-// The indentation of every JSON document the command line prints.
-inline constexpr int kJsonIndent = 1;
 
 // {"format": "stumpshire-team", "version": 1, "file": ..., "records": [...]}
 // for the whole records of bytes; a trailing part of a record is left out.
