@@ -176,7 +176,9 @@ ScaleFigure Measure(const fs::path& parent, const Job& job, int teams, const std
   ScaleFigure f;
   f.job = job.what;
   f.teams = teams;
-  f.runs = teams >= 10000 ? 3 : teams >= 1000 ? 5 : 9;
+  // A job that leaves the league as it was costs a run, not a league laid
+  // afresh: nine pairs at every size, so that one slow run moves no median.
+  f.runs = !job.changesLeague ? 9 : teams >= 10000 ? 3 : teams >= 1000 ? 5 : 9;
   std::optional<InLeague> shared;
   if (!job.changesLeague) shared.emplace(parent, teams);
   const auto run = [&](const std::string& program, std::vector<std::string> args) {

@@ -86,6 +86,7 @@ void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::siz
     bool withoutJournal;
   };
   std::vector<Read> batch;
+  if (files.empty()) StopWatching(watch);
   const auto hasLateJournal = [&lateJournals](std::string_view realName) {
     return !lateJournals.empty() &&
            std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
@@ -104,6 +105,7 @@ void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::siz
         for (const std::string& name : *made)
           if (name.ends_with(".journal")) lateJournals.push_back(name);
     }
+    if (i + 1 == files.size()) StopWatching(watch);  // the last look: see StopWatching
     for (Read& read : batch) {
       const std::string_view realName = files[read.index].realName;
       if (read.withoutJournal && (!trusted || hasLateJournal(realName)))

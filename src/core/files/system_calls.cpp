@@ -503,10 +503,15 @@ Descriptor WatchCreations() {
   const std::string target = GameDirectoryFd() == AT_FDCWD
                                  ? std::string(".")
                                  : "/proc/self/fd/" + std::to_string(GameDirectoryFd());
-  // A name moved in is new as much as one created.
-  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0)
+  // A name moved in is new as much as one created. The first watch of an
+  // instance is number 1 (StopWatching's).
+  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) != 1)
     return {};
   return watch;
+}
+
+void StopWatching(const Descriptor& watch) {
+  if (watch) ::inotify_rm_watch(watch.fd, 1);
 }
 
 std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {
