@@ -22,7 +22,9 @@ struct Options {
   std::filesystem::path dir = std::filesystem::temp_directory_path();
   int maxFiles = 10000;
   int maxTeams = 10000;
+  int minTeams = 100;
   bool verbose = false;
+  std::vector<std::string> scaleOnly;  // the scale table alone, these jobs of it
 };
 
 const char* Verdict(bool pass) { return pass ? "PASS" : "MISS"; }
@@ -137,6 +139,9 @@ void Usage() {
                "  --max-files N  largest reset size of 10, 100, 1000, 10000 (default 10000)\n"
                "  --max-teams N  largest league of the scale table's 100, 1000, 10000\n"
                "                 (default 10000)\n"
+               "  --min-teams N  smallest league of the scale table (default 100)\n"
+               "  --scale JOB    the scale table alone, with this job (repeatable), e.g. list\n"
+               "  --lay-league DIR N  lay a league of N teams in DIR (for a profiler) and end\n"
                "  --verbose      also print the bytes each screen sent\n",
                std::filesystem::temp_directory_path().c_str());
 }
@@ -147,6 +152,10 @@ int main(int argc, char** argv) {
   // The scale table's baseline, run by this program as a program of its own.
   if (argc == 3 && std::string_view(argv[1]) == "--baseline") return RunBaseline(argv[2]);
   if (argc >= 3 && std::string_view(argv[1]) == "--launch") return Launch(argc - 2, argv + 2);
+  if (argc == 4 && std::string_view(argv[1]) == "--lay-league") {
+    LayScaleLeague(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -156,6 +165,10 @@ int main(int argc, char** argv) {
       options.maxFiles = std::atoi(argv[++i]);
     } else if (arg == "--max-teams" && i + 1 < argc) {
       options.maxTeams = std::atoi(argv[++i]);
+    } else if (arg == "--min-teams" && i + 1 < argc) {
+      options.minTeams = std::atoi(argv[++i]);
+    } else if (arg == "--scale" && i + 1 < argc) {
+      options.scaleOnly.emplace_back(argv[++i]);
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else {
@@ -164,15 +177,18 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    PrintTerminal(MeasureTerminalCost(options.dir), options.verbose);
-    std::fflush(stdout);
-    std::vector<int> sizes;
-    for (int n = 10; n <= options.maxFiles; n *= 10) sizes.push_back(n);
-    PrintReset(MeasureResetCost(options.dir, sizes), options.dir);
-    std::fflush(stdout);
+    if (options.scaleOnly.empty()) {
+      PrintTerminal(MeasureTerminalCost(options.dir), options.verbose);
+      std::fflush(stdout);
+      std::vector<int> sizes;
+      for (int n = 10; n <= options.maxFiles; n *= 10) sizes.push_back(n);
+      PrintReset(MeasureResetCost(options.dir, sizes), options.dir);
+      std::fflush(stdout);
+    }
     std::vector<int> leagues;
-    for (int n = 100; n <= options.maxTeams; n *= 10) leagues.push_back(n);
-    PrintScale(MeasureScaleCost(options.dir, leagues, STUMPMAINT_PATH, "/proc/self/exe"));
+    for (int n = options.minTeams; n <= options.maxTeams; n *= 10) leagues.push_back(n);
+    PrintScale(MeasureScaleCost(options.dir, leagues, STUMPMAINT_PATH, "/proc/self/exe",
+                                options.scaleOnly));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "stump_bench: %s\n", error.what());
     return 1;

@@ -176,7 +176,9 @@ ScaleFigure Measure(const fs::path& parent, const Job& job, int teams, const std
   ScaleFigure f;
   f.job = job.what;
   f.teams = teams;
-  f.runs = teams >= 10000 ? 3 : teams >= 1000 ? 5 : 9;
+  // A job that leaves the league as it was costs a run, not a league laid
+  // afresh: nine pairs at every size, so that one slow run moves no median.
+  f.runs = !job.changesLeague ? 9 : teams >= 10000 ? 3 : teams >= 1000 ? 5 : 9;
   std::optional<InLeague> shared;
   if (!job.changesLeague) shared.emplace(parent, teams);
   const auto run = [&](const std::string& program, std::vector<std::string> args) {
@@ -228,16 +230,21 @@ ScaleFigure Measure(const fs::path& parent, const Job& job, int teams, const std
 
 std::vector<ScaleFigure> MeasureScaleCost(const fs::path& parent, const std::vector<int>& sizes,
                                           const std::string& utility,
-                                          const std::string& baseline) {
+                                          const std::string& baseline,
+                                          const std::vector<std::string>& only) {
   std::vector<ScaleFigure> figures;
-  for (const Job& job : Jobs())
+  for (const Job& job : Jobs()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), job.what) == only.end()) continue;
     for (const int teams : sizes) {
       figures.push_back(Measure(parent, job, teams, utility, baseline));
       std::fprintf(stderr, ".");
     }
+  }
   std::fprintf(stderr, "\n");
   return figures;
 }
+
+void LayScaleLeague(const fs::path& dir, int teams) { LayLeague(dir, teams); }
 
 int Launch(int argc, char** argv) {
   if (argc < 1) return 2;

@@ -24,10 +24,15 @@ struct ScaleFigure {
 
 // utility: the stumpmaint program; baseline: a program whose
 // `--baseline JOB` runs the baseline (this one's own, /proc/self/exe).
+// only: the jobs measured, by their names in the table (all when empty).
 std::vector<ScaleFigure> MeasureScaleCost(const std::filesystem::path& parent,
                                           const std::vector<int>& sizes,
                                           const std::string& utility,
-                                          const std::string& baseline);
+                                          const std::string& baseline,
+                                          const std::vector<std::string>& only = {});
+
+// A league as the table lays it, in an existing folder: for a profiler's run.
+void LayScaleLeague(const std::filesystem::path& dir, int teams);
 
 // `stump_bench --launch PROGRAM ARGS...`: runs the program, its output
 // thrown away, and writes "SECONDS PEAK_KB STATUS" to descriptor 3. Run as

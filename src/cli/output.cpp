@@ -1,17 +1,49 @@
 #include "cli/output.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/commands.h"
-#include "cli/team_json.h"
 
 namespace {
 
 [[noreturn]] void OutputFailed(int error) {
   throw CommandFailure(kExitOutput, std::string("cannot write the output: ") +
                                         std::strerror(error != 0 ? error : EIO));
+}
+
+// Where an element of the array and its members sit, as the whole
+// document's dump indents them.
+constexpr std::size_t kElementIndent = 2 * kJsonIndent;
+constexpr std::size_t kMemberIndent = 3 * kJsonIndent;
+
+// Plain ASCII is written as it is; anything else (escapes, UTF-8, and the
+// error a malformed text is) is the library's own.
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+  bool plain = true;
+  for (const char c : utf8) plain &= kPlain[static_cast<unsigned char>(c)];
+  if (!plain) {
+    out += nlohmann::ordered_json(std::string(utf8)).dump();
+    return;
+  }
+  out.push_back('"');
+  out.append(utf8);
+  out.push_back('"');
+}
+
+void AppendMember(std::string& out, std::string_view key) {
+  out += out.size() > 1 ? ",\n" : "\n";
+  out.append(kMemberIndent, ' ');
+  AppendJsonString(out, key);
+  out += ": ";
 }
 
 }  // namespace
@@ -88,4 +120,56 @@ void JsonArrayPrinter::Close(const nlohmann::ordered_json& after) {
     closing = "]," + keys.substr(1, keys.size() - 3) + "\n}\n";
   }
   Close();
+}
+
+void JsonArrayPrinter::Add(const JsonObjectText& element) {
+  std::string& out = pending;  // its room kept from one element to the next
+  out = any ? ",\n" : "\n";
+  out.append(kElementIndent, ' ');
+  out += element.text;
+  if (element.text.size() > 1) {
+    out.push_back('\n');
+    out.append(kElementIndent, ' ');
+  }
+  out.push_back('}');
+  Print(out);
+  any = true;
+}
+
+void JsonObjectText::String(std::string_view key, std::string_view utf8) {
+  AppendMember(text, key);
+  AppendJsonString(text, utf8);
+}
+
+void JsonObjectText::Bool(std::string_view key, bool value) {
+  AppendMember(text, key);
+  text += value ? "true" : "false";
+}
+
+void JsonObjectText::Integer(std::string_view key, long long value) {
+  AppendMember(text, key);
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonObjectText::Strings(std::string_view key, const std::vector<std::string>& utf8) {
+  AppendMember(text, key);
+  if (utf8.empty()) {
+    text += "[]";
+    return;
+  }
+  text.push_back('[');
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    text += i > 0 ? ",\n" : "\n";
+    text.append(kMemberIndent + kJsonIndent, ' ');
+    AppendJsonString(text, utf8[i]);
+  }
+  text.push_back('\n');
+  text.append(kMemberIndent, ' ');
+  text.push_back(']');
+}
+
+void JsonObjectText::Value(std::string_view key, const nlohmann::ordered_json& value) {
+  AppendMember(text, key);
+  text += value.dump(kJsonIndent);
 }

@@ -2,6 +2,7 @@
 // nothing, so they are safe beside a running game or another stumpmaint.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/team_json.h"
+#include "core/record/record_fields.h"
 #include "core/text/cp437.h"
 #include "core/journal/dos_files.h"
 #include "core/text/dos_text.h"
@@ -27,12 +29,16 @@ struct LoadedTeam {
   std::size_t wholeRecords = 0;
 };
 
-// The menu's load, into a squad of the command's own.
+// The menu's load, into a squad of the command's own; false for no team.
+bool LoadTeamFrom(const std::vector<std::uint8_t>& bytes, LoadedTeam& team) {
+  team.count = LoadTeamInto(team.squad, bytes);
+  team.wholeRecords = bytes.size() / kTeamRecordSize;
+  return team.count >= 0;
+}
+
 std::optional<LoadedTeam> LoadTeamFrom(const std::vector<std::uint8_t>& bytes) {
   LoadedTeam team;
-  team.count = LoadTeamInto(team.squad, bytes);
-  if (team.count < 0) return std::nullopt;
-  team.wholeRecords = bytes.size() / kTeamRecordSize;
+  if (!LoadTeamFrom(bytes, team)) return std::nullopt;
   return team;
 }
 
@@ -80,9 +86,11 @@ void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::siz
     bool withoutJournal;
   };
   std::vector<Read> batch;
+  if (files.empty()) StopWatching(watch);
   const auto hasLateJournal = [&lateJournals](std::string_view realName) {
-    return std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
-           lateJournals.end();
+    return !lateJournals.empty() &&
+           std::find(lateJournals.begin(), lateJournals.end(), JournalName(realName)) !=
+               lateJournals.end();
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ListedFiles::File file = files[i];
@@ -97,6 +105,7 @@ void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::siz
         for (const std::string& name : *made)
           if (name.ends_with(".journal")) lateJournals.push_back(name);
     }
+    if (i + 1 == files.size()) StopWatching(watch);  // the last look: see StopWatching
     for (Read& read : batch) {
       const std::string_view realName = files[read.index].realName;
       if (read.withoutJournal && (!trusted || hasLateJournal(realName)))
@@ -107,11 +116,11 @@ void ReadListedTeams(const Descriptor& watch, const ListedFiles& files, std::siz
   }
 }
 
-// What list shows of a team file: record 1 is all it reads.
+// What list shows of a team file: record 1 is all it reads, kept as read
+// until it goes out (a move, where a record would be copied at each step).
 struct ListedTeam {
   std::size_t index = 0;  // in the listed files
-  bool gone = false;
-  std::optional<TeamRecord> header;  // empty: no team
+  TeamBytes bytes;        // empty: gone
 };
 
 // list's rows, kept until the widest of each column is known: a row holds
@@ -128,22 +137,24 @@ class ListRows {
     rows_.reserve(files * kMostRowBytes);
   }
   void AddNotATeam(std::size_t file, const ListedFiles& files) {
-    rows_.push_back(0);
-    PutIndex(file);
+    char head[5];
+    PutHead(head, false, file);
+    rows_.append(head, sizeof head);
     Widen(0, files[file].realName.size());
     Widen(1, kNotATeam.size());
   }
   void AddTeam(std::size_t file, const ListedFiles& files, const TeamRecord& r) {
-    rows_.push_back(1);
-    PutIndex(file);
-    const auto put16 = [this](std::int16_t value) {
+    char head[10];
+    PutHead(head, true, file);
+    const auto put16 = [&head](std::size_t at, std::int16_t value) {
       const auto bits = static_cast<std::uint16_t>(value);
-      rows_.push_back(static_cast<char>(bits & 0xFF));
-      rows_.push_back(static_cast<char>(bits >> 8));
+      head[at] = static_cast<char>(bits & 0xFF);
+      head[at + 1] = static_cast<char>(bits >> 8);
     };
-    put16(r.SquadSize);
-    put16(r.GamesLeftToday);
-    rows_.push_back(static_cast<char>(r.NeverDelete));
+    put16(5, r.SquadSize);
+    put16(7, r.GamesLeftToday);
+    head[9] = static_cast<char>(r.NeverDelete);
+    rows_.append(head, sizeof head);
     const std::string_view texts[] = {r.ClubName.View(), r.Season.View(), r.Manager.View()};
     for (std::string_view text : texts) {
       text = text.substr(0, 255);
@@ -151,34 +162,42 @@ class ListRows {
       rows_.append(text);
     }
     Widen(0, files[file].realName.size());
-    Widen(1, std::to_string(r.SquadSize).size());
+    Widen(1, Digits(r.SquadSize));
     for (std::size_t i = 0; i < 3; ++i) Widen(2 + i, texts[i].size());
     Widen(5, 1);
-    Widen(6, std::to_string(r.GamesLeftToday).size());
+    Widen(6, Digits(r.GamesLeftToday));
   }
 
   void Print(const ListedFiles& files) const {
-    std::vector<std::string> cells(kHeader, kHeader + kColumns);
-    PrintRow(cells, kColumns);
+    // One line reused for every row: its cells are put straight into it.
+    std::string line;
+    Row row(line, widths_);
+    for (const char* title : kHeader) row.Cell(title);
+    row.Print();
     for (std::size_t at = 0; at < rows_.size();) {
       const bool team = rows_[at++] != 0;
-      cells[0] = files[TakeIndex(at)].DisplayName();
+      const std::string_view real = files[TakeIndex(at)].realName;
+      row.CellWith([real](std::string& out) {
+        const std::size_t start = out.size();
+        out.append(real);
+        for (std::size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+      });
       if (!team) {
-        cells[1] = kNotATeam;
-        PrintRow(cells, 2);
+        row.Cell(kNotATeam);
+        row.Print();
         continue;
       }
       const std::int16_t squad = Take16(at), games = Take16(at);
-      const char mark[] = {rows_[at++], 0};
-      cells[1] = std::to_string(squad);
+      const char mark = rows_[at++];
+      row.Number(squad);
       for (std::size_t i = 0; i < 3; ++i) {
         const auto size = static_cast<unsigned char>(rows_[at++]);
-        cells[2 + i] = Cp437ToUtf8(std::string_view(rows_).substr(at, size));
+        row.Cp437(std::string_view(rows_).substr(at, size));
         at += size;
       }
-      cells[5] = Cp437ToUtf8(std::string_view(mark, 1));
-      cells[6] = std::to_string(games);
-      PrintRow(cells, kColumns);
+      row.Cp437(std::string_view(&mark, 1));
+      row.Number(games);
+      row.Print();
     }
   }
 
@@ -190,8 +209,14 @@ class ListRows {
   void Widen(std::size_t column, std::size_t width) {
     widths_[column] = std::max(widths_[column], width);
   }
-  void PutIndex(std::size_t file) {
-    for (int shift = 0; shift < 32; shift += 8) rows_.push_back(static_cast<char>(file >> shift));
+  // A row's first bytes: whether it is a team's, then its file's place.
+  static void PutHead(char* head, bool team, std::size_t file) {
+    head[0] = team ? 1 : 0;
+    for (int i = 0; i < 4; ++i) head[1 + i] = static_cast<char>(file >> (8 * i));
+  }
+  static std::size_t Digits(int value) {
+    char digits[12];
+    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   }
   std::size_t TakeIndex(std::size_t& at) const {
     std::size_t file = 0;
@@ -204,16 +229,47 @@ class ListRows {
     at += 2;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
   }
-  // Each column as wide as its widest cell, two spaces between.
-  void PrintRow(const std::vector<std::string>& cells, std::size_t count) const {
-    std::string line;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) line += "  ";
-      line += cells[i];
-      if (i + 1 < count) line.append(widths_[i] - Columns(cells[i]), ' ');
+  // A line being made: each column as wide as its widest cell, two spaces
+  // between, none after the last.
+  class Row {
+   public:
+    Row(std::string& line, const std::size_t (&widths)[kColumns]) : line_(line), widths_(widths) {}
+    template <typename Put>
+    void CellWith(Put put) {
+      Pad();
+      const std::size_t start = line_.size();
+      put(line_);
+      width_ = Columns(std::string_view(line_).substr(start));
     }
-    PrintLine(line);
-  }
+    void Cell(std::string_view text) {
+      CellWith([text](std::string& out) { out.append(text); });
+    }
+    void Cp437(std::string_view bytes) {
+      CellWith([bytes](std::string& out) { AppendCp437AsUtf8(out, bytes); });
+    }
+    void Number(int value) {
+      CellWith([value](std::string& out) {
+        char digits[12];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+      });
+    }
+    void Print() {
+      line_.push_back('\n');
+      ::Print(line_);
+      line_.clear();
+      column_ = 0;
+    }
+
+   private:
+    void Pad() {
+      if (column_ > 0) line_.append(widths_[column_ - 1] - width_ + 2, ' ');
+      ++column_;
+    }
+    std::string& line_;
+    const std::size_t (&widths_)[kColumns];
+    std::size_t column_ = 0;
+    std::size_t width_ = 0;  // of the last cell
+  };
 
   std::string rows_;
   std::size_t widths_[kColumns] = {};
@@ -225,28 +281,24 @@ int RunList(const CommandContext& context) {
   std::optional<JsonArrayPrinter> json;
   if (context.json) json.emplace(JsonDocument("list"), "files");
   ListRows rows(context.json ? 0 : files.size());
-  const auto make = [](std::size_t index, TeamBytes bytes) {
-    ListedTeam team{index, !bytes, std::nullopt};
-    if (bytes)
-      if (const std::optional<LoadedTeam> loaded = LoadTeamFrom(*bytes)) team.header = loaded->squad[1];
-    return team;
-  };
+  const std::vector<const RecordField*> fields = NamedRecordFields(
+      {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday", "LastPlayed"});
+  const auto make = [](std::size_t index, TeamBytes bytes) { return ListedTeam{index, std::move(bytes)}; };
   const auto emit = [&](const ListedTeam& team) {
-    if (team.gone) return;
-    if (!team.header) {
-      if (json) json->Add({{"file", files[team.index].realName}, {"team", false}});
-      else rows.AddNotATeam(team.index, files);
-      return;
-    }
-    const TeamRecord& r = *team.header;
+    if (!team.bytes) return;
+    // The load's record 1, which is all a team of these bytes shows here.
+    const bool isTeam = HoldsTeam(*team.bytes);
     if (json) {
-      nlohmann::ordered_json entry = {{"file", files[team.index].realName}, {"team", true}};
-      entry.update(RecordFieldsJson(r, {"SquadSize", "ClubName", "Season", "Manager", "NeverDelete",
-                                        "GamesLeftToday", "LastPlayed"}));
+      JsonObjectText entry;
+      entry.String("file", files[team.index].realName);
+      entry.Bool("team", isTeam);
+      if (isTeam) PutRecordFields(entry, RecordAt(*team.bytes, 0), fields);
       json->Add(entry);
-      return;
+    } else if (isTeam) {
+      rows.AddTeam(team.index, files, RecordAt(*team.bytes, 0));
+    } else {
+      rows.AddNotATeam(team.index, files);
     }
-    rows.AddTeam(team.index, files, r);
   };
   try {
     ReadListedTeams(watch, files, kTeamRecordSize, make, emit);
@@ -334,12 +386,12 @@ struct CheckedTeam {
   std::vector<std::string> problems;  // UTF-8
 };
 
-CheckedTeam CheckTeam(const std::string& shown, const TeamBytes& bytes) {
+// scratch: the squad each team is loaded into, one for a whole walk.
+CheckedTeam CheckTeam(const std::string& shown, const TeamBytes& bytes, LoadedTeam& scratch) {
   if (!bytes) return {shown, CheckState::Gone, {}};
-  const std::optional<LoadedTeam> team = LoadTeamFrom(*bytes);
-  if (!team) return {shown, CheckState::NotATeam, {}};
+  if (!LoadTeamFrom(*bytes, scratch)) return {shown, CheckState::NotATeam, {}};
   std::vector<std::string> problems;
-  for (const std::string& line : TeamProblems(*team)) problems.push_back(Cp437ToUtf8(line));
+  for (const std::string& line : TeamProblems(scratch)) problems.push_back(Cp437ToUtf8(line));
   return {shown, problems.empty() ? CheckState::Ok : CheckState::Problems, std::move(problems)};
 }
 
@@ -370,16 +422,22 @@ int RunCheck(const std::vector<std::string>& names, const CommandContext& contex
   if (context.json) json.emplace(JsonDocument("check"), "teams");
   const auto emit = [&](const CheckedTeam& team) {
     anyProblem = anyProblem || team.state == CheckState::Problems || team.state == CheckState::NotATeam;
-    if (json)
-      json->Add({{"file", team.shown}, {"state", StateName(team.state)}, {"problems", team.problems}});
-    else
+    if (json) {
+      JsonObjectText entry;
+      entry.String("file", team.shown);
+      entry.String("state", StateName(team.state));
+      entry.Strings("problems", team.problems);
+      json->Add(entry);
+    } else {
       PrintChecked(team);
+    }
   };
+  const auto scratch = std::make_unique<LoadedTeam>();
   try {
     ReadListedTeams(
         watch, listed, kMostTeamBytes,
-        [&listed](std::size_t index, TeamBytes bytes) {
-          return CheckTeam(listed[index].DisplayName(), bytes);
+        [&listed, &scratch](std::size_t index, TeamBytes bytes) {
+          return CheckTeam(listed[index].DisplayName(), bytes, *scratch);
         },
         emit);
     for (const auto& [shown, real] : named) {
@@ -389,7 +447,7 @@ int RunCheck(const std::vector<std::string>& names, const CommandContext& contex
         anyMissing = true;
         continue;
       }
-      emit(CheckTeam(shown, ReadUnlessGone(*real)));
+      emit(CheckTeam(shown, ReadUnlessGone(*real), *scratch));
     }
   } catch (...) {
     if (json) json->Close();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
 
 #include "core/text/cp437.h"
 #include "core/text/dos_text.h"
@@ -28,25 +29,30 @@ enum TopKey { kFormatKey, kVersionKey, kFileKey, kRecordsKey };
 constexpr std::array<std::string_view, 4> kTopKeys = {"format", "version", "file", "records"};
 std::string Key(TopKey key) { return std::string(kTopKeys[key]); }
 
-// The value the field's bytes show, as export writes it: a text up to its
-// length (at most its capacity), in UTF-8.
-json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
+// The value the field's bytes show, as export writes it, handed to put: a
+// number, or a text up to its length (at most its capacity) in UTF-8.
+template <typename Put>
+auto WithFieldValue(const RecordField& f, std::span<const std::uint8_t> b, Put&& put) {
   switch (f.kind) {
     case FieldKind::Integer:
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+      return put(static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8))));
     case FieldKind::Byte:
-      return b[0];
+      return put(b[0]);
     case FieldKind::Char:
-      return Cp437BytesToUtf8(BytesAsText(b.first(1)));
+      return put(Cp437BytesToUtf8(BytesAsText(b.first(1))));
     case FieldKind::Real6: {
       Real6 r;
       std::memcpy(r.bytes.data(), b.data(), r.bytes.size());
-      return r.Value();
+      return put(r.Value());
     }
     case FieldKind::Str:
-      return Cp437BytesToUtf8(BytesAsText(b.subspan(1, std::min<std::size_t>(b[0], f.capacity))));
+      return put(Cp437BytesToUtf8(BytesAsText(b.subspan(1, std::min<std::size_t>(b[0], f.capacity)))));
   }
-  return nullptr;
+  return put(nullptr);
+}
+
+json FieldValue(const RecordField& f, std::span<const std::uint8_t> b) {
+  return WithFieldValue(f, b, [](auto value) { return json(std::move(value)); });
 }
 
 std::string Hex(std::span<const std::uint8_t> bytes) {
@@ -245,4 +251,25 @@ nlohmann::ordered_json RecordFieldsJson(const TeamRecord& record,
     if (const RecordField* field = FindRecordField(name))
       fields[std::string(name)] = FieldValue(*field, FieldBytes(record, *field));
   return fields;
+}
+
+std::vector<const RecordField*> NamedRecordFields(std::initializer_list<std::string_view> names) {
+  std::vector<const RecordField*> fields;
+  for (const std::string_view name : names)
+    if (const RecordField* field = FindRecordField(name)) fields.push_back(field);
+  return fields;
+}
+
+void PutRecordFields(JsonObjectText& object, const TeamRecord& record,
+                     const std::vector<const RecordField*>& fields) {
+  for (const RecordField* field : fields)
+    WithFieldValue(*field, FieldBytes(record, *field), [&](auto value) {
+      using Value = decltype(value);
+      if constexpr (std::is_same_v<Value, std::string>)
+        object.String(field->name, value);
+      else if constexpr (std::is_integral_v<Value>)
+        object.Integer(field->name, value);
+      else
+        object.Value(field->name, json(value));
+    });
 }

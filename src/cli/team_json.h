@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-struct TeamRecord;
+#include "cli/output.h"  // kJsonIndent, JsonObjectText
 
-// The indentation of every JSON document the command line prints.
-inline constexpr int kJsonIndent = 1;
+struct TeamRecord;
+struct RecordField;
 
 // {"format": "stumpshire-team", "version": 1, "file": ..., "records": [...]}
 // for the whole records of bytes; a trailing part of a record is left out.
@@ -39,3 +39,10 @@ DecodedTeam DecodeTeamJson(std::string_view text, TeamValues values = TeamValues
 // given: for the JSON of the commands that print a team.
 nlohmann::ordered_json RecordFieldsJson(const TeamRecord& record,
                                         std::initializer_list<std::string_view> names);
+
+// The same, looked up once for a walk of many records: the fields of those
+// names, in that order...
+std::vector<const RecordField*> NamedRecordFields(std::initializer_list<std::string_view> names);
+// ...put as members of an object being written, as RecordFieldsJson values them.
+void PutRecordFields(JsonObjectText& object, const TeamRecord& record,
+                     const std::vector<const RecordField*>& fields);

@@ -3,6 +3,8 @@
 // --directory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -153,6 +155,49 @@ TEST_F(CommandLineTest, DirectoryIsTheLongFormOfC) {
   EXPECT_EQ(missing.err, "stumpmaint: cannot work in nowhere: No such file or directory\n");
 }
 
+
+// list and check trust the listing for the journals there are; a save's
+// journal made while they walk the league (here as the first team is
+// opened) is still read through, whether its file is read in the same
+// batch as that open or in a later one.
+TEST_F(CommandLineTest, AJournalMadeDuringTheWalkIsReadThrough) {
+  const auto teamName = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04d.DAT", i);
+    return std::string(name);
+  };
+  const std::vector<TeamRecord> squad = BalancedSquad();
+  for (int i = 1; i <= 70; ++i) WriteTeamFile(teamName(i), squad, "Club " + std::to_string(i));
+  for (const int late : {3, 69}) {
+    SCOPED_TRACE(late);
+    const std::string name = teamName(late);
+    const Bytes old = ReadBytes(name);
+    TeamRecord first = RecordAt(old, 0);
+    first.ClubName = "Saved Club";
+    Bytes fresh = old;
+    std::copy(RecordBytes(first), RecordBytes(first) + kTeamRecordSize, fresh.begin());
+    const Bytes journal = EncodeJournal(WithBase(WholeFileWrite(name, fresh), old));
+    bool made = false;
+    const auto makeJournal = [&](SystemCall call, std::string_view opened) -> Fault {
+      if (!made && call == SystemCall::Open && opened == "T0001.DAT") {
+        made = true;
+        WriteBytes("." + name + ".journal", journal);
+      }
+      return false;
+    };
+    const ChildRun list = RunInChild({"list"}, makeJournal);
+    EXPECT_EQ(list.status, 0) << list.err;
+    const std::size_t row = list.out.find("\n" + name + "  ");
+    ASSERT_NE(row, std::string::npos) << list.out;
+    const std::string line = list.out.substr(row + 1, list.out.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find("  11         Saved Club  "), std::string::npos) << line;
+    made = false;
+    const ChildRun json = RunInChild({"list", "--json"}, makeJournal);
+    EXPECT_NE(json.out.find("\"ClubName\": \"Saved Club\""), std::string::npos) << json.out;
+    std::filesystem::remove("." + name + ".journal");
+    EXPECT_EQ(ReadBytes(name), old) << "a reader wrote";
+  }
+}
 
 // What opening the directory has to say comes in the order it happened: the
 // save recovered first, then what the reset's recovery found after it.

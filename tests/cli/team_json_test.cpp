@@ -2,19 +2,25 @@
 // and an import file that is not valid writes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/team_json.h"
 #include "cli/transfer_commands.h"
 #include "core/files/runtime_error.h"
+#include "core/record/record_fields.h"
 #include "core/team/team_file.h"
 #include "support/game_dir.h"
+#include "support/player_builder.h"
 
 namespace {
 
@@ -48,6 +54,96 @@ void ExpectRoundTrip(const Bytes& bytes, const std::string& what) {
   fs::remove("TEAM.DAT");
   ASSERT_EQ(Import(text, "TEAM.DAT", nullptr, TeamValues::AsIs), kExitOk);
   EXPECT_EQ(ReadBytes("TEAM.DAT"), bytes);
+}
+
+// What print writes on standard output.
+std::string Printed(const std::function<void()>& print) {
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  FILE* file = std::tmpfile();
+  ::dup2(::fileno(file), 1);
+  const auto restore = [&] {
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+  };
+  try {
+    print();
+  } catch (...) {
+    restore();
+    std::fclose(file);
+    throw;
+  }
+  restore();
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(file);
+  return text;
+}
+
+// Both documents, the one of JSON values and the one written member by member.
+void ExpectSamePrint(const std::vector<nlohmann::ordered_json>& values,
+                     const std::vector<JsonObjectText>& texts) {
+  const std::string fromValues = Printed([&] {
+    JsonArrayPrinter printer(JsonDocument("list"), "files");
+    for (const auto& value : values) printer.Add(value);
+    printer.Close();
+  });
+  const std::string fromTexts = Printed([&] {
+    JsonArrayPrinter printer(JsonDocument("list"), "files");
+    for (const auto& text : texts) printer.Add(text);
+    printer.Close();
+  });
+  EXPECT_EQ(fromTexts, fromValues);
+}
+
+// list's and check's elements are written without JSON values: every field
+// of a record, and texts that need escapes or are not ASCII, must print as
+// the library prints them, and a text that is not UTF-8 fail as it fails.
+TEST_F(TeamJsonTest, ObjectsWrittenMemberByMemberPrintAsTheirValuesWould) {
+  std::vector<TeamRecord> records = BalancedSquad();
+  records[0].ClubName = "Say \"hi\" \\ \x01\x0A\x7F\x80\xFF";
+  records[0].Manager = "";
+  records[1] = WithBatting(records[1], {.games = -3, .innings = 2.5, .average = 1e-7, .highScore = 1e30});
+  const Bytes bytes = RecordsBytes(records);
+  const nlohmann::ordered_json exported = nlohmann::ordered_json::parse(EncodeTeamJson(bytes, "T.DAT"));
+  std::vector<const RecordField*> every;
+  for (const RecordField& field : RecordFields()) every.push_back(&field);
+  std::vector<nlohmann::ordered_json> values;
+  std::vector<JsonObjectText> texts;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    nlohmann::ordered_json value = exported["records"][i];
+    value.erase("_bytes");
+    values.push_back(value);
+    PutRecordFields(texts.emplace_back(), records[i], every);
+  }
+  const std::vector<std::string> strings = {"plain", "say \"hi\"", "back \\ slash",
+                                            "line\nbreak\ttab\x01\x1F", "\x7F",
+                                            "\xC3\xA9\xE2\x98\xBA", ""};
+  nlohmann::ordered_json mixed = nlohmann::ordered_json::object();
+  JsonObjectText& text = texts.emplace_back();
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    const std::string key = "key " + strings[i];
+    mixed[key] = strings[i];
+    text.String(key, strings[i]);
+  }
+  mixed["none"] = std::vector<std::string>{};
+  text.Strings("none", {});
+  mixed["some"] = strings;
+  text.Strings("some", strings);
+  mixed["yes"] = true;
+  text.Bool("yes", true);
+  mixed["least"] = -32768;
+  text.Integer("least", -32768);
+  mixed["real"] = 0.1;
+  text.Value("real", 0.1);
+  values.push_back(mixed);
+  ExpectSamePrint(values, texts);
+
+  JsonObjectText malformed;
+  EXPECT_THROW(malformed.String("file", "\xFF.DAT"), nlohmann::ordered_json::type_error);
+  EXPECT_THROW(nlohmann::ordered_json("\xFF.DAT").dump(), nlohmann::ordered_json::type_error);
 }
 
 TEST_F(TeamJsonTest, DemoTeamsAndFuzzCorpusComeBackByteForByte) {

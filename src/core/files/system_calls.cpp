@@ -167,17 +167,23 @@ bool ReadLinkOf(const Descriptor& link, std::string& text) {
 }
 
 bool ReadUpTo(const Descriptor& file, std::vector<std::uint8_t>& out, std::size_t maxBytes) {
-  std::array<std::uint8_t, 65536> chunk{};
+  // Straight into out, a piece at a time, where a piece read elsewhere
+  // first would be copied again: a walk of a league reads ten thousand.
+  constexpr std::size_t kPiece = 65536;
   for (std::size_t got = 0; got < maxBytes;) {
     if (Failing(SystemCall::Read, file.name, OnInterrupt::Retry)) return false;
     ++counts.reads;
-    const std::size_t want = std::min(chunk.size(), maxBytes - got);
-    const ssize_t n = Retried([&] { return ::read(file.fd, chunk.data(), want); });
+    const std::size_t want = std::min(kPiece, maxBytes - got);
+    const std::size_t at = out.size();
+    out.resize(at + want);
+    const ssize_t n = Retried([&] { return ::read(file.fd, out.data() + at, want); });
+    out.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) return false;
     if (n == 0) break;
-    out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     got += static_cast<std::size_t>(n);
   }
+  // A piece asked for beyond what the file held is not kept as room.
+  if (out.capacity() - out.size() >= kPiece / 2) out.shrink_to_fit();
   return true;
 }
 
@@ -503,10 +509,15 @@ Descriptor WatchCreations() {
   const std::string target = GameDirectoryFd() == AT_FDCWD
                                  ? std::string(".")
                                  : "/proc/self/fd/" + std::to_string(GameDirectoryFd());
-  // A name moved in is new as much as one created.
-  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0)
+  // A name moved in is new as much as one created. The first watch of an
+  // instance is number 1 (StopWatching's).
+  if (::inotify_add_watch(watch.fd, target.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) != 1)
     return {};
   return watch;
+}
+
+void StopWatching(const Descriptor& watch) {
+  if (watch) ::inotify_rm_watch(watch.fd, 1);
 }
 
 std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch) {

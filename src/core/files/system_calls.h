@@ -238,6 +238,11 @@ Descriptor WatchCreations();
 // The names made since the last look, without waiting; nullopt when the
 // kernel lost count (its queue overflowed) or the watch cannot be read.
 std::optional<std::vector<std::string>> CreatedSince(const Descriptor& watch);
+// The watch ended, its descriptor still open: a watch removed is freed by
+// the kernel in the background, where closing one still in place waits for
+// that (some milliseconds, at the end of every run). For a reader done with
+// its looks, as long before the close as it can.
+void StopWatching(const Descriptor& watch);
 
 // While one lives, the game directory is read at most once: a one-shot
 // command's lookups all use that listing, which the run's own creations,

@@ -109,12 +109,40 @@ bool CanOpenForUpdate(std::string_view name) {
 
 std::string ListedFiles::File::DisplayName() const { return UpperAscii(realName); }
 
+namespace {
+
+// Whether the name ends in "." and the extension (upper case), in any case.
+bool HasExtension(std::string_view name, std::string_view upperExtension) {
+  if (name.size() <= upperExtension.size() + 1) return false;
+  const std::size_t dot = name.size() - upperExtension.size() - 1;
+  if (name[dot] != '.') return false;
+  for (std::size_t i = 0; i < upperExtension.size(); ++i)
+    if (UpperAscii(name[dot + 1 + i]) != upperExtension[i]) return false;
+  return true;
+}
+
+// By the upper-case name, then the real one, in one pass and with no copy.
+bool ListedBefore(std::string_view x, std::string_view y) {
+  const std::size_t common = std::min(x.size(), y.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto a = static_cast<unsigned char>(UpperAscii(x[i]));
+    const auto b = static_cast<unsigned char>(UpperAscii(y[i]));
+    if (a != b) return a < b;
+  }
+  if (x.size() != y.size()) return x.size() < y.size();
+  return x < y;
+}
+
+}  // namespace
+
 ListedFiles FindListedFiles(std::string_view extension) {
   ListedFiles files;
   const std::string wanted = UpperAscii(extension);
   const DirectoryListing* entries = ListEntries();
   if (!entries) return files;
-  std::vector<std::string_view> journals;
+  // The names the listed journals are for: ".NAME.journal" gives NAME.
+  const std::string_view journalSuffix = ".journal";
+  std::vector<std::string_view> journalsFor;
   // Room for every entry, of which only what is used is ever touched: no
   // copy of a doubling.
   std::size_t names = 0;
@@ -123,10 +151,9 @@ ListedFiles FindListedFiles(std::string_view extension) {
   files.names_.reserve(names);
   for (const DirectoryEntry entry : *entries) {
     const std::string_view real = entry.name;
-    if (real.starts_with('.') && real.ends_with(".journal")) journals.push_back(real);
-    if (!IsValidDosName(real) || real.size() <= wanted.size() + 1) continue;
-    const std::size_t dot = real.size() - wanted.size() - 1;
-    if (real[dot] != '.' || UpperAscii(real.substr(dot + 1)) != wanted) continue;
+    if (real.size() > journalSuffix.size() + 1 && real.starts_with('.') && real.ends_with(journalSuffix))
+      journalsFor.push_back(real.substr(1, real.size() - 1 - journalSuffix.size()));
+    if (!HasExtension(real, wanted) || !IsValidDosName(real)) continue;
     const bool ordinary =
         entry.type == DT_REG || (entry.type == DT_UNKNOWN && IsOrdinaryEntry(std::string(real)));
     // A file a pending reset deletes is shown gone, as it will be.
@@ -135,25 +162,30 @@ ListedFiles FindListedFiles(std::string_view extension) {
                             static_cast<std::uint8_t>(real.size()), false});
     files.names_.append(real);
   }
-  std::sort(journals.begin(), journals.end());
+  std::sort(journalsFor.begin(), journalsFor.end());
   const auto name = [&files](const ListedFiles::Slot& slot) {
     return std::string_view(files.names_).substr(slot.at, slot.size);
   };
-  for (ListedFiles::Slot& slot : files.slots_)
-    slot.journal = std::binary_search(journals.begin(), journals.end(), JournalName(name(slot)));
-  // By the upper-case name, then the real one, with no copy of either.
-  const auto upper = [](char a, char b) {
-    return static_cast<unsigned char>(UpperAscii(a)) < static_cast<unsigned char>(UpperAscii(b));
-  };
-  std::sort(files.slots_.begin(), files.slots_.end(),
-            [&](const ListedFiles::Slot& a, const ListedFiles::Slot& b) {
-              const std::string_view x = name(a), y = name(b);
-              if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), upper))
-                return true;
-              if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), upper))
-                return false;
-              return x < y;
-            });
+  if (!journalsFor.empty())
+    for (ListedFiles::Slot& slot : files.slots_)
+      slot.journal = std::binary_search(journalsFor.begin(), journalsFor.end(), name(slot));
+  // Sorted by the first eight upper-case characters as one number (most of
+  // a DOS name, and where a league's names differ), the whole names only
+  // where those are the same.
+  std::vector<std::pair<std::uint64_t, ListedFiles::Slot>> keyed;
+  keyed.reserve(files.slots_.size());
+  for (const ListedFiles::Slot& slot : files.slots_) {
+    const std::string_view real = name(slot);
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      key = key << 8 | (i < real.size() ? static_cast<unsigned char>(UpperAscii(real[i])) : 0u);
+    keyed.emplace_back(key, slot);
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return ListedBefore(name(a.second), name(b.second));
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) files.slots_[i] = keyed[i].second;
   return files;
 }
 

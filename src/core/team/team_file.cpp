@@ -159,11 +159,15 @@ int LoadTeamInto(SquadArray& squad, std::span<const std::uint8_t> bytes) {
   // Record 1, then the squad's records as far as the file has them. Every
   // other element is zero, as at start: nothing an earlier team or a
   // creation left there can count in the squad check.
-  ClearSquad(squad);
   const std::size_t size = static_cast<std::size_t>(RecordAt(bytes, 0).SquadSize);
   const std::size_t read = std::min({std::max<std::size_t>(size, 1),
                                      bytes.size() / kTeamRecordSize, squad.elements.size()});
-  for (std::size_t i = 0; i < read; ++i) squad.elements[i] = RecordAt(bytes, i);
+  // Each element written once, the records in one copy and the rest
+  // cleared: check loads every team of a league.
+  auto* elements = reinterpret_cast<std::uint8_t*>(squad.elements.data());
+  std::memcpy(elements, bytes.data(), read * kTeamRecordSize);
+  std::memset(elements + read * kTeamRecordSize, 0,
+              (squad.elements.size() - read) * kTeamRecordSize);
   return squad[1].SquadSize;
 }
 

@@ -97,17 +97,44 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(c)]);
+  AppendCp437AsUtf8(out, bytes);
   return out;
+}
+
+namespace {
+
+// Whether the byte is printable ASCII, which code page 437 shares: a run of
+// those is its own UTF-8.
+bool SharedWithAscii(char c) { return c >= 0x20 && c < 0x7F; }
+static_assert([] {
+  for (int b = 0x20; b < 0x7F; ++b)
+    if (kGlyphs[static_cast<std::size_t>(b)] != static_cast<char32_t>(b)) return false;
+  return true;
+}());
+
+// The bytes with each outside printable ASCII given as glyph(byte) in UTF-8.
+template <typename Glyph>
+void AppendConverted(std::string& out, std::string_view bytes, Glyph glyph) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t run = i;
+    while (run < bytes.size() && SharedWithAscii(bytes[run])) ++run;
+    out.append(bytes.substr(i, run - i));
+    if (run == bytes.size()) return;
+    AppendUtf8(out, glyph(static_cast<std::uint8_t>(bytes[run])));
+    i = run + 1;
+  }
+}
+
+}  // namespace
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  AppendConverted(out, bytes, [](std::uint8_t b) { return kGlyphs[b]; });
 }
 
 std::string Cp437BytesToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-    AppendUtf8(out, b == 0 ? U'\0' : kGlyphs[b]);
-  }
+  AppendConverted(out, bytes, [](std::uint8_t b) { return b == 0 ? U'\0' : kGlyphs[b]; });
   return out;
 }
 

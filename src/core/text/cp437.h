@@ -18,6 +18,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 
 // The bytes as the UTF-8 text a terminal shows for them.
 std::string Cp437ToUtf8(std::string_view bytes);
+// The same, added to the end of out (no text of its own to make).
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
 
 // Code page 437 one to one with Unicode as UTF-8, for text that leaves the
 // program as data (JSON, command output): byte 0 is U+0000, the control

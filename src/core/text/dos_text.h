@@ -24,7 +24,8 @@ inline std::span<const std::uint8_t> TextAsBytes(std::string_view text) {
 }
 
 // The case rule of keys, names and stored texts alike: only a-z change.
-char UpperAscii(char c);
+// Inline: a sort of ten thousand names calls it for every character compared.
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperAscii(std::string_view text);
 
 // A whole number: optional sign and decimal digits, or '$' and hexadecimal

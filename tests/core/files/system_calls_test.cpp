@@ -66,6 +66,25 @@ TEST_F(SystemCallsTest, EveryNameIsRelativeToTheGameDirectoryOnceOneIsUsed) {
   EXPECT_TRUE(fs::exists(dir / "F.TXT"));
 }
 
+// A read longer than one piece, or stopped inside one, gives exactly the
+// bytes asked for, after what the buffer held.
+TEST_F(SystemCallsTest, ReadsUpToTheLimitAcrossPieces) {
+  std::string text(150000, 'x');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  WriteText("BIG.TXT", text);
+  struct Case {
+    std::size_t most;
+    std::size_t expected;
+  };
+  for (const Case c : {Case{SIZE_MAX, 150000}, Case{70000, 70000}, Case{65536, 65536}, Case{0, 0}}) {
+    SCOPED_TRACE(c.most);
+    const Descriptor f = OpenAt("BIG.TXT", O_RDONLY);
+    std::vector<std::uint8_t> bytes = {'>'};
+    ASSERT_TRUE(ReadUpTo(f, bytes, c.most));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ">" + text.substr(0, c.expected));
+  }
+}
+
 TEST_F(SystemCallsTest, AFaultFailsOnlyTheCallsOfItsKindAndName) {
   WriteBytes("A.DAT", Bytes(10, 1));
   WriteBytes("B.DAT", Bytes(10, 1));

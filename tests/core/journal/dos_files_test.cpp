@@ -177,6 +177,24 @@ TEST_F(DosFilesTest, TeamFileSearchListsOrdinaryDatFilesSorted) {
   EXPECT_EQ(got, expected);
 }
 
+// Names alike in their first eight characters are ordered by the rest, two
+// spellings of one name by the real one; a journal marks only its own file.
+TEST_F(DosFilesTest, ListedTeamFilesSortPastTheirFirstCharactersAndKnowTheirJournals) {
+  for (const char* name : {"ABCDEFGZ.DAT", "abcdefgh.dat", "ABCDEFG.DAT", "ABCDEFGH.DAT", "B.DAT"})
+    WriteText(name, "");
+  WriteText(".abcdefgh.dat.journal", "");
+  WriteText(".journal", "");
+  WriteText(".B.DAT.journal.old", "");
+  const ListedFiles listed = FindListedFiles("DAT");
+  std::vector<std::pair<std::string, bool>> got;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    got.emplace_back(std::string(listed[i].realName), listed[i].journalListed);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"ABCDEFG.DAT", false}, {"ABCDEFGH.DAT", false}, {"abcdefgh.dat", true},
+      {"ABCDEFGZ.DAT", false}, {"B.DAT", false}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(DosFilesTest, ReadsReportMissingAndUnopenableFiles) {
   WriteBytes("TEAM1.DAT", Bytes{1, 2, 3, 4, 5});
   EXPECT_EQ(ReadFileForUpdate("team1.dat"), (Bytes{1, 2, 3, 4, 5}));
