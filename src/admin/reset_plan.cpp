@@ -108,8 +108,8 @@ PlannedFile Expanded(const ResetPlan& plan, const PlannedEntry& entry) {
 }
 
 ResetAction TeamAction(const ResetPlan& plan, const PlannedTeam& team) {
-  return {team.kind(), Expanded(plan, team.file), {},
-          team.hasMessage() ? std::optional<PlannedFile>(Expanded(plan, team.message)) : std::nullopt};
+  return {team.kind, Expanded(plan, team.file), {},
+          team.hasMessage ? std::optional<PlannedFile>(Expanded(plan, team.message)) : std::nullopt};
 }
 
 // Every action whole, in its order, with its place among them.
@@ -189,11 +189,8 @@ void PlanTeam(GameEntry& file, DirectoryListing::NamePlace place, MessageFiles& 
   HeldFiles& held = *plan.held;
   const auto add = [&](ResetActionKind kind, const PlannedFile& planned,
                        const std::optional<PlacedFile>& message) {
-    PlannedTeam team{Compact(plan, place, planned), {}};
+    PlannedTeam team{Compact(plan, place, planned), {}, kind, message.has_value()};
     if (message) team.message = Compact(plan, message->place, message->file);
-    team.message.bits = static_cast<std::uint8_t>((team.message.bits & 0x0F) |
-                                                  static_cast<unsigned>(kind) << 4 |
-                                                  (message ? 0x80 : 0));
     plan.teams.push_back(team);
   };
   std::vector<std::uint8_t> bytes;
@@ -386,7 +383,7 @@ void WalkSteps(const ResetPlan& plan, Visit visit) {
 }
 
 ResetActionKind KindAt(const ResetPlan& plan, std::size_t i) {
-  return i < plan.actions.size() ? plan.actions[i].kind : plan.teams[i - plan.actions.size()].kind();
+  return i < plan.actions.size() ? plan.actions[i].kind : plan.teams[i - plan.actions.size()].kind;
 }
 
 }  // namespace
@@ -480,9 +477,9 @@ ResetCounts CountReset(const ResetPlan& plan) {
     if (action.messageFile) ++counts.messageFilesDeleted;
   }
   for (const PlannedTeam& team : plan.teams) {
-    if (team.kind() == ResetActionKind::DeleteTeam) ++counts.teamsDeleted;
-    if (team.kind() == ResetActionKind::ResetTeam) ++counts.teamsKept;
-    if (team.hasMessage()) ++counts.messageFilesDeleted;
+    if (team.kind == ResetActionKind::DeleteTeam) ++counts.teamsDeleted;
+    if (team.kind == ResetActionKind::ResetTeam) ++counts.teamsKept;
+    if (team.hasMessage) ++counts.messageFilesDeleted;
   }
   return counts;
 }
@@ -527,7 +524,7 @@ void CarryOutReset(const ResetPlan& plan, BbsConfigValues& config, FilesMemory& 
 std::vector<std::string> LeftAlone(const ResetPlan& plan) {
   std::vector<std::string> names;
   for (const PlannedTeam& team : plan.teams)
-    if (team.kind() == ResetActionKind::SkipNonTeam)
+    if (team.kind == ResetActionKind::SkipNonTeam)
       names.push_back(UpperAscii(plan.names->NameAt({team.file.nameAt, team.file.nameSize})));
   return names;
 }

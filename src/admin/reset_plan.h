@@ -73,13 +73,11 @@ struct PlannedEntry {
   std::uint8_t nameSize = 0;
   std::uint8_t bits = 0;
 };
-// The action's kind and whether it has a message file ride in the top bits
-// of the message file's entry, which its flags leave free.
 struct PlannedTeam {
   PlannedEntry file;
-  PlannedEntry message;
-  ResetActionKind kind() const { return static_cast<ResetActionKind>(message.bits >> 4 & 7); }
-  bool hasMessage() const { return (message.bits & 0x80) != 0; }
+  PlannedEntry message;  // only where hasMessage
+  ResetActionKind kind = ResetActionKind::SkipNonTeam;
+  bool hasMessage = false;
 };
 // Of a file unlike the plan's first team, or too large for 32 bits.
 struct WideFile {
