@@ -124,46 +124,41 @@ struct ListedTeam {
 };
 
 // list's rows, kept until the widest of each column is known: a row holds
-// the file's place in the listing and its texts as the record has them
-// (one byte a character, as they are shown), so that ten thousand teams
-// cost little more than their clubs' and managers' names.
+// the file's place in the listing and the record's numbers, and the rows'
+// texts stand one after another in one text, as the record has them (one
+// byte a character, as they are shown), so that ten thousand teams cost
+// little more than their clubs' and managers' names.
 class ListRows {
  public:
   static constexpr std::size_t kColumns = 7;
 
-  // Room for the longest rows, of which only what is used is ever touched.
+  // Room for the longest texts, of which only what is used is ever touched.
   explicit ListRows(std::size_t files) {
     for (std::size_t i = 0; i < kColumns; ++i) widths_[i] = Columns(kHeader[i]);
-    rows_.reserve(files * kMostRowBytes);
+    rows_.reserve(files);
+    texts_.reserve(files * kMostTextBytes);
   }
   void AddNotATeam(std::size_t file, const ListedFiles& files) {
-    char head[5];
-    PutHead(head, false, file);
-    rows_.append(head, sizeof head);
+    rows_.push_back({static_cast<std::uint32_t>(file)});
     Widen(0, files[file].realName.size());
     Widen(1, kNotATeam.size());
   }
   void AddTeam(std::size_t file, const ListedFiles& files, const TeamRecord& r) {
-    char head[10];
-    PutHead(head, true, file);
-    const auto put16 = [&head](std::size_t at, std::int16_t value) {
-      const auto bits = static_cast<std::uint16_t>(value);
-      head[at] = static_cast<char>(bits & 0xFF);
-      head[at + 1] = static_cast<char>(bits >> 8);
-    };
-    put16(5, r.SquadSize);
-    put16(7, r.GamesLeftToday);
-    head[9] = static_cast<char>(r.NeverDelete);
-    rows_.append(head, sizeof head);
+    Row row{static_cast<std::uint32_t>(file)};
     const std::string_view texts[] = {r.ClubName.View(), r.Season.View(), r.Manager.View()};
-    for (std::string_view text : texts) {
-      text = text.substr(0, 255);
-      rows_.push_back(static_cast<char>(text.size()));
-      rows_.append(text);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string_view text = texts[i].substr(0, 255);
+      row.sizes[i] = static_cast<std::uint8_t>(text.size());
+      texts_.append(text);
+      Widen(2 + i, text.size());
     }
+    row.squad = r.SquadSize;
+    row.games = r.GamesLeftToday;
+    row.mark = static_cast<char>(r.NeverDelete);
+    row.team = true;
+    rows_.push_back(row);
     Widen(0, files[file].realName.size());
     Widen(1, Digits(r.SquadSize));
-    for (std::size_t i = 0; i < 3; ++i) Widen(2 + i, texts[i].size());
     Widen(5, 1);
     Widen(6, Digits(r.GamesLeftToday));
   }
@@ -171,69 +166,59 @@ class ListRows {
   void Print(const ListedFiles& files) const {
     // One line reused for every row: its cells are put straight into it.
     std::string line;
-    Row row(line, widths_);
-    for (const char* title : kHeader) row.Cell(title);
-    row.Print();
-    for (std::size_t at = 0; at < rows_.size();) {
-      const bool team = rows_[at++] != 0;
-      const std::string_view real = files[TakeIndex(at)].realName;
-      row.CellWith([real](std::string& out) {
-        const std::size_t start = out.size();
-        out.append(real);
-        for (std::size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+    Line out(line, widths_);
+    for (const char* title : kHeader) out.Cell(title);
+    out.Print();
+    std::size_t at = 0;  // the rows' texts follow one another
+    for (const Row& row : rows_) {
+      const std::string_view real = files[row.file].realName;
+      out.CellWith([real](std::string& text) {
+        const std::size_t start = text.size();
+        text.append(real);
+        for (std::size_t i = start; i < text.size(); ++i) text[i] = UpperAscii(text[i]);
       });
-      if (!team) {
-        row.Cell(kNotATeam);
-        row.Print();
+      if (!row.team) {
+        out.Cell(kNotATeam);
+        out.Print();
         continue;
       }
-      const std::int16_t squad = Take16(at), games = Take16(at);
-      const char mark = rows_[at++];
-      row.Number(squad);
-      for (std::size_t i = 0; i < 3; ++i) {
-        const auto size = static_cast<unsigned char>(rows_[at++]);
-        row.Cp437(std::string_view(rows_).substr(at, size));
+      out.Number(row.squad);
+      for (const std::uint8_t size : row.sizes) {
+        out.Cp437(std::string_view(texts_).substr(at, size));
         at += size;
       }
-      row.Cp437(std::string_view(&mark, 1));
-      row.Number(games);
-      row.Print();
+      out.Cp437(std::string_view(&row.mark, 1));
+      out.Number(row.games);
+      out.Print();
     }
   }
 
  private:
-  static constexpr std::size_t kMostRowBytes = 1 + 4 + 2 + 2 + 1 + 3 * 256;
+  static constexpr std::size_t kMostTextBytes = 3 * 255;
   static constexpr const char* kHeader[kColumns] = {
       "File", "SquadSize", "ClubName", "Season", "Manager", "NeverDelete", "GamesLeftToday"};
 
+  struct Row {
+    std::uint32_t file = 0;       // its place in the listed files
+    std::uint8_t sizes[3] = {};  // of the club, season and manager in the texts
+    char mark = 0;  // NeverDelete
+    std::int16_t squad = 0;
+    std::int16_t games = 0;
+    bool team = false;
+  };
+
   void Widen(std::size_t column, std::size_t width) {
     widths_[column] = std::max(widths_[column], width);
-  }
-  // A row's first bytes: whether it is a team's, then its file's place.
-  static void PutHead(char* head, bool team, std::size_t file) {
-    head[0] = team ? 1 : 0;
-    for (int i = 0; i < 4; ++i) head[1 + i] = static_cast<char>(file >> (8 * i));
   }
   static std::size_t Digits(int value) {
     char digits[12];
     return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   }
-  std::size_t TakeIndex(std::size_t& at) const {
-    std::size_t file = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-      file |= static_cast<std::size_t>(static_cast<unsigned char>(rows_[at++])) << shift;
-    return file;
-  }
-  std::int16_t Take16(std::size_t& at) const {
-    const auto low = static_cast<unsigned char>(rows_[at]), high = static_cast<unsigned char>(rows_[at + 1]);
-    at += 2;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-  }
   // A line being made: each column as wide as its widest cell, two spaces
   // between, none after the last.
-  class Row {
+  class Line {
    public:
-    Row(std::string& line, const std::size_t (&widths)[kColumns]) : line_(line), widths_(widths) {}
+    Line(std::string& line, const std::size_t (&widths)[kColumns]) : line_(line), widths_(widths) {}
     template <typename Put>
     void CellWith(Put put) {
       Pad();
@@ -271,7 +256,8 @@ class ListRows {
     std::size_t width_ = 0;  // of the last cell
   };
 
-  std::string rows_;
+  std::vector<Row> rows_;
+  std::string texts_;
   std::size_t widths_[kColumns] = {};
 };
 
